@@ -1,0 +1,14 @@
+#include "commandline.h"
+
+#ifdef BROVANTA_GUI
+#include "windowprogram.h"
+#endif
+
+int main(int argc, char** argv) {
+    if (brovanta::IsCommandLineRun(argc, argv)) return brovanta::RunCommandLine(argc, argv);
+#ifdef BROVANTA_GUI
+    return brovanta::RunWindowProgram(argc, argv);
+#else
+    return brovanta::RunCommandLine(argc, argv);
+#endif
+}

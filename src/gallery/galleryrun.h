@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+#include <vector>
+
+#include "gallerysettings.h"
+#include "ordering.h"
+#include "pagewriter.h"
+
+namespace brovanta {
+
+class CaptionTable;
+class GalleryRunView;
+
+struct RunInputs {
+    QDir folder;                // the photo folder; every relative name resolves here
+    GallerySettings settings;
+    QStringList photoList;      // the file list, in its order
+    int thumbnailScale = 2;     // 0..3
+    CaptionsChoice captions;
+};
+
+enum class RunEnd {
+    Finished,        // thumbnails (and page) written
+    FolderDeclined,  // the thumbnail folder existed and the answer was no
+    Refused,         // ResultDir or ResultName unsafe: nothing written
+    WriterFailed,    // popup.js or the page could not be created (notice shown)
+};
+
+// The run's snapshot, kept between runs.
+struct RunSnapshot {
+    QStringList PhotoNames;
+    std::vector<MyType> PhotoRecords;
+};
+
+// Runs the whole gallery generation. Failures that end the run are thrown as Failure
+// for the caller to show with ShowFailure. `threads` 0 means every core.
+RunEnd GenerateGallery(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
+                       RunSnapshot& snapshot, int threads = 0);
+
+}  // namespace brovanta

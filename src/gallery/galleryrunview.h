@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "picture.h"
+
+namespace brovanta {
+
+// What a gallery run needs from the user interface. The window program shows message
+// boxes and the progress window; the command line prints to the terminal.
+class GalleryRunView {
+public:
+    virtual ~GalleryRunView() = default;
+
+    // The thumbnail folder could not be created: write into what is there?
+    virtual bool ConfirmExistingFolder() = 0;
+    virtual void BeginProgress(int total) = 0;
+    // The photo at the thumbnail scale, before it is encoded; null when nothing decoded.
+    virtual void ShowCurrentPhoto(const Picture* picture) = 0;
+    virtual void StepProgress(int done) = 0;
+    virtual void EndProgress() = 0;
+    virtual void ShowInfo(const QString& caption, const QString& text) = 0;
+    virtual void ShowNotice(const QString& text) = 0;
+    virtual void ShowFailure(const QString& text) = 0;
+    virtual bool AskViewResult() = 0;
+    // `path` is absolute.
+    virtual void OpenDocument(const QString& path) = 0;
+};
+
+}  // namespace brovanta

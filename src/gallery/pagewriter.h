@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include "gallerysettings.h"
+
+namespace brovanta {
+
+class CaptionTable;
+class GalleryRunView;
+
+// The main window's "Делать подписи" box and the description file chosen with it.
+struct CaptionsChoice {
+    bool enabled = false;
+    QString descriptionFile;
+};
+
+// Writes the gallery page ResultName into `folder`. Returns false after showing the
+// notice when the page cannot be created; a failure while loading the description
+// file or writing is thrown as Failure.
+bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
+                      const QStringList& photoNames, const CaptionsChoice& captions,
+                      CaptionTable& table, GalleryRunView& view);
+
+// The percent-escaped form of a file name as it goes into href, src and the
+// OpenPopUp call: ordinary names stay byte for byte.
+QByteArray PageLinkName(const QString& fileName);
+
+}  // namespace brovanta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <optional>
+
+#include "picture.h"
+
+namespace brovanta {
+
+class GalleryRunView;
+
+// The result of decoding a photo at a reduced scale.
+struct DecodedPhoto {
+    std::optional<Picture> picture;  // none when decoding failed before the first row
+    QString decodeError;             // "JPEG error #N" of an error while decoding, or empty
+    bool multiScan = false;          // the photo has more than one scan (progressive)
+};
+
+// Decodes a JPEG held in memory at 1/2^scale (scale 0..3) with the thumbnail's decoder
+// settings, turned upright by its EXIF orientation. Throws Failure for an error that
+// ends a run: a header that is not JPEG ("JPEG error #53"), an empty input at a reduced
+// scale ("JPEG error #42"), a picture too large for memory, too many scans.
+// Thread-safe: no state is shared between calls.
+DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale);
+
+// Encodes a picture as the thumbnail JPEG: 3 components, float DCT, quality with
+// baseline tables, progressive when asked, no markers beyond JFIF. Thread-safe.
+QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive);
+
+// Reads, decodes, shows and writes one thumbnail: the whole conversion of one photo.
+// Decoding errors are shown with ShowFailure and the conversion goes on; failures
+// that end the run are thrown as Failure.
+void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
+                        int scale, int quality, GalleryRunView& view);
+
+// Writes `bytes` to `path`, replacing any file;
+// throws Failure naming the path when it cannot be created or written.
+void WriteThumbnailFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace brovanta

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+#include "gallerysettings.h"
+
+namespace brovanta {
+
+// The fields a profile stores, in the order LoadProfile reads them.
+enum class SettingField {
+    CenterTable, CenterEachImage, ImageBorder, ResizeEnabled, ShowFileName, ShowFileSize,
+    SizeInTitle, SizeInKilobytes, NewWindow, UseScript, NoHtml,
+    CountRows, Border, DisplayWidth, DisplayHeight, JpegQuality,
+    ResultName, ResultDir, SizePrefix, BodyText, SortMode, StartText, Endtext,
+    CaptionsInTitle, CaptionUnderImage, CellWidth, UseCaptions,
+};
+
+// Called right after each field is stored, so a window can react field by field.
+using FieldStored = std::function<void(SettingField)>;
+
+// Writes the identification section and every setting (with the main window's
+// position) into `path`, through a temporary file renamed over the old one.
+// Throws Failure("Unable to write to <path>") and leaves the file as it was.
+void SaveProfile(const QString& path, const GallerySettings& settings, QPoint windowPos);
+
+// Writes the identification section into `path` (creating the file), then reads
+// every setting. When the file cannot be written it throws
+// Failure("Unable to write to <path>") and changes no setting.
+void LoadProfile(const QString& path, GallerySettings& settings, const FieldStored& onStored = {});
+
+// The working profile: default.ini in the user's configuration folder.
+QString WorkingProfilePath();
+
+}  // namespace brovanta
