@@ -24,7 +24,6 @@ struct RunInputs {
 enum class RunEnd {
     Finished,        // thumbnails (and page) written
     FolderDeclined,  // the thumbnail folder existed and the answer was no
-    Refused,         // ResultDir or ResultName unsafe: nothing written
     WriterFailed,    // popup.js or the page could not be created (notice shown)
 };
 
@@ -35,7 +34,9 @@ struct RunSnapshot {
 };
 
 // Runs the whole gallery generation. Failures that end the run are thrown as Failure
-// for the caller to show with ShowFailure. `threads` 0 means every core.
+// for the caller to show with ShowFailure; so is a ResultDir or ResultName that would
+// write outside the photo folder, before anything is written. `threads` 0 means the
+// BROVANTA_THREADS environment variable, or else every core.
 RunEnd GenerateGallery(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
                        RunSnapshot& snapshot, int threads = 0);
 
