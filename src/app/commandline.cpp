@@ -1,8 +1,143 @@
 #include "commandline.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "captiontable.h"
+#include "consoleview.h"
+#include "failure.h"
+#include "files.h"
+#include "galleryrun.h"
+#include "profile.h"
+
 namespace brovanta {
+namespace {
+
+void Err(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Reads a profile without writing to it: loading a profile also stamps its
+// identification section, so the load works on a private copy.
+GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
+    GallerySettings settings;
+    if (!QFileInfo::exists(path)) {
+        if (mustExist) throw Failure(QStringLiteral("Cannot read the profile %1: no such file").arg(path));
+        return settings;
+    }
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("profile.ini"));
+    if (!scratch.isValid() || !QFile::copy(path, copy))
+        throw Failure(QStringLiteral("Cannot read the profile %1").arg(path));
+    LoadProfile(copy, settings);
+    return settings;
+}
+
+}  // namespace
 
 bool IsCommandLineRun(int argc, char**) { return argc > 1; }
-int RunCommandLine(int, char**) { return kExitUsage; }
+
+int RunCommandLine(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Brovanta makes a web gallery of a folder of JPEG photos: a thumbnail of every photo\n"
+        "in a sub-folder and one HTML page that links each thumbnail to its photo.\n"
+        "Without arguments it starts the window program."));
+    const QCommandLineOption generate(QStringLiteral("generate"),
+                                      QStringLiteral("Make the gallery of the photos in FOLDER."),
+                                      QStringLiteral("FOLDER"));
+    const QCommandLineOption profile(
+        QStringLiteral("profile"),
+        QStringLiteral("Take the settings from this profile (default: the working profile). "
+                       "The profile is not written to."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption scale(
+        QStringLiteral("scale"),
+        QStringLiteral("Thumbnail size: 0 full size, 1 half, 2 a quarter, 3 an eighth (default 2)."),
+        QStringLiteral("0|1|2|3"), QStringLiteral("2"));
+    const QCommandLineOption mask(QStringLiteral("mask"),
+                                  QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
+                                  QStringLiteral("MASK"), QStringLiteral("*.jpg"));
+    const QCommandLineOption captions(
+        QStringLiteral("captions"),
+        QStringLiteral("Load the captions from this description file (.of) before the page is written."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption yes(QStringLiteral("yes"),
+                                 QStringLiteral("Write into an existing thumbnail folder "
+                                                "(otherwise the run refuses and writes nothing)."));
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Open the page in the browser when done."));
+    parser.addOptions({generate, profile, scale, mask, captions, yes, open});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        Err(QStringLiteral("brovanta: ") + parser.errorText() +
+            QStringLiteral("\nTry 'brovanta --help'."));
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        std::fputs("\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"
+                   "The working profile is default.ini in ~/.config/Brovanta/.\n",
+                   stdout);
+        return kExitOk;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("Brovanta 2.1.0\n", stdout);
+        return kExitOk;
+    }
+    auto usage = [](const QString& text) {
+        Err(QStringLiteral("brovanta: ") + text + QStringLiteral("\nTry 'brovanta --help'."));
+        return kExitUsage;
+    };
+    if (!parser.isSet(generate)) return usage(QStringLiteral("nothing to do: give --generate FOLDER"));
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    bool scaleOk = false;
+    const int thumbnailScale = parser.value(scale).toInt(&scaleOk);
+    if (!scaleOk || thumbnailScale < 0 || thumbnailScale > 3)
+        return usage(QStringLiteral("--scale takes 0, 1, 2 or 3"));
+    const QString photoMask = parser.value(mask);
+    if (photoMask != u"*.jpg" && photoMask != u"*.jpeg")
+        return usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
+    const QDir folder(QFileInfo(parser.value(generate)).absoluteFilePath());
+    if (!folder.exists()) return usage(QStringLiteral("no such folder: %1").arg(folder.path()));
+
+    try {
+        RunInputs in;
+        in.folder = folder;
+        in.settings = parser.isSet(profile)
+                          ? ReadProfileUntouched(QFileInfo(parser.value(profile)).absoluteFilePath(), true)
+                          : ReadProfileUntouched(WorkingProfilePath(), false);
+        in.photoList = ListPhotos(folder, photoMask);
+        in.thumbnailScale = thumbnailScale;
+        if (parser.isSet(captions)) {
+            in.captions.enabled = true;
+            in.captions.descriptionFile = QFileInfo(parser.value(captions)).absoluteFilePath();
+        }
+        ConsoleView view(parser.isSet(yes), parser.isSet(open), in.settings.ResultDir);
+        CaptionTable table;
+        RunSnapshot snapshot;
+        const RunEnd end = GenerateGallery(in, table, view, snapshot);
+        if (end != RunEnd::Finished) return kExitRunFailed;
+        if (!in.settings.NoHtml) Err(QStringLiteral("brovanta: wrote %1").arg(folder.filePath(in.settings.ResultName)));
+        return kExitOk;
+    } catch (const Failure& failure) {
+        Err(QStringLiteral("brovanta: ") + failure.message());
+        return kExitRunFailed;
+    }
+}
 
 }  // namespace brovanta

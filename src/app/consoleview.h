@@ -1,1 +1,41 @@
 #pragma once
+
+#include <QString>
+#include <cstdio>
+
+#include "galleryrunview.h"
+
+namespace brovanta {
+
+// The command line's view of a run: a progress bar on a terminal, messages on
+// standard error, questions answered by the options given.
+class ConsoleView : public GalleryRunView {
+public:
+    ConsoleView(bool writeIntoExistingFolder, bool openWhenDone, QString resultDir,
+                std::FILE* err = stderr);
+
+    bool ConfirmExistingFolder() override;
+    void BeginProgress(int total) override;
+    void ShowCurrentPhoto(const Picture*) override {}
+    void StepProgress(int done) override;
+    void EndProgress() override;
+    void ShowInfo(const QString& caption, const QString& text) override;
+    void ShowNotice(const QString& text) override;
+    void ShowFailure(const QString& text) override;
+    bool AskViewResult() override { return openWhenDone_; }
+    void OpenDocument(const QString& path) override;
+
+private:
+    void print(const QString& text);
+    void clearBar();
+
+    bool writeIntoExistingFolder_;
+    bool openWhenDone_;
+    QString resultDir_;
+    std::FILE* err_;
+    bool terminal_;
+    bool barShown_ = false;
+    int total_ = 0;
+};
+
+}  // namespace brovanta

@@ -1,0 +1,120 @@
+#include "conversionpipeline.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QFileInfo>
+
+#include "failure.h"
+#include "files.h"
+#include "thumbnail.h"
+
+namespace brovanta {
+
+ConvertedPhoto ConvertPhoto(const QString& path, int scale, int quality) {
+    ConvertedPhoto out;
+    QByteArray data;
+    try {
+        data = ReadWholeFile(path);  // its message names the path
+    } catch (const Failure& failure) {
+        out.fatal = failure.message();
+        return out;
+    }
+    const QString name = QFileInfo(path).fileName();
+    try {
+        DecodedPhoto decoded = DecodePhoto(data, scale);
+        data = QByteArray();  // the photo is held once, and only while it decodes
+        out.decodeError = decoded.decodeError;
+        if (decoded.picture) {
+            out.jpeg = EncodeThumbnail(*decoded.picture, quality, decoded.multiScan);
+            out.picture = std::move(decoded.picture);
+        }
+    } catch (const Failure& failure) {
+        out.fatal = name + QStringLiteral(": ") + failure.message();
+    } catch (const std::bad_alloc&) {
+        out.fatal = name + QStringLiteral(": not enough memory to convert this photo");
+    }
+    return out;
+}
+
+void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
+                    int threads, const std::function<bool(int, ConvertedPhoto&)>& consume) {
+    const int n = static_cast<int>(names.size());
+    if (threads <= 1) {
+        for (int i = 0; i < n; ++i) {
+            ConvertedPhoto photo = ConvertPhoto(folder.filePath(names[i]), scale, quality);
+            if (!consume(i, photo)) return;
+        }
+        return;
+    }
+
+    // Workers claim photos in order but never run more than `window` ahead of the
+    // consumer, which bounds the pictures held in memory.
+    const int window = threads + 1;
+    std::mutex mutex;
+    std::condition_variable ready;   // a result arrived
+    std::condition_variable room;    // the consumer took one, or the run stops
+    std::map<int, ConvertedPhoto> results;
+    int nextToClaim = 0;
+    int nextToConsume = 0;
+    bool stop = false;
+
+    auto worker = [&] {
+        for (;;) {
+            int index;
+            {
+                std::unique_lock lock(mutex);
+                room.wait(lock, [&] {
+                    return stop || nextToClaim >= n || nextToClaim < nextToConsume + window;
+                });
+                if (stop || nextToClaim >= n) return;
+                index = nextToClaim++;
+            }
+            ConvertedPhoto photo = ConvertPhoto(folder.filePath(names[index]), scale, quality);
+            {
+                std::lock_guard lock(mutex);
+                results.emplace(index, std::move(photo));
+            }
+            ready.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> pool;
+    const int workers = std::min(threads, std::max(n, 1));
+    pool.reserve(workers);
+    for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
+
+    auto finish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        room.notify_all();
+        pool.clear();  // joins
+    };
+
+    try {
+        for (int i = 0; i < n; ++i) {
+            ConvertedPhoto photo;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return results.count(i) != 0; });
+                photo = std::move(results.at(i));
+                results.erase(i);
+                nextToConsume = i + 1;
+            }
+            room.notify_all();
+            if (!consume(i, photo)) break;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+}  // namespace brovanta

@@ -1,0 +1,122 @@
+#include "galleryrun.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+
+#include "captiontable.h"
+#include "conversionpipeline.h"
+#include "failure.h"
+#include "galleryrunview.h"
+#include "popupscript.h"
+#include "thumbnail.h"
+
+namespace brovanta {
+namespace {
+
+bool HasParentStep(const QString& path) {
+    const QStringList parts = path.split(u'/');
+    for (const QString& part : parts)
+        if (part == u"..") return true;
+    return false;
+}
+
+// Result names come from profiles that anyone can hand over: the page must be a plain
+// file name, and the thumbnail folder a folder inside the photo folder, or the run
+// would write, or overwrite photos, elsewhere.
+void CheckResultNames(const RunInputs& in) {
+    const QString& dir = in.settings.ResultDir;
+    const QString& page = in.settings.ResultName;
+    const QString cleanDir = QDir::cleanPath(dir);
+    if (dir.trimmed().isEmpty() || QDir::isAbsolutePath(dir) || HasParentStep(dir) ||
+        cleanDir == u"." || dir.contains(QChar(0)))
+        throw Failure(QStringLiteral(
+                          "The thumbnail folder name \"%1\" is not allowed: it must name a folder "
+                          "inside the photo folder, without \"..\". Change it in the Options window.")
+                          .arg(dir));
+    if (page.trimmed().isEmpty() || page.contains(u'/') || page == u"." || page == u".." ||
+        page.contains(QChar(0)))
+        throw Failure(QStringLiteral(
+                          "The page name \"%1\" is not allowed: it must be a plain file name. "
+                          "Change it in the Options window.")
+                          .arg(page));
+    if (!in.settings.NoHtml && in.photoList.contains(page))
+        throw Failure(QStringLiteral("The page name \"%1\" is the name of a photo; the page "
+                                     "would replace it. Change it in the Options window.")
+                          .arg(page));
+}
+
+// The thumbnails carry the photos' names: a thumbnail folder that is the photo folder
+// itself (a link back to it, say) would overwrite every photo.
+void CheckThumbnailFolder(const QDir& folder, const QString& resultDir) {
+    const QFileInfo thumbs(folder, resultDir);
+    if (thumbs.exists() && thumbs.canonicalFilePath() == QFileInfo(folder.path()).canonicalFilePath())
+        throw Failure(QStringLiteral("The thumbnail folder \"%1\" is the photo folder itself; "
+                                     "its thumbnails would replace the photos.")
+                          .arg(resultDir));
+}
+
+int ThreadCount(int requested) {
+    if (requested > 0) return requested;
+    bool ok = false;
+    const int fromEnv = qEnvironmentVariableIntValue("BROVANTA_THREADS", &ok);
+    if (ok && fromEnv > 0) return fromEnv;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunView& view,
+                       RunSnapshot& snapshot, int threads) {
+    const GallerySettings& settings = in.settings;
+    const QDir& folder = in.folder;
+    CheckResultNames(in);
+
+    if (!folder.mkdir(settings.ResultDir) && !view.ConfirmExistingFolder())
+        return RunEnd::FolderDeclined;
+    CheckThumbnailFolder(folder, settings.ResultDir);
+
+    const int n = static_cast<int>(in.photoList.size());
+    view.BeginProgress(n);
+
+    snapshot.PhotoNames = in.photoList;
+    snapshot.PhotoRecords.clear();
+    snapshot.PhotoRecords.reserve(n);
+    for (const QString& name : in.photoList) snapshot.PhotoRecords.push_back(TakeRecord(folder, name));
+    OrderPhotos(settings.SortMode, snapshot.PhotoNames, snapshot.PhotoRecords);
+
+    const QString thumbDir = settings.ResultDir + u'/';
+    QString fatal;
+    RunConversions(folder, snapshot.PhotoNames, in.thumbnailScale, settings.JpegQuality,
+                   ThreadCount(threads), [&](int i, ConvertedPhoto& photo) {
+                       const QString& name = snapshot.PhotoNames[i];
+                       if (!photo.fatal.isEmpty()) {
+                           fatal = photo.fatal;
+                           return false;
+                       }
+                       if (!photo.decodeError.isEmpty())
+                           view.ShowFailure(name + QStringLiteral(": ") + photo.decodeError);
+                       view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
+                       WriteThumbnailFile(folder.filePath(thumbDir + name), photo.jpeg);
+                       view.StepProgress(i + 1);
+                       return true;
+                   });
+    if (!fatal.isEmpty()) throw Failure(fatal);
+
+    if (settings.NoHtml) {
+        view.EndProgress();
+        view.ShowInfo(QStringLiteral("Файлы успешно обработаны!"),
+                      QStringLiteral("\n\rКонвертирование изображений завершено."));
+        return RunEnd::Finished;
+    }
+    if (settings.UseScript && !WritePopupScript(folder, settings, view)) return RunEnd::WriterFailed;
+    if (!WriteGalleryPage(folder, settings, snapshot.PhotoNames, in.captions, captions, view))
+        return RunEnd::WriterFailed;
+
+    view.EndProgress();
+    if (view.AskViewResult()) view.OpenDocument(folder.absoluteFilePath(settings.ResultName));
+    return RunEnd::Finished;
+}
+
+}  // namespace brovanta

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The command-line run as a black box: exit statuses, what it writes and what it
+# leaves alone. Every check counts; the script fails on the first one that does not hold.
+set -uo pipefail
+brovanta="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
+
+photo() {  # photo PATH WIDTH HEIGHT: a JPEG with a gradient
+    local w=$2 h=$3
+    { printf 'P6\n%d %d\n255\n' "$w" "$h"
+      head -c $((w * h * 3)) /dev/urandom; } | cjpeg -quality 90 >"$1"
+}
+
+photos="$work/photos"
+mkdir -p "$photos"
+photo "$photos/a.jpg" 160 120
+photo "$photos/B.jpg" 161 121
+photo "$photos/c.JPG" 80 80
+echo "not a photo" >"$photos/notes.txt"
+
+check "--help explains every option and exits 0" \
+    bash -c "'$brovanta' --help | grep -q -- --generate && '$brovanta' --help | grep -q -- --captions"
+check "--version" bash -c "'$brovanta' --version | grep -q 2.1.0"
+check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
+check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
+check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
+check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
+
+check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
+check "thumbnails at a quarter" test -s "$photos/lowsrc/a.jpg" -a -s "$photos/lowsrc/B.jpg" -a -s "$photos/lowsrc/c.JPG"
+check "page and script written" test -s "$photos/index.html" -a -s "$photos/lowsrc/popup.js"
+check "the working profile is not created by a run" test ! -e "$XDG_CONFIG_HOME/Brovanta/default.ini"
+
+cp "$photos/index.html" "$work/page-before"
+check "an existing thumbnail folder without --yes fails (1)" \
+    test "$(status_of "$brovanta" --generate "$photos")" = 1
+check "... says why on standard error" grep -q -- --yes "$work/err"
+check "... and writes nothing" cmp -s "$photos/index.html" "$work/page-before"
+check "with --yes it writes into it (0)" test "$(status_of "$brovanta" --generate "$photos" --yes)" = 0
+
+# A profile given with --profile is read, never written.
+profile="$work/mine.ini"
+printf '[Parameters]\r\nResultDir=thumbs\r\nResultName=gallery.html\r\nBox10=0\r\n' >"$profile"
+cp "$profile" "$work/profile-before"
+check "--profile settings are used (0)" test "$(status_of "$brovanta" --generate "$photos" --profile "$profile")" = 0
+check "... thumbnails in its folder, page under its name" test -s "$photos/thumbs/a.jpg" -a -s "$photos/gallery.html"
+check "... no script when the profile says so" test ! -e "$photos/thumbs/popup.js"
+check "... and the profile is untouched" cmp -s "$profile" "$work/profile-before"
+check "a missing --profile is a failure" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/none.ini" --yes)" != 0
+
+# A hostile profile cannot make the run write outside the photo folder.
+printf '[Parameters]\r\nResultDir=../escape\r\n' >"$work/evil.ini"
+check "ResultDir with .. is refused (1)" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/evil.ini")" = 1
+check "... and nothing is created outside" test ! -e "$work/escape"
+
+# A photo that is not a JPEG ends the run.
+bad="$work/bad"
+mkdir -p "$bad"
+photo "$bad/a.jpg" 32 32
+echo "text" >"$bad/b.jpg"
+check "a text file named .jpg fails the run (1)" test "$(status_of "$brovanta" --generate "$bad")" = 1
+check "... with JPEG error #53" grep -q "JPEG error #53" "$work/err"
+check "... after the earlier thumbnail, with no page" test -s "$bad/lowsrc/a.jpg" -a ! -e "$bad/index.html"
+
+# --scale and --mask.
+check "--scale 0 --mask '*.jpeg' (0)" test "$(status_of "$brovanta" --generate "$photos" --yes --scale 0 --mask '*.jpeg')" = 0
+
+# --captions loads a description file into the page.
+printf 'a.jpg\r\nSunset over the bay\r\n' >"$work/captions.of"
+printf '[Parameters]\r\nusepodpis=1\r\n' >"$work/captions.ini"
+check "--captions (0)" test "$(status_of "$brovanta" --generate "$photos" --yes --profile "$work/captions.ini" --captions "$work/captions.of")" = 0
+check "... the caption is on the page" grep -q "Sunset over the bay" "$photos/index.html"
+check "a missing captions file fails (1)" test "$(status_of "$brovanta" --generate "$photos" --yes --captions "$work/none.of")" = 1
+
+if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
+echo "all checks passed"

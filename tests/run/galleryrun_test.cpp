@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "captiontable.h"
+#include "failure.h"
+#include "galleryrun.h"
+#include "galleryrunview.h"
+#include "thumbnail.h"
+
+using namespace brovanta;
+
+namespace {
+
+// Records every call a run makes on its view, in order.
+class RecordingView : public GalleryRunView {
+public:
+    bool confirmAnswer = true;
+    bool viewAnswer = true;
+    QStringList calls;
+
+    bool ConfirmExistingFolder() override {
+        calls << QStringLiteral("Confirm");
+        return confirmAnswer;
+    }
+    void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
+    void ShowCurrentPhoto(const Picture* p) override {
+        calls << (p ? QStringLiteral("Show %1x%2").arg(p->width).arg(p->height) : QStringLiteral("Show none"));
+    }
+    void StepProgress(int done) override { calls << QStringLiteral("Step %1").arg(done); }
+    void EndProgress() override { calls << QStringLiteral("End"); }
+    void ShowInfo(const QString& caption, const QString& text) override {
+        calls << QStringLiteral("Info ") + caption + u'|' + text;
+    }
+    void ShowNotice(const QString& text) override { calls << QStringLiteral("Notice ") + text; }
+    void ShowFailure(const QString& text) override { calls << QStringLiteral("Failure ") + text; }
+    bool AskViewResult() override {
+        calls << QStringLiteral("Ask");
+        return viewAnswer;
+    }
+    void OpenDocument(const QString& path) override { calls << QStringLiteral("Open ") + path; }
+};
+
+QByteArray SmallJpeg(int width, int height) {
+    Picture picture{width, height, std::vector<std::uint8_t>(size_t(width) * height * 3)};
+    for (size_t i = 0; i < picture.rgb.size(); ++i) picture.rgb[i] = std::uint8_t(i * 7);
+    return EncodeThumbnail(picture, 90, false);
+}
+
+void Write(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class GalleryRunTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        dir = QDir(tmp.path());
+        in.folder = dir;
+    }
+    void AddPhotos(const QStringList& names, int w = 80, int h = 60) {
+        for (const QString& n : names) Write(dir, n, SmallJpeg(w, h));
+        in.photoList << names;
+    }
+    RunEnd Run() { return GenerateGallery(in, table, view, snapshot, GetParam()); }
+    bool Exists(const QString& name) const { return QFileInfo::exists(dir.filePath(name)); }
+
+    QTemporaryDir tmp;
+    QDir dir;
+    RunInputs in;
+    CaptionTable table;
+    RecordingView view;
+    RunSnapshot snapshot;
+};
+
+TEST_P(GalleryRunTest, CallsTheViewPhotoByPhotoAndWritesEverything) {
+    AddPhotos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    EXPECT_EQ(view.calls, QStringList({QStringLiteral("Begin 3"), QStringLiteral("Show 20x15"),
+                                       QStringLiteral("Step 1"), QStringLiteral("Show 20x15"),
+                                       QStringLiteral("Step 2"), QStringLiteral("Show 20x15"),
+                                       QStringLiteral("Step 3"), QStringLiteral("End"),
+                                       QStringLiteral("Ask"),
+                                       QStringLiteral("Open ") + dir.absoluteFilePath(QStringLiteral("index.html"))}));
+    for (const char* f : {"lowsrc/a.jpg", "lowsrc/b.jpg", "lowsrc/c.jpg", "lowsrc/popup.js", "index.html"})
+        EXPECT_TRUE(Exists(QString::fromUtf8(f))) << f;
+}
+
+TEST_P(GalleryRunTest, ExistingFolderAnsweredNoWritesNothing) {
+    AddPhotos({QStringLiteral("a.jpg")});
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("lowsrc")));
+    Write(dir, QStringLiteral("lowsrc/a.jpg"), "old");
+    view.confirmAnswer = false;
+    EXPECT_EQ(Run(), RunEnd::FolderDeclined);
+    EXPECT_EQ(view.calls, QStringList({QStringLiteral("Confirm")}));
+    QFile old(dir.filePath(QStringLiteral("lowsrc/a.jpg")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_FALSE(Exists(QStringLiteral("index.html")));
+}
+
+TEST_P(GalleryRunTest, ExistingFolderAnsweredYesReplacesThumbnailsKeepsOthers) {
+    AddPhotos({QStringLiteral("a.jpg")});
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("lowsrc")));
+    Write(dir, QStringLiteral("lowsrc/a.jpg"), QByteArray(100000, 'x'));
+    Write(dir, QStringLiteral("lowsrc/keep.txt"), "mine");
+    view.viewAnswer = false;
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    EXPECT_EQ(view.calls.first(), QStringLiteral("Confirm"));
+    EXPECT_EQ(view.calls.last(), QStringLiteral("Ask"));
+    EXPECT_LT(QFileInfo(dir.filePath(QStringLiteral("lowsrc/a.jpg"))).size(), 100000);
+    EXPECT_TRUE(Exists(QStringLiteral("lowsrc/keep.txt")));
+}
+
+TEST_P(GalleryRunTest, NonJpegInTheMiddleEndsTheRunAtItsTurn) {
+    AddPhotos({QStringLiteral("a.jpg")});
+    Write(dir, QStringLiteral("b.jpg"), "this is a text file, not a photo\n");
+    in.photoList << QStringLiteral("b.jpg");
+    AddPhotos({QStringLiteral("c.jpg")});
+    try {
+        Run();
+        FAIL() << "the run should end on b.jpg";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("JPEG error #53"))) << failure.what();
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("b.jpg"))) << failure.what();
+    }
+    EXPECT_EQ(view.calls, QStringList({QStringLiteral("Begin 3"), QStringLiteral("Show 20x15"),
+                                       QStringLiteral("Step 1")}));
+    EXPECT_TRUE(Exists(QStringLiteral("lowsrc/a.jpg")));
+    EXPECT_FALSE(Exists(QStringLiteral("lowsrc/b.jpg")));
+    EXPECT_FALSE(Exists(QStringLiteral("lowsrc/c.jpg")));  // converted ahead, never written
+    EXPECT_FALSE(Exists(QStringLiteral("index.html")));
+    EXPECT_FALSE(Exists(QStringLiteral("lowsrc/popup.js")));
+}
+
+TEST_P(GalleryRunTest, ThumbnailsOnlyEndsWithItsMessage) {
+    AddPhotos({QStringLiteral("a.jpg")});
+    in.settings.NoHtml = true;
+    in.settings.UseScript = true;
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    EXPECT_EQ(view.calls.mid(3), QStringList({QStringLiteral("End"),
+                                              QStringLiteral("Info Файлы успешно обработаны!|\n\r"
+                                                             "Конвертирование изображений завершено.")}));
+    EXPECT_FALSE(Exists(QStringLiteral("lowsrc/popup.js")));
+    EXPECT_FALSE(Exists(QStringLiteral("index.html")));
+}
+
+TEST_P(GalleryRunTest, EmptyListGivesAnEmptyTable) {
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    EXPECT_EQ(view.calls.mid(0, 3), QStringList({QStringLiteral("Begin 0"), QStringLiteral("End"),
+                                                 QStringLiteral("Ask")}));
+    EXPECT_TRUE(Exists(QStringLiteral("index.html")));
+}
+
+TEST_P(GalleryRunTest, MorePhotosThanTheOldCapacity) {
+    QStringList names;
+    for (int i = 0; i < 1100; ++i) names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    AddPhotos(names, 8, 8);
+    view.viewAnswer = false;
+    EXPECT_EQ(Run(), RunEnd::Finished);
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("Step 1100")));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lowsrc"))).entryList(QDir::Files).size(), 1100 + 1);
+    EXPECT_EQ(snapshot.PhotoNames.size(), 1100);
+}
+
+TEST_P(GalleryRunTest, ThumbnailFolderThatIsThePhotoFolderIsRefused) {
+    AddPhotos({QStringLiteral("a.jpg")});
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("lowsrc"))));
+    const QByteArray before = SmallJpeg(80, 60);
+    EXPECT_THROW(Run(), Failure);
+    QFile photo(dir.filePath(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(photo.readAll(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, GalleryRunTest, ::testing::Values(1, 2, 4),
+                         [](const auto& info) { return "threads" + std::to_string(info.param); });
+
+struct UnsafeName {
+    const char* label;
+    const char* resultDir;
+    const char* resultName;
+};
+
+class UnsafeResultNames : public ::testing::TestWithParam<UnsafeName> {};
+
+TEST_P(UnsafeResultNames, RefusedBeforeAnythingIsWritten) {
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("photos")));
+    QDir photos(dir.filePath(QStringLiteral("photos")));
+    Write(photos, QStringLiteral("a.jpg"), SmallJpeg(16, 16));
+    RunInputs in;
+    in.folder = photos;
+    in.photoList << QStringLiteral("a.jpg");
+    in.settings.ResultDir = QString::fromUtf8(GetParam().resultDir);
+    in.settings.ResultName = QString::fromUtf8(GetParam().resultName);
+    CaptionTable table;
+    RecordingView view;
+    RunSnapshot snapshot;
+    EXPECT_THROW(GenerateGallery(in, table, view, snapshot, 1), Failure);
+    EXPECT_TRUE(view.calls.isEmpty());
+    EXPECT_EQ(photos.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("a.jpg")}));
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("photos")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsafeResultNames,
+    ::testing::Values(UnsafeName{"parent", "../thumbs", "index.html"},
+                      UnsafeName{"absolute", "/tmp/brovanta-thumbs", "index.html"},
+                      UnsafeName{"empty_dir", "", "index.html"},
+                      UnsafeName{"dot", ".", "index.html"},
+                      UnsafeName{"sneaky_parent", "a/../..", "index.html"},
+                      UnsafeName{"page_in_parent", "lowsrc", "../index.html"},
+                      UnsafeName{"page_in_subfolder", "lowsrc", "sub/index.html"},
+                      UnsafeName{"empty_page", "lowsrc", ""},
+                      UnsafeName{"page_over_photo", "lowsrc", "a.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
