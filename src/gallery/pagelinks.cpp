@@ -1,0 +1,87 @@
+#include "pagelinks.h"
+
+#include "pagewriter.h"
+#include "text1251.h"
+
+namespace brovanta {
+namespace {
+
+bool NeedsEscape(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F) return true;  // controls vanish or end the link
+    switch (u) {
+        case u' ':   // ends an unquoted URL, trimmed at the ends
+        case u'"':   // ends the attribute
+        case u'\'':  // ends the script's string
+        case u'#':   // starts a fragment
+        case u'%':   // starts an escape
+        case u'?':   // starts a query
+        case u'&':   // starts a character reference
+        case u'<':
+        case u'>':
+        case u'\\':  // a path separator to browsers
+        case u':':   // "javascript:…" would be a scheme
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QString EscapeLinkPath(QStringView name) {
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        if (NeedsEscape(c))
+            out += u'%' + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray PageLinkName(const QString& fileName) {
+    return ToWindows1251WithReferences(EscapeLinkPath(fileName));
+}
+
+QByteArray PopupCallName(const QString& fileName) {
+    // Numeric references hold no '%', so only our own escapes are doubled.
+    return PageLinkName(fileName).replace("%", "%25");
+}
+
+QByteArray PageLinkFolder(const QString& folder) {
+    QByteArray out;
+    const QStringList levels = folder.split(u'/');
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (i > 0) out += '/';
+        out += PageLinkName(levels[i]);
+    }
+    return out;
+}
+
+QByteArray AttributeText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'"':
+                out += u"&quot;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return ToWindows1251WithReferences(out);
+}
+
+}  // namespace brovanta

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace brovanta {
+
+// A file name as a relative URL path: the characters that would change the URL's
+// meaning, end the attribute or the script string, or make it a scheme ("javascript:")
+// are percent-encoded; letters, digits, Cyrillic and the like stay as they are.
+QString EscapeLinkPath(QStringView name);
+
+// The name inside href="javascript:OpenPopUp('…','');". The browser percent-decodes a
+// javascript: link once before running it, so the escapes are encoded once more: the
+// script then receives exactly the escaped path that a plain link holds.
+QByteArray PopupCallName(const QString& fileName);
+
+// ResultDir for src attributes: every folder level escaped like a file name.
+QByteArray PageLinkFolder(const QString& folder);
+
+// Plain text inside a double-quoted attribute (the file name in Title or Alt).
+QByteArray AttributeText(QStringView text);
+
+}  // namespace brovanta

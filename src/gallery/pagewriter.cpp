@@ -1,0 +1,209 @@
+#include "pagewriter.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include "captiontable.h"
+#include "failure.h"
+#include "files.h"
+#include "galleryrunview.h"
+#include "pagelinks.h"
+#include "productinfo.h"
+#include "text1251.h"
+
+namespace brovanta {
+namespace {
+
+// Settings texts, captions and the page's own texts may carry HTML: they are only
+// encoded, never escaped.
+QByteArray Html(QStringView text) {
+    return ToWindows1251WithReferences(text);
+}
+
+QByteArray Number(int value) {
+    return QByteArray::number(value);
+}
+
+// The page file; every line ends with CR LF, and a line that cannot be written ends
+// the page where it stands.
+class PageFile {
+public:
+    explicit PageFile(QFile& file) : file_(file) {}
+
+    void line(const QByteArray& text) {
+        QByteArray bytes = text + "\r\n";
+        if (file_.write(bytes) != bytes.size()) fail();
+    }
+
+    void finish() {
+        if (!file_.flush()) fail();
+        file_.close();
+        if (file_.error() != QFileDevice::NoError) fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw Failure(
+            QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+    }
+    QFile& file_;
+};
+
+// The four texts that hold for every cell of one page.
+struct PageTexts {
+    QByteArray sizeAttributes;
+    QByteArray borderText;
+    QByteArray annotationAttribute;
+    QByteArray cellWidthText;
+    QByteArray folderLink;
+};
+
+PageTexts WorkOutPageTexts(const GallerySettings& s) {
+    PageTexts t;
+    if (s.ResizeEnabled)
+        t.sizeAttributes = "Width=" + Number(s.DisplayWidth) + " Height=" + Number(s.DisplayHeight);
+    t.borderText = s.ImageBorder ? Number(s.Border) : QByteArray("0");
+    t.annotationAttribute = s.SizeInTitle ? "Title" : "Alt";
+    if (s.UseCaptions && s.CaptionUnderImage) t.cellWidthText = "WIDTH=" + Number(s.CellWidth);
+    t.folderLink = PageLinkFolder(s.ResultDir);
+    return t;
+}
+
+// The photo's size as the page shows it; empty when the photo is gone. Kilobytes are
+// thousands of bytes rounded down, so a photo under 1000 bytes shows "0".
+QString SizeText(const QDir& folder, const QString& photo, bool inKilobytes) {
+    QString digits = FileSizeText(folder, photo);
+    if (digits.isEmpty() || !inKilobytes) return digits;
+    digits.chop(3);
+    return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+struct CellContext {
+    const QDir& folder;
+    const GallerySettings& settings;
+    const PageTexts& texts;
+    const CaptionTable& table;
+    int lastCaptionIndex;  // entries 0..this are searched
+};
+
+void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
+    const GallerySettings& s = c.settings;
+    QByteArray annotationName = c.texts.annotationAttribute;
+    QByteArray annotationValue;
+    QByteArray underImage;
+
+    QString size;
+    if (s.ShowFileSize) size = SizeText(c.folder, photo, s.SizeInKilobytes);
+    QByteArray sizeBytes = size.isEmpty() ? QByteArray() : Html(size) + ' ' + Html(s.SizePrefix);
+    if (s.ShowFileName) {
+        // The name reads first, then the size: Title="IMG_1.jpg  1234 Kb".
+        annotationValue = "=\"" + AttributeText(photo);
+        if (!sizeBytes.isEmpty()) annotationValue += "  " + sizeBytes;
+        annotationValue += '"';
+    } else if (!sizeBytes.isEmpty()) {
+        annotationValue = "=\"" + sizeBytes + '"';
+    }
+
+    page.line("<TD VALIGN=TOP " + c.texts.cellWidthText + (s.CenterEachImage ? "><CENTER>" : ">"));
+
+    if (s.UseCaptions) {
+        // Every entry is looked at: the highest index that carries the name decides.
+        for (int i = 0; i <= c.lastCaptionIndex; ++i) {
+            if (c.table.GetEntryName(i) != photo) continue;
+            const QString caption = c.table.GetEntryCaption(i);
+            if (s.CaptionsInTitle) {
+                annotationName.clear();
+                annotationValue = "Title=\"" + Html(caption) + '"';
+            } else {
+                annotationName = "Alt=\"" + Html(caption) + "\" ";
+                annotationValue.clear();
+            }
+            if (s.CaptionUnderImage)
+                underImage = "<br>" + (caption.isEmpty() ? QByteArray("&nbsp;") : Html(caption)) +
+                             "</CENTER>";
+        }
+    }
+
+    if (!s.StartText.isEmpty()) page.line(Html(s.StartText));
+
+    if (s.UseScript)
+        page.line("<A href=\"javascript:OpenPopUp('" + PopupCallName(photo) + "','');\">");
+    else if (s.NewWindow)
+        page.line("<A href=\"" + PageLinkName(photo) + "\" Target=\"_blank\">");
+    else
+        page.line("<A href=\"" + PageLinkName(photo) + "\">");
+
+    page.line("<img src=\"" + c.texts.folderLink + '/' + PageLinkName(photo) + "\" " +
+              c.texts.sizeAttributes + " BORDER=\"" + c.texts.borderText + "\" " + annotationName +
+              annotationValue + "></A>" + underImage);
+
+    if (!s.Endtext.isEmpty()) page.line(Html(s.Endtext));
+    page.line("</TD>");
+}
+
+}  // namespace
+
+bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
+                      const QStringList& photoNames, const CaptionsChoice& captions,
+                      CaptionTable& table, GalleryRunView& view) {
+    QFile file(folder.filePath(settings.ResultName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        view.ShowNotice(QStringLiteral("Ошибка создания файла ") + settings.ResultName);
+        return false;
+    }
+    PageFile page(file);
+
+    // The description file is read into the table as it stands: its pairs overwrite
+    // entries 1..k, every other entry keeps what it held.
+    if (captions.enabled) table.LoadDescriptionFile(folder.filePath(captions.descriptionFile));
+
+    const GallerySettings& s = settings;
+    const PageTexts texts = WorkOutPageTexts(s);
+    const int n = static_cast<int>(photoNames.size());
+
+    page.line("<!-- " +
+              Html(QStringLiteral("Made with %1 %2: %3").arg(kProductName, kVersion, kHomePage)) +
+              " -->");
+    page.line("<HTML>");
+    page.line("<HEAD>");
+    page.line("<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
+    page.line("<META NAME=\"GENERATOR\" CONTENT=\"" + Html(kProductName) + ' ' + Html(kVersion) +
+              "\">");
+    page.line("<META NAME=\"Keywords\" CONTENT=\"" +
+              Html(QStringLiteral("%1, %2, %3, %4")
+                       .arg(kProductName, kAuthor, kHomePage, kGalleryHelpPage)) +
+              "\">");
+    page.line("<TITLE></TITLE>");
+    if (s.UseScript)
+        page.line("<SCRIPT language=JavaScript src=\"" + texts.folderLink +
+                  "/popup.js\"></SCRIPT>");
+    page.line("</HEAD>");
+    page.line("<BODY " + Html(s.BodyText) + ">");
+    page.line(s.CenterTable ? "<CENTER>" : "");
+    page.line("<TABLE BORDER=0>");
+
+    // Entries 0..n are searched, as far as the table reaches.
+    const CellContext cell{folder, s, texts, table, std::min(n, table.size() - 1)};
+    const int perRow = std::max(1, s.CountRows);
+    // The page lists the photos last to first.
+    for (int k = n; k > 0;) {
+        page.line("<TR>");
+        for (int inRow = 0; inRow < perRow && k > 0; ++inRow)
+            WriteCell(page, cell, photoNames[--k]);
+        page.line("</TR>");
+    }
+
+    page.line("</TABLE>");
+    if (s.CenterTable) page.line("</CENTER>");
+    page.line("</BODY>");
+    page.line("<!-- " +
+              Html(QStringLiteral("Gallery made with %1, free software by %2: %3")
+                       .arg(kProductName, kAuthor, kHomePage)) +
+              " -->");
+    page.line("</HTML>");
+    page.finish();
+    return true;
+}
+
+}  // namespace brovanta

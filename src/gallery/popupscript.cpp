@@ -1,0 +1,67 @@
+#include "popupscript.h"
+
+#include <QFile>
+
+#include "failure.h"
+#include "galleryrunview.h"
+
+namespace brovanta {
+
+// Each line carries its own line end; the one without ends inside the string that
+// document.write is given, and the backslash line ends continue that string.
+const QList<QByteArray>& PopupScriptLines() {
+    static const QList<QByteArray> lines = {
+        "//\n",
+        "// Pop Up Window script By Kelvarin\n",
+        "//\n",
+        "var MyWindow = null;\n",
+        "\n",
+        "function OpenPopUp(kartinka,descr) {\n",
+        "    MyWindow = window.open('','popupWin','resizable=yes,scrollbars=yes,top=0,left=0');\n",
+        "    MyWindow.document.open();\n",
+        "    MyWindow.document.write('\\\n",
+        "<html>\\\n",
+        "<body onLoad=\"window.focus();resize2pic()\" BGColor=BLACK Text=#00AEEF>\\\n",
+        "<Center><A Href=\"javascript:window.close();\"><img src=\"' + kartinka +'\" "
+        "name=\"img\" Border=0></A><br />' + descr + ",
+        "'</Center>\\\n",
+        "</body>\\\n",
+        "<Script Language=\"JavaScript\">\\\n",
+        "function resize2pic() {\\\n",
+        "    if ( (screen.availWidth <= (document.images.img.width))\\\n",
+        "\t&& (screen.availHeight <= (document.images.img.height)) )\\\n",
+        "    {\\\n",
+        "\twindow.resizeTo(screen.availWidth, screen.availHeight);\\\n",
+        "    } else {\\\n",
+        "\twindow.resizeTo(document.images.img.width + 50,document.images.img.height + 70);\\\n",
+        "    }\\\n",
+        "}\\\n",
+        "</script>\\\n",
+        "</html>\\\n",
+        "');\n",
+        "    MyWindow.document.close();\n",
+        "}\n",
+    };
+    return lines;
+}
+
+bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view) {
+    QFile file(folder.filePath(settings.ResultDir + QStringLiteral("/popup.js")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        view.ShowNotice(QStringLiteral("Ошибка создания файла popup.js"));
+        return false;
+    }
+    auto fail = [&file] {
+        throw Failure(
+            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    };
+    // Written exactly as held: the script's own line ends only.
+    for (const QByteArray& line : PopupScriptLines())
+        if (file.write(line) != line.size()) fail();
+    if (!file.flush()) fail();
+    file.close();
+    if (file.error() != QFileDevice::NoError) fail();
+    return true;
+}
+
+}  // namespace brovanta

@@ -1,0 +1,235 @@
+// Opens galleries made by `brovanta --generate` in headless Chromium and checks that
+// every thumbnail loads, every link opens its own photo, the pop-up window behaves, and
+// no file name can run script.
+//
+// usage: node gallery.test.mjs BROVANTA BROVANTA_SAMPLES SCREENSHOT_FOLDER
+// Exits 1 when any check fails.
+
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const [brovanta, samples, shotFolder] = process.argv.slice(2);
+if (!brovanta || !samples || !shotFolder) {
+    console.error('usage: node gallery.test.mjs BROVANTA BROVANTA_SAMPLES SCREENSHOT_FOLDER');
+    process.exit(2);
+}
+
+let failures = 0;
+function check(ok, what) {
+    if (!ok) {
+        failures++;
+        console.error(`FAIL: ${what}`);
+    }
+}
+
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'brovanta-browser-'));
+process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+
+// ---- Galleries ----
+
+// The size of a JPEG from its frame header.
+function jpegSize(file) {
+    const b = fs.readFileSync(file);
+    let i = 2;
+    while (i + 9 < b.length) {
+        if (b[i] !== 0xff) { i++; continue; }
+        const marker = b[i + 1];
+        const length = b.readUInt16BE(i + 2);
+        if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker))
+            return { width: b.readUInt16BE(i + 7), height: b.readUInt16BE(i + 5) };
+        i += 2 + length;
+    }
+    throw new Error(`no frame header in ${file}`);
+}
+
+// Makes photos, a profile and the gallery in a fresh folder; returns what the page should show.
+function makeGallery(name, { hostile, useScript, newWindow }) {
+    const folder = path.join(root, name);
+    execFileSync(samples, hostile ? ['--hostile', folder] : [folder], { stdio: 'inherit' });
+    const profile = path.join(root, `${name}.ini`);
+    fs.writeFileSync(profile,
+        `[Parameters]\r\nBox9=${newWindow ? 1 : 0}\r\nBox10=${useScript ? 1 : 0}\r\nBox6=1\r\nBox5=1\r\n`);
+    const env = { ...process.env, XDG_CONFIG_HOME: path.join(root, 'config'), QT_QPA_PLATFORM: 'offscreen' };
+    execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2'],
+        { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    const photos = new Map();
+    for (const file of fs.readdirSync(folder))
+        if (file.toLowerCase().endsWith('.jpg')) photos.set(file, jpegSize(path.join(folder, file)));
+    return { folder, photos, url: pathToFileURL(path.join(folder, 'index.html')).href };
+}
+
+// The file name a resolved file:// URL points at, or a note of what else it is.
+function fileNameOf(url) {
+    const u = new URL(url);
+    if (u.protocol !== 'file:') return `<${u.protocol} URL>`;
+    if (u.search || u.hash) return `<URL with query or fragment: ${url}>`;
+    return decodeURIComponent(u.pathname.split('/').pop());
+}
+
+// ---- Browser ----
+
+const userData = fs.mkdtempSync(path.join(root, 'chromium-'));
+const context = await chromium.launchPersistentContext(userData, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: null,  // let the pop-up script size its own window
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--window-size=1280,900'],
+});
+
+// Any dialog or script error on any page means a name ran script or the script broke.
+function watch(page, label) {
+    page.on('dialog', async (dialog) => {
+        check(false, `${label}: a dialog appeared: ${dialog.type()} "${dialog.message()}"`);
+        await dialog.dismiss().catch(() => {});
+    });
+    page.on('pageerror', (error) => check(false, `${label}: script error: ${error.message}`));
+}
+context.on('page', (page) => watch(page, 'new window'));
+
+// Opens the page and checks every thumbnail: it loaded, has a quarter of its photo's size,
+// shows a listed photo, and each photo appears once.
+async function openGallery(gallery, label) {
+    const page = await context.newPage();
+    watch(page, label);
+    await page.goto(gallery.url);
+    await page.waitForLoadState('load');
+    const cells = await page.$$eval('a', (links) => links.map((a) => {
+        const img = a.querySelector('img');
+        return {
+            href: a.getAttribute('href'), resolvedHref: a.href, target: a.target,
+            src: img && img.src, complete: img && img.complete,
+            naturalWidth: img && img.naturalWidth, naturalHeight: img && img.naturalHeight,
+            title: img && img.title,
+        };
+    }));
+    check(cells.length === gallery.photos.size,
+        `${label}: ${cells.length} links for ${gallery.photos.size} photos`);
+    const seen = new Set();
+    for (const cell of cells) {
+        const name = fileNameOf(cell.src);
+        const photo = gallery.photos.get(name);
+        check(photo, `${label}: thumbnail ${cell.src} is no listed photo (${name})`);
+        check(!seen.has(name), `${label}: ${name} shown twice`);
+        seen.add(name);
+        if (!photo) continue;
+        check(cell.complete && cell.naturalWidth === Math.ceil(photo.width / 4) &&
+            cell.naturalHeight === Math.ceil(photo.height / 4),
+            `${label}: thumbnail of ${name} is ${cell.naturalWidth}x${cell.naturalHeight}, ` +
+            `photo ${photo.width}x${photo.height}`);
+        check(cell.title.startsWith(name), `${label}: title of ${name} reads "${cell.title}"`);
+        cell.name = name;
+    }
+    return { page, cells };
+}
+
+// ---- Script on: the pop-up window ----
+
+async function checkPopups(gallery, label, shotName) {
+    const { page, cells } = await openGallery(gallery, label);
+    await page.screenshot({ path: path.join(shotFolder, `${shotName}-page.png`), fullPage: true });
+    const links = await page.$$('a');
+    let popup = null;
+    for (let i = 0; i < links.length; i++) {
+        const expected = cells[i].name;
+        if (!expected) continue;
+        const photo = gallery.photos.get(expected);
+        check(cells[i].href.startsWith('javascript:OpenPopUp('), `${label}: link of ${expected} is ${cells[i].href}`);
+        const pagesBefore = context.pages().length;
+        if (!popup) {
+            [popup] = await Promise.all([context.waitForEvent('page'), links[i].click()]);
+        } else {
+            await links[i].click();
+            check(context.pages().length === pagesBefore, `${label}: a second pop-up window opened`);
+        }
+        // The pop-up shows the photo at full size and then fits its window to it.
+        const shown = await popup.waitForFunction((want) => {
+            const img = document.images.img;
+            return img && img.complete && img.naturalWidth > 0 && img.src.length > 0 &&
+                decodeURIComponent(new URL(img.src).pathname.split('/').pop()) === want &&
+                { src: img.src, w: img.naturalWidth, h: img.naturalHeight, width: img.width,
+                  outerWidth: window.outerWidth, outerHeight: window.outerHeight,
+                  innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+                  availWidth: screen.availWidth, availHeight: screen.availHeight,
+                  name: window.name, background: getComputedStyle(document.body).backgroundColor };
+        }, expected, { timeout: 5000 }).then((h) => h.jsonValue()).catch(() => null);
+        check(shown, `${label}: the pop-up did not show ${expected}`);
+        if (!shown) continue;
+        check(shown.name === 'popupWin', `${label}: pop-up window named "${shown.name}"`);
+        check(shown.background === 'rgb(0, 0, 0)', `${label}: pop-up background ${shown.background}`);
+        check(shown.w === photo.width && shown.h === photo.height,
+            `${label}: pop-up shows ${shown.w}x${shown.h} for a ${photo.width}x${photo.height} photo`);
+        const whole = shown.availWidth <= photo.width && shown.availHeight <= photo.height;
+        const want = whole ? [shown.availWidth, shown.availHeight] : [photo.width + 50, photo.height + 70];
+        const size = await popup.waitForFunction(([w, h]) =>
+            window.outerWidth === w && window.outerHeight === h && [window.outerWidth, window.outerHeight],
+            want, { timeout: 3000 }).then((h) => h.jsonValue())
+            .catch(async () => popup.evaluate(() => [window.outerWidth, window.outerHeight]));
+        check(size[0] === want[0] && size[1] === want[1],
+            `${label}: pop-up for ${expected} is ${size[0]}x${size[1]}, expected ${want[0]}x${want[1]}`);
+        if (i === 0) {
+            console.log(`${label}: pop-up for ${expected} (${photo.width}x${photo.height}): outer ` +
+                `${size[0]}x${size[1]}, inner ${shown.innerWidth}x${shown.innerHeight}, ` +
+                `screen available ${shown.availWidth}x${shown.availHeight}`);
+            await popup.screenshot({ path: path.join(shotFolder, `${shotName}-popup.png`) });
+        }
+    }
+    // A click on the photo closes the window.
+    if (popup) {
+        const closed = popup.waitForEvent('close', { timeout: 5000 }).then(() => true).catch(() => false);
+        await popup.click('img');
+        check(await closed, `${label}: a click on the photo did not close the pop-up`);
+    }
+    await page.close();
+}
+
+// ---- Script off, new window on: each photo in a tab of its own ----
+
+async function checkNewTabs(gallery, label, shotName) {
+    const { page, cells } = await openGallery(gallery, label);
+    await page.screenshot({ path: path.join(shotFolder, `${shotName}-page.png`), fullPage: true });
+    const links = await page.$$('a');
+    for (let i = 0; i < links.length; i++) {
+        const expected = cells[i].name;
+        if (!expected) continue;
+        const photo = gallery.photos.get(expected);
+        check(cells[i].target === '_blank', `${label}: link of ${expected} has target "${cells[i].target}"`);
+        check(fileNameOf(cells[i].resolvedHref) === expected,
+            `${label}: link of ${expected} points at ${cells[i].resolvedHref}`);
+        const [tab] = await Promise.all([context.waitForEvent('page'), links[i].click()]);
+        await tab.waitForLoadState('load');
+        check(fileNameOf(tab.url()) === expected, `${label}: the tab for ${expected} shows ${tab.url()}`);
+        const natural = await tab.evaluate(() => document.images.length === 1 &&
+            [document.images[0].naturalWidth, document.images[0].naturalHeight]);
+        check(natural && natural[0] === photo.width && natural[1] === photo.height,
+            `${label}: the tab for ${expected} shows a picture of ${natural}`);
+        await tab.close();
+    }
+    await page.close();
+}
+
+try {
+    await checkPopups(makeGallery('script', { hostile: false, useScript: true, newWindow: true }),
+        'script gallery', 'gallery-script');
+    await checkPopups(makeGallery('hostile-script', { hostile: true, useScript: true, newWindow: true }),
+        'hostile script gallery', 'gallery-hostile-script');
+    await checkNewTabs(makeGallery('tabs', { hostile: false, useScript: false, newWindow: true }),
+        'new-tab gallery', 'gallery-tabs');
+    await checkNewTabs(makeGallery('hostile-tabs', { hostile: true, useScript: false, newWindow: true }),
+        'hostile new-tab gallery', 'gallery-hostile-tabs');
+} catch (error) {
+    check(false, `the test stopped: ${error.stack || error}`);
+} finally {
+    await context.close();
+}
+
+if (failures) {
+    console.error(`${failures} check(s) failed`);
+    process.exit(1);
+}
+console.log('all browser checks passed');

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pagelinks.h"
+#include "pagewriter.h"
+
+using namespace brovanta;
+
+namespace {
+
+struct LinkCase {
+    const char* title;
+    const char* name;       // UTF-8
+    const char* link;       // href and src: Windows-1251 bytes
+    const char* popupCall;  // inside OpenPopUp('…','')
+};
+
+class LinkNames : public testing::TestWithParam<LinkCase> {};
+
+}  // namespace
+
+TEST_P(LinkNames, Escaped) {
+    const LinkCase& c = GetParam();
+    const QString name = QString::fromUtf8(c.name);
+    EXPECT_EQ(PageLinkName(name).toStdString(), c.link);
+    EXPECT_EQ(PopupCallName(name).toStdString(), c.popupCall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkNames,
+    testing::Values(
+        // Ordinary names stay byte for byte.
+        LinkCase{"Plain", "IMG_0001.jpg", "IMG_0001.jpg", "IMG_0001.jpg"},
+        LinkCase{"Punctuation", "a-b_c.d(1)[2]+3,4;5=6!@$~.JPG", "a-b_c.d(1)[2]+3,4;5=6!@$~.JPG",
+                 "a-b_c.d(1)[2]+3,4;5=6!@$~.JPG"},
+        LinkCase{"Cyrillic", "Фото.jpg", "\xd4\xee\xf2\xee.jpg", "\xd4\xee\xf2\xee.jpg"},
+        // Outside Windows-1251: references, which the browser resolves before the URL.
+        LinkCase{"Accented", "café.jpg", "caf&#233;.jpg", "caf&#233;.jpg"},
+        LinkCase{"Cjk", "日本.jpg", "&#26085;&#26412;.jpg", "&#26085;&#26412;.jpg"},
+        LinkCase{"Emoji", "\xf0\x9f\x8c\x85.jpg", "&#127749;.jpg", "&#127749;.jpg"},
+        // Hostile characters.
+        LinkCase{"Apostrophe", "it's.jpg", "it%27s.jpg", "it%2527s.jpg"},
+        LinkCase{"DoubleQuote", "a\"b.jpg", "a%22b.jpg", "a%2522b.jpg"},
+        LinkCase{"Hash", "#1.jpg", "%231.jpg", "%25231.jpg"},
+        LinkCase{"Percent", "100%.jpg", "100%25.jpg", "100%2525.jpg"},
+        LinkCase{"PercentLookingLikeAnEscape", "%41.jpg", "%2541.jpg", "%252541.jpg"},
+        LinkCase{"Question", "why?.jpg", "why%3F.jpg", "why%253F.jpg"},
+        LinkCase{"Ampersand", "a&amp;b.jpg", "a%26amp;b.jpg", "a%2526amp;b.jpg"},
+        LinkCase{"Angles", "<b>.jpg", "%3Cb%3E.jpg", "%253Cb%253E.jpg"},
+        LinkCase{"Backslash", "a\\b.jpg", "a%5Cb.jpg", "a%255Cb.jpg"},
+        LinkCase{"Space", "my photo.jpg", "my%20photo.jpg", "my%2520photo.jpg"},
+        LinkCase{"Scheme", "javascript:alert(1).jpg", "javascript%3Aalert(1).jpg",
+                 "javascript%253Aalert(1).jpg"},
+        LinkCase{"Controls", "a\tb\nc\x7f.jpg", "a%09b%0Ac%7F.jpg", "a%2509b%250Ac%257F.jpg"}),
+    [](const auto& info) { return info.param.title; });
+
+TEST(LinkFolder, EachLevelEscaped) {
+    EXPECT_EQ(PageLinkFolder(QStringLiteral("lowsrc")), QByteArray("lowsrc"));
+    EXPECT_EQ(PageLinkFolder(QString::fromUtf8("мини/it's #2")),
+              QByteArray("\xec\xe8\xed\xe8/it%27s%20%232"));
+}
+
+TEST(AttributeText, QuotesAndMarkupBecomeReferences) {
+    EXPECT_EQ(AttributeText(QString::fromUtf8("a\"b<c>&d'é")),
+              QByteArray("a&quot;b&lt;c&gt;&amp;d'&#233;"));
+}

@@ -1,0 +1,584 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "captiontable.h"
+#include "failure.h"
+#include "pagewriter.h"
+#include "recordingview.h"
+
+using namespace brovanta;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A photo folder with files of the given sizes; their content does not matter to the page.
+class PageFolder {
+public:
+    PageFolder() : dir_(tmp_.path()) {}
+    const QDir& dir() const { return dir_; }
+
+    void photo(const QString& name, qint64 size = 10) {
+        QFile f(dir_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    }
+
+    // Writes the page and returns its lines, checking that every one ends with CR LF.
+    Lines write(const GallerySettings& s, const QStringList& photos, CaptionTable& table,
+                const CaptionsChoice& captions = {}) {
+        RecordingView view;
+        EXPECT_TRUE(WriteGalleryPage(dir_, s, photos, captions, table, view));
+        EXPECT_TRUE(view.notices.isEmpty() && view.others.isEmpty());
+        return readPage(s.ResultName);
+    }
+    Lines write(const GallerySettings& s, const QStringList& photos) {
+        CaptionTable table;
+        return write(s, photos, table);
+    }
+
+    Lines readPage(const QString& name) const {
+        QFile f(dir_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+        Lines lines;
+        for (const QByteArray& l : bytes.split('\n')) {
+            EXPECT_TRUE(l.isEmpty() || l.endsWith('\r') || &l == &bytes.split('\n').last());
+            lines.push_back(l.chopped(l.endsWith('\r') ? 1 : 0).toStdString());
+        }
+        if (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+
+private:
+    QTemporaryDir tmp_;
+    QDir dir_;
+};
+
+// The lines between "<TABLE BORDER=0>" and "</TABLE>".
+Lines TableRows(const Lines& page) {
+    auto begin = std::find(page.begin(), page.end(), "<TABLE BORDER=0>");
+    auto end = std::find(page.begin(), page.end(), "</TABLE>");
+    EXPECT_TRUE(begin != page.end() && end != page.end());
+    return Lines(begin + 1, end);
+}
+
+// The image lines of the table, one per cell.
+Lines ImageLines(const Lines& page) {
+    Lines images;
+    for (const std::string& l : page)
+        if (l.rfind("<img ", 0) == 0) images.push_back(l);
+    return images;
+}
+
+const std::string kHeadComment = "<!-- Made with Brovanta 2.1.0: https://brovanta.example.org/ -->";
+const std::string kTailComment =
+    "<!-- Gallery made with Brovanta, free software by The Brovanta developers: "
+    "https://brovanta.example.org/ -->";
+
+}  // namespace
+
+TEST(GalleryPage, WholePageWithDefaultSettings) {
+    PageFolder folder;
+    GallerySettings s;
+    Lines page = folder.write(s, {Q("a.jpg"), Q("b.jpg")});
+    Lines expected = {
+        kHeadComment,
+        "<HTML>",
+        "<HEAD>",
+        "<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
+        "<META NAME=\"GENERATOR\" CONTENT=\"Brovanta 2.1.0\">",
+        "<META NAME=\"Keywords\" CONTENT=\"Brovanta, The Brovanta developers, "
+        "https://brovanta.example.org/, https://brovanta.example.org/gallery/\">",
+        "<TITLE></TITLE>",
+        "<SCRIPT language=JavaScript src=\"lowsrc/popup.js\"></SCRIPT>",
+        "</HEAD>",
+        "<BODY bgcolor=\"#C0C0C0\" text=\"blue\" link=\"blue\" alink=\"blue\" vlink=\"gold\">",
+        "<CENTER>",
+        "<TABLE BORDER=0>",
+        "<TR>",
+        "<TD VALIGN=TOP ><CENTER>",
+        "<A href=\"javascript:OpenPopUp('b.jpg','');\">",
+        "<img src=\"lowsrc/b.jpg\"  BORDER=\"0\" Title></A>",
+        "</TD>",
+        "<TD VALIGN=TOP ><CENTER>",
+        "<A href=\"javascript:OpenPopUp('a.jpg','');\">",
+        "<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title></A>",
+        "</TD>",
+        "</TR>",
+        "</TABLE>",
+        "</CENTER>",
+        "</BODY>",
+        kTailComment,
+        "</HTML>",
+    };
+    EXPECT_EQ(page, expected);
+}
+
+TEST(GalleryPage, ReplacesAnExistingPage) {
+    PageFolder folder;
+    QFile old(folder.dir().filePath(Q("index.html")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    Lines page = folder.write(GallerySettings{}, {});
+    EXPECT_EQ(page.size(), 17u);  // twelve head lines, no rows, five closing lines
+    EXPECT_EQ(TableRows(page), Lines{});
+}
+
+// ---- Rows: last photo first, CountRows cells a row, no empty cells or rows ----
+
+struct RowCase {
+    const char* title;
+    int photos;
+    int countRows;
+    std::vector<int> cellsPerRow;
+};
+
+class PageRows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(PageRows, CellsRunLastToFirst) {
+    const RowCase& c = GetParam();
+    PageFolder folder;
+    GallerySettings s;
+    s.CountRows = c.countRows;
+    QStringList photos;
+    for (int i = 0; i < c.photos; ++i) photos << QStringLiteral("p%1.jpg").arg(i);
+
+    Lines rows = TableRows(folder.write(s, photos));
+    std::vector<int> cellsPerRow;
+    std::vector<std::string> order;
+    bool inRow = false;
+    for (const std::string& l : rows) {
+        if (l == "<TR>") {
+            EXPECT_FALSE(inRow);
+            inRow = true;
+            cellsPerRow.push_back(0);
+        } else if (l == "</TR>") {
+            EXPECT_TRUE(inRow);
+            inRow = false;
+        } else if (l.rfind("<TD ", 0) == 0) {
+            ASSERT_TRUE(inRow);
+            ++cellsPerRow.back();
+        } else if (l.rfind("<img src=\"lowsrc/", 0) == 0) {
+            order.push_back(l.substr(17, l.find('"', 17) - 17));
+        }
+    }
+    EXPECT_FALSE(inRow);
+    EXPECT_EQ(cellsPerRow, c.cellsPerRow);
+    std::vector<std::string> expectedOrder;
+    for (int i = c.photos - 1; i >= 0; --i)
+        expectedOrder.push_back("p" + std::to_string(i) + ".jpg");
+    EXPECT_EQ(order, expectedOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageRows,
+                         testing::Values(RowCase{"SevenInRowsOfThree", 7, 3, {3, 3, 1}},
+                                         RowCase{"SixInRowsOfThree", 6, 3, {3, 3}},
+                                         RowCase{"ThreeInRowsOfOne", 3, 1, {1, 1, 1}},
+                                         RowCase{"FewerThanARow", 5, 10, {5}},
+                                         RowCase{"NoPhotos", 0, 4, {}},
+                                         RowCase{"RowsBelowOneTakenAsOne", 2, 0, {1, 1}}),
+                         [](const auto& info) { return info.param.title; });
+
+TEST(GalleryPage, ThreeNamesComeOutReversed) {
+    PageFolder folder;
+    GallerySettings s;
+    s.UseScript = false;
+    s.NewWindow = false;
+    Lines rows = TableRows(folder.write(s, {Q("a"), Q("b"), Q("c")}));
+    Lines links;
+    for (const std::string& l : rows)
+        if (l.rfind("<A ", 0) == 0) links.push_back(l);
+    EXPECT_EQ(links, (Lines{"<A href=\"c\">", "<A href=\"b\">", "<A href=\"a\">"}));
+}
+
+// ---- Page-wide lines ----
+
+struct LayoutCase {
+    const char* title;
+    std::function<void(GallerySettings&)> change;
+    std::function<void(const Lines&)> check;
+};
+
+class PageLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PageLayout, Lines) {
+    PageFolder folder;
+    GallerySettings s;
+    GetParam().change(s);
+    GetParam().check(folder.write(s, {Q("a.jpg")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageLayout,
+    testing::Values(
+        LayoutCase{"TableNotCentred", [](GallerySettings& s) { s.CenterTable = false; },
+                   [](const Lines& p) {
+                       EXPECT_EQ(p[9],
+                                 "<BODY bgcolor=\"#C0C0C0\" text=\"blue\" link=\"blue\" "
+                                 "alink=\"blue\" vlink=\"gold\">");
+                       EXPECT_EQ(p[10], "");
+                       EXPECT_EQ(p[11], "<TABLE BORDER=0>");
+                       EXPECT_EQ(Lines(p.end() - 4, p.end()),
+                                 (Lines{"</TABLE>", "</BODY>", kTailComment, "</HTML>"}));
+                   }},
+        LayoutCase{"EmptyBody", [](GallerySettings& s) { s.BodyText.clear(); },
+                   [](const Lines& p) { EXPECT_EQ(p[9], "<BODY >"); }},
+        LayoutCase{"NoScriptLine",
+                   [](GallerySettings& s) {
+                       s.UseScript = false;
+                       s.ResultDir = Q("small pics");
+                   },
+                   [](const Lines& p) {
+                       EXPECT_EQ(p[7], "</HEAD>");
+                       EXPECT_EQ(ImageLines(p)[0].substr(0, 32),
+                                 "<img src=\"small%20pics/a.jpg\"  B");
+                   }},
+        LayoutCase{"TextsAroundTheLinkStayHtml",
+                   [](GallerySettings& s) {
+                       s.StartText = Q("<p class=\"x\">Кадр &amp; café");
+                       s.Endtext = Q("</p><!-- 日本 -->");
+                       s.BodyText = Q("bgcolor=black");
+                   },
+                   [](const Lines& p) {
+                       EXPECT_EQ(p[9], "<BODY bgcolor=black>");
+                       Lines cell(p.begin() + 13, p.begin() + 19);
+                       EXPECT_EQ(cell, (Lines{"<TD VALIGN=TOP ><CENTER>",
+                                              "<p class=\"x\">\xca\xe0\xe4\xf0 &amp; caf&#233;",
+                                              "<A href=\"javascript:OpenPopUp('a.jpg','');\">",
+                                              "<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title></A>",
+                                              "</p><!-- &#26085;&#26412; -->", "</TD>"}));
+                   }},
+        LayoutCase{"LinksOfEachKind",
+                   [](GallerySettings& s) {
+                       s.UseScript = false;
+                       s.NewWindow = false;
+                       s.CenterEachImage = false;
+                       s.ImageBorder = true;
+                       s.Border = 15;
+                       s.ResizeEnabled = true;
+                       s.DisplayWidth = 1024;
+                       s.DisplayHeight = 25;
+                   },
+                   [](const Lines& p) {
+                       EXPECT_EQ(Lines(p.begin() + 11, p.begin() + 16),  // no SCRIPT line
+                                 (Lines{"<TR>", "<TD VALIGN=TOP >", "<A href=\"a.jpg\">",
+                                        "<img src=\"lowsrc/a.jpg\" Width=1024 Height=25 "
+                                        "BORDER=\"15\" Title></A>",
+                                        "</TD>"}));
+                   }}),
+    [](const auto& info) { return info.param.title; });
+
+// ---- One cell, byte for byte ----
+
+struct CellCase {
+    const char* title;
+    std::function<void(GallerySettings&)> change;
+    Lines cell;
+};
+
+class CellExamples : public testing::TestWithParam<CellCase> {};
+
+TEST_P(CellExamples, ByteForByte) {
+    PageFolder folder;
+    folder.photo(Q("img_0001.jpg"), 1234567);
+    GallerySettings s;
+    GetParam().change(s);
+    CaptionTable table;
+    table.StoreEntry(1, Q("img_0001.jpg"), Q("Sunset"));
+    Lines rows = TableRows(folder.write(s, {Q("img_0001.jpg")}, table));
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(Lines(rows.begin() + 1, rows.end() - 1), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellExamples,
+    testing::Values(
+        CellCase{"SizeInTitleNewWindow",
+                 [](GallerySettings& s) {
+                     s.ShowFileSize = s.SizeInKilobytes = s.SizeInTitle = true;
+                     s.SizePrefix = Q("Kb");
+                     s.ResizeEnabled = true;
+                     s.DisplayWidth = 160;
+                     s.DisplayHeight = 120;
+                     s.ImageBorder = false;
+                     s.CenterEachImage = true;
+                     s.UseScript = false;
+                     s.NewWindow = true;
+                     s.UseCaptions = false;
+                 },
+                 {"<TD VALIGN=TOP ><CENTER>", "<A href=\"img_0001.jpg\" Target=\"_blank\">",
+                  "<img src=\"lowsrc/img_0001.jpg\" Width=160 Height=120 BORDER=\"0\" "
+                  "Title=\"1234 Kb\"></A>",
+                  "</TD>"}},
+        CellCase{"ScriptCaptionInAltAndUnderImage",
+                 [](GallerySettings& s) {
+                     s.UseScript = true;
+                     s.ResizeEnabled = false;
+                     s.ImageBorder = true;
+                     s.Border = 2;
+                     s.CenterEachImage = true;
+                     s.UseCaptions = s.CaptionUnderImage = true;
+                     s.CaptionsInTitle = false;
+                     s.CellWidth = 175;
+                 },
+                 {"<TD VALIGN=TOP WIDTH=175><CENTER>",
+                  "<A href=\"javascript:OpenPopUp('img_0001.jpg','');\">",
+                  "<img src=\"lowsrc/img_0001.jpg\"  BORDER=\"2\" Alt=\"Sunset\" "
+                  "></A><br>Sunset</CENTER>",
+                  "</TD>"}},
+        CellCase{"NoAnnotationLeavesTheBareWord",
+                 [](GallerySettings& s) {
+                     s.ShowFileSize = false;
+                     s.UseCaptions = false;
+                     s.SizeInTitle = true;
+                     s.ResizeEnabled = true;
+                     s.UseScript = false;
+                     s.NewWindow = true;
+                 },
+                 {"<TD VALIGN=TOP ><CENTER>", "<A href=\"img_0001.jpg\" Target=\"_blank\">",
+                  "<img src=\"lowsrc/img_0001.jpg\" Width=160 Height=120 BORDER=\"0\" Title></A>",
+                  "</TD>"}}),
+    [](const auto& info) { return info.param.title; });
+
+// ---- The annotation: size, file name, captions ----
+
+struct AnnotationCase {
+    const char* title;
+    std::function<void(GallerySettings&)> change;
+    std::vector<std::string> tails;  // what follows BORDER="0" on each image line
+};
+
+class Annotation : public testing::TestWithParam<AnnotationCase> {};
+
+// Photos big.jpg (1234567 bytes), tiny.jpg (999 bytes), gone.jpg (not there); the page
+// shows them last to first. Captions: entry 1 names tiny.jpg.
+TEST_P(Annotation, FollowsTheBorder) {
+    PageFolder folder;
+    folder.photo(Q("big.jpg"), 1234567);
+    folder.photo(Q("tiny.jpg"), 999);
+    GallerySettings s;
+    s.ShowFileSize = true;
+    GetParam().change(s);
+    CaptionTable table;
+    table.StoreEntry(1, Q("tiny.jpg"), Q("A <b>tiny</b> one"));
+    Lines images = ImageLines(folder.write(s, {Q("big.jpg"), Q("tiny.jpg"), Q("gone.jpg")}, table));
+    std::vector<std::string> tails;
+    for (const std::string& l : images) tails.push_back(l.substr(l.find("BORDER=\"0\" ") + 11));
+    EXPECT_EQ(tails, GetParam().tails);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Annotation,
+    testing::Values(AnnotationCase{"Kilobytes",
+                                   [](GallerySettings&) {},
+                                   {"Title></A>", "Title=\"0 Kb\"></A>", "Title=\"1234 Kb\"></A>"}},
+                    AnnotationCase{"Bytes",
+                                   [](GallerySettings& s) {
+                                       s.SizeInKilobytes = false;
+                                       s.SizePrefix = Q("байт");
+                                   },
+                                   {"Title></A>", "Title=\"999 \xe1\xe0\xe9\xf2\"></A>",
+                                    "Title=\"1234567 \xe1\xe0\xe9\xf2\"></A>"}},
+                    AnnotationCase{"InAlt",
+                                   [](GallerySettings& s) { s.SizeInTitle = false; },
+                                   {"Alt></A>", "Alt=\"0 Kb\"></A>", "Alt=\"1234 Kb\"></A>"}},
+                    AnnotationCase{"FileNameAndSize",
+                                   [](GallerySettings& s) { s.ShowFileName = true; },
+                                   {"Title=\"gone.jpg\"></A>", "Title=\"tiny.jpg  0 Kb\"></A>",
+                                    "Title=\"big.jpg  1234 Kb\"></A>"}},
+                    AnnotationCase{"FileNameOnly",
+                                   [](GallerySettings& s) {
+                                       s.ShowFileName = true;
+                                       s.ShowFileSize = false;
+                                   },
+                                   {"Title=\"gone.jpg\"></A>", "Title=\"tiny.jpg\"></A>",
+                                    "Title=\"big.jpg\"></A>"}},
+                    AnnotationCase{"CaptionInTitleReplacesTheSize",
+                                   [](GallerySettings& s) { s.UseCaptions = true; },
+                                   {"Title></A>", "Title=\"A <b>tiny</b> one\"></A>",
+                                    "Title=\"1234 Kb\"></A>"}},
+                    AnnotationCase{"CaptionInAltKeepsItsBlank",
+                                   [](GallerySettings& s) {
+                                       s.UseCaptions = true;
+                                       s.CaptionsInTitle = false;
+                                       s.ShowFileName = true;
+                                   },
+                                   {"Title=\"gone.jpg\"></A>", "Alt=\"A <b>tiny</b> one\" ></A>",
+                                    "Title=\"big.jpg  1234 Kb\"></A>"}},
+                    AnnotationCase{
+                        "CaptionUnderTheImageOnlyWhereItMatches",
+                        [](GallerySettings& s) {
+                            s.UseCaptions = s.CaptionUnderImage = true;
+                            s.ShowFileSize = false;
+                        },
+                        {"Title></A>",
+                         "Title=\"A <b>tiny</b> one\"></A><br>A <b>tiny</b> one</CENTER>",
+                         "Title></A>"}},
+                    AnnotationCase{"CaptionsOff",
+                                   [](GallerySettings& s) {
+                                       s.CaptionUnderImage = true;
+                                       s.ShowFileSize = false;
+                                   },
+                                   {"Title></A>", "Title></A>", "Title></A>"}}),
+    [](const auto& info) { return info.param.title; });
+
+TEST(Captions, EmptyCaptionStillReplacesTheSize) {
+    PageFolder folder;
+    folder.photo(Q("a.jpg"), 5000);
+    GallerySettings s;
+    s.ShowFileSize = s.UseCaptions = s.CaptionUnderImage = true;
+    CaptionTable table;
+    table.StoreEntry(1, Q("a.jpg"), QString());
+    Lines rows = TableRows(folder.write(s, {Q("a.jpg")}, table));
+    EXPECT_EQ(rows[1], "<TD VALIGN=TOP WIDTH=175><CENTER>");
+    EXPECT_EQ(rows[3],
+              "<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title=\"\"></A><br>&nbsp;</CENTER>");
+}
+
+TEST(Captions, WhichEntriesAreSearched) {
+    PageFolder folder;
+    const QString longName = QString(70, u'x') + Q(".jpg");
+    GallerySettings s;
+    s.UseCaptions = true;
+    CaptionTable table;
+    // Three photos: entries 0..3 are searched, the highest match wins.
+    table.StoreEntry(0, Q("a.jpg"), Q("zero"));
+    table.StoreEntry(1, Q("a.jpg"), Q("one"));
+    table.StoreEntry(3, Q("a.jpg"), Q("three"));
+    table.StoreEntry(2, Q("b.jpg"), Q("Б and café"));
+    table.StoreEntry(4, Q("c.jpg"), Q("beyond the photo count"));
+    table.StoreEntry(1500, Q("c.jpg"), Q("far beyond"));
+    table.StoreEntry(5, longName, Q("cut to 64 characters"));
+    table.StoreEntry(6, Q("A.JPG"), Q("other case"));
+    Lines images = ImageLines(folder.write(s, {Q("a.jpg"), Q("b.jpg"), Q("c.jpg")}, table));
+    EXPECT_EQ(images,
+              (Lines{"<img src=\"lowsrc/c.jpg\"  BORDER=\"0\" Title></A>",
+                     "<img src=\"lowsrc/b.jpg\"  BORDER=\"0\" Title=\"\xc1 and caf&#233;\"></A>",
+                     "<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title=\"three\"></A>"}));
+
+    // A name longer than 64 characters never matches, even with enough photos.
+    QStringList many;
+    for (int i = 0; i < 7; ++i) many << longName;
+    images = ImageLines(folder.write(s, many, table));
+    EXPECT_EQ(images.back().substr(images.back().size() - 10), "Title></A>");
+}
+
+TEST(Captions, TableLargerThanTheOldLimit) {
+    PageFolder folder;
+    GallerySettings s;
+    s.UseCaptions = true;
+    QStringList photos;
+    for (int i = 0; i < 1200; ++i) photos << QStringLiteral("p%1.jpg").arg(i);
+    CaptionTable table;
+    table.StoreEntry(1100, Q("p0.jpg"), Q("late"));
+    Lines images = ImageLines(folder.write(s, photos, table));
+    ASSERT_EQ(images.size(), 1200u);
+    EXPECT_EQ(images.back(), "<img src=\"lowsrc/p0.jpg\"  BORDER=\"0\" Title=\"late\"></A>");
+}
+
+// ---- The description file ----
+
+TEST(DescriptionFile, LoadedOverTheTableWithoutClearing) {
+    PageFolder folder;
+    QFile of(folder.dir().filePath(Q("trip.of")));
+    ASSERT_TRUE(of.open(QIODevice::WriteOnly));
+    of.write("a.jpg\r\n\xcc\xee\xf0\xe5\r\n");  // a.jpg, "Море" in Windows-1251
+    of.close();
+    GallerySettings s;
+    s.UseCaptions = true;
+    CaptionTable table;
+    table.StoreEntry(1, Q("b.jpg"), Q("overwritten"));
+    table.StoreEntry(2, Q("b.jpg"), Q("kept"));
+    Lines images = ImageLines(
+        folder.write(s, {Q("a.jpg"), Q("b.jpg")}, table, CaptionsChoice{true, of.fileName()}));
+    EXPECT_EQ(images,
+              (Lines{"<img src=\"lowsrc/b.jpg\"  BORDER=\"0\" Title=\"kept\"></A>",
+                     "<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title=\"\xcc\xee\xf0\xe5\"></A>"}));
+
+    // Loaded also when the page shows no captions.
+    table.StoreEntry(1, Q("x.jpg"), Q("x"));
+    s.UseCaptions = false;
+    folder.write(s, {Q("a.jpg")}, table, CaptionsChoice{true, of.fileName()});
+    EXPECT_EQ(table.GetEntryName(1), Q("a.jpg"));
+}
+
+TEST(DescriptionFile, ReadFailureLeavesTheCreatedPageEmpty) {
+    PageFolder folder;
+    CaptionTable table;
+    RecordingView view;
+    EXPECT_THROW(
+        WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
+                         CaptionsChoice{true, folder.dir().filePath(Q("missing.of"))}, table, view),
+        Failure);
+    QFile page(folder.dir().filePath(Q("index.html")));
+    EXPECT_TRUE(page.exists());
+    EXPECT_EQ(page.size(), 0);
+    EXPECT_TRUE(view.notices.isEmpty());
+}
+
+// ---- The page file ----
+
+TEST(PageFile, CannotBeCreated) {
+    PageFolder folder;
+    ASSERT_TRUE(folder.dir().mkdir(Q("index.html")));
+    CaptionTable table;
+    RecordingView view;
+    EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
+                                  CaptionsChoice{true, Q("not read.of")}, table, view));
+    EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
+    EXPECT_TRUE(view.others.isEmpty());
+}
+
+TEST(PageFile, WriteFailureNamesThePath) {
+    if (!QFile::exists(Q("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    PageFolder folder;
+    ASSERT_TRUE(QFile::link(Q("/dev/full"), folder.dir().filePath(Q("full.html"))));
+    GallerySettings s;
+    s.ResultName = Q("full.html");
+    QStringList photos;
+    for (int i = 0; i < 500; ++i) photos << QStringLiteral("photo%1.jpg").arg(i);
+    CaptionTable table;
+    RecordingView view;
+    try {
+        WriteGalleryPage(folder.dir(), s, photos, {}, table, view);
+        FAIL() << "a full disk went unnoticed";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(Q("full.html"))) << f.what();
+    }
+    EXPECT_TRUE(view.notices.isEmpty());
+}
+
+// ---- Hostile and foreign names in the page ----
+
+TEST(PageLinks, EveryPlaceANameGoes) {
+    PageFolder folder;
+    const QString name = Q("it's \"日本\" #1?.jpg");
+    folder.photo(name, 2000);
+    GallerySettings s;
+    s.ShowFileName = s.ShowFileSize = true;
+    Lines rows = TableRows(folder.write(s, {name}));
+    EXPECT_EQ(rows[2],
+              "<A "
+              "href=\"javascript:OpenPopUp('it%2527s%2520%2522&#26085;&#26412;%2522%2520%25231%"
+              "253F.jpg','');\">");
+    EXPECT_EQ(rows[3],
+              "<img src=\"lowsrc/it%27s%20%22&#26085;&#26412;%22%20%231%3F.jpg\"  BORDER=\"0\" "
+              "Title=\"it's &quot;&#26085;&#26412;&quot; #1?.jpg  2 Kb\"></A>");
+    s.UseScript = false;
+    rows = TableRows(folder.write(s, {name}));
+    EXPECT_EQ(rows[2],
+              "<A href=\"it%27s%20%22&#26085;&#26412;%22%20%231%3F.jpg\" Target=\"_blank\">");
+}

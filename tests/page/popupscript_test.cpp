@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "failure.h"
+#include "popupscript.h"
+#include "recordingview.h"
+
+using namespace brovanta;
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+}  // namespace
+
+TEST(PopupScript, FileHoldsTheScriptExactly) {
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("thumbs")));
+    QFile old(dir.filePath(QStringLiteral("thumbs/popup.js")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));  // a longer file is replaced, not overwritten in part
+    old.close();
+
+    GallerySettings s;
+    s.ResultDir = QStringLiteral("thumbs");
+    RecordingView view;
+    ASSERT_TRUE(WritePopupScript(dir, s, view));
+    EXPECT_TRUE(view.notices.isEmpty() && view.others.isEmpty());
+
+    QByteArray bytes = ReadAll(dir.filePath(QStringLiteral("thumbs/popup.js")));
+    EXPECT_EQ(PopupScriptLines().size(), 29);
+    EXPECT_EQ(bytes.size(), 871);
+    EXPECT_EQ(bytes.count('\n'), 28);
+    EXPECT_EQ(bytes.count('\r'), 0);
+    EXPECT_TRUE(bytes.endsWith("}\n"));
+    EXPECT_TRUE(
+        bytes.startsWith("//\n// Pop Up Window script By Kelvarin\n//\nvar MyWindow = null;\n\n"));
+
+    const QList<QByteArray> lines = bytes.split('\n');
+    EXPECT_EQ(lines[11].toStdString(),
+              "<Center><A Href=\"javascript:window.close();\"><img src=\"' + kartinka +'\" "
+              "name=\"img\" Border=0></A><br />' + descr + '</Center>\\");
+    EXPECT_EQ(
+        lines[6].toStdString(),
+        "    MyWindow = window.open('','popupWin','resizable=yes,scrollbars=yes,top=0,left=0');");
+    EXPECT_EQ(
+        lines[20].toStdString(),
+        "\twindow.resizeTo(document.images.img.width + 50,document.images.img.height + 70);\\");
+}
+
+TEST(PopupScript, CannotBeCreated) {
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("lowsrc/popup.js")));
+    GallerySettings s;
+    RecordingView view;
+    EXPECT_FALSE(WritePopupScript(dir, s, view));
+    EXPECT_EQ(view.notices, QStringList{QStringLiteral("Ошибка создания файла popup.js")});
+
+    s.ResultDir = QStringLiteral("missing");  // no thumbnail folder
+    view.notices.clear();
+    EXPECT_FALSE(WritePopupScript(dir, s, view));
+    EXPECT_EQ(view.notices.size(), 1);
+}
+
+TEST(PopupScript, WriteFailureNamesThePath) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("lowsrc")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("lowsrc/popup.js"))));
+    RecordingView view;
+    try {
+        WritePopupScript(dir, GallerySettings{}, view);
+        FAIL() << "a full disk went unnoticed";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(QStringLiteral("popup.js"))) << f.what();
+    }
+}
