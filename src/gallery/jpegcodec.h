@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "picture.h"
+
+namespace brovanta {
+
+// The libjpeg boundary: every call into libjpeg goes through this module, which turns
+// libjpeg's error exit into return values and Failure, captures its messages and
+// destroys every libjpeg object on every path.
+
+// A decode with the thumbnail's decoder settings, before any turning.
+struct JpegDecode {
+    std::optional<Picture> picture;  // none when the decode failed before the first row
+    int errorCode = 0;               // libjpeg's message code of a decoding error, or 0
+    bool multiScan = false;          // the photo has more than one scan
+    std::vector<std::uint8_t> exif;  // the payload of the photo's EXIF APP1 marker, if any
+};
+
+// Photos whose decode would need more memory than this are refused.
+inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
+// Photos with more scans than this are refused: each scan is another pass over the
+// whole picture, so thousands of them would stall a run.
+inline constexpr int kMaxScans = 300;
+
+// Decodes a non-empty JPEG at 1/2^scale (scale 0..3). Throws Failure for a header
+// error ("JPEG error #N"), a picture too large for memory or too many scans; an error
+// after the header is returned in errorCode.
+JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
+
+// Encodes RGB as a JFIF JPEG with float DCT and baseline quantization tables;
+// progressive with libjpeg's simple progression when asked. Throws Failure.
+QByteArray EncodeJpeg(const Picture& picture, int quality, bool progressive);
+
+}  // namespace brovanta

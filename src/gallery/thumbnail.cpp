@@ -1,0 +1,79 @@
+#include "thumbnail.h"
+
+#include <QFile>
+
+#include "exif.h"
+#include "failure.h"
+#include "files.h"
+#include "galleryrunview.h"
+#include "jpegcodec.h"
+#include "orientation.h"
+
+namespace brovanta {
+namespace {
+
+constexpr int kInputEmpty = 42;  // libjpeg's JERR_INPUT_EMPTY
+
+QString JpegErrorText(int code) {
+    return QStringLiteral("JPEG error #%1").arg(code);
+}
+
+}  // namespace
+
+DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale) {
+    DecodedPhoto decoded;
+    if (jpeg.isEmpty()) {
+        // libjpeg fails an empty input as soon as it looks for data: at full size that is
+        // in the decode, at a reduced size already where the reduced size is worked out.
+        if (scale != 0) throw Failure(JpegErrorText(kInputEmpty));
+        decoded.decodeError = JpegErrorText(kInputEmpty);
+        return decoded;
+    }
+    JpegDecode raw = DecodeJpeg(jpeg, scale);
+    decoded.multiScan = raw.multiScan;
+    if (raw.errorCode != 0) decoded.decodeError = JpegErrorText(raw.errorCode);
+    if (raw.picture) {
+        const int orientation = ExifOrientation(raw.exif.data(), raw.exif.size());
+        decoded.picture = Orient(std::move(*raw.picture), orientation);
+    }
+    return decoded;
+}
+
+QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive) {
+    return EncodeJpeg(picture, quality, progressive);
+}
+
+void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
+                        int scale, int quality, GalleryRunView& view) {
+    DecodedPhoto decoded;
+    {
+        const QByteArray photo = ReadWholeFile(folder.filePath(photoName));
+        try {
+            decoded = DecodePhoto(photo, scale);
+        } catch (const Failure& failure) {
+            throw Failure(QStringLiteral("%1: %2").arg(photoName, failure.message()));
+        }
+    }  // the photo's bytes go before the thumbnail is encoded
+    if (!decoded.decodeError.isEmpty()) view.ShowFailure(decoded.decodeError);
+    view.ShowCurrentPhoto(decoded.picture ? &*decoded.picture : nullptr);
+    QByteArray thumbnail;
+    if (decoded.picture) thumbnail = EncodeThumbnail(*decoded.picture, quality, decoded.multiScan);
+    decoded.picture.reset();
+    WriteThumbnailFile(folder.filePath(thumbPath), thumbnail);
+}
+
+void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Failure(
+            QStringLiteral("Cannot create the thumbnail %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Failure(
+            QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, file.errorString()));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(
+            QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace brovanta
