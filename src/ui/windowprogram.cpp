@@ -2,11 +2,20 @@
 
 #include <QApplication>
 
+#include "Convert_menu1.h"
+#include "program.h"
+
 namespace brovanta {
 
 int RunWindowProgram(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    SetUpApplication(app);
+    Program program;
+    program.CreateWindows();
+    QObject::connect(program.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit);
+    CentreOnDesktop(program.Form1.get());
+    program.Form1->show();
+    return app.exec();
 }
 
 }  // namespace brovanta

@@ -1,0 +1,442 @@
+#include "Convert_menu1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include "Help.h"
+#include "failure.h"
+#include "files.h"
+#include "folderbrowser.h"
+#include "guirunview.h"
+#include "helpnew.h"
+#include "options.h"
+#include "podpisform.h"
+#include "profile.h"
+#include "program.h"
+#include "unit2.h"
+
+namespace brovanta {
+
+namespace {
+constexpr int kRowHeight = 16;
+const QString kTitle = QStringLiteral("Brovanta   version 2.1.0");
+
+template <typename T>
+T* Place(T* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QPushButton* FlatButton(QWidget* parent, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    return button;
+}
+}  // namespace
+
+TForm1::TForm1(Program& program, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      program_(program) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kTitle);
+    setFixedSize(439, 374);
+    BuildControls();
+    folder_ = QDir::currentPath();
+    FillDrives();
+    FillFolderList();
+    RefillFileList();
+}
+
+void TForm1::BuildControls() {
+    // Every control lives in one client widget, so a run can disable them all at once
+    // and give each its own state back afterwards.
+    client_ = Place(new QWidget(this), "client", 0, 0, 439, 374);
+    QStyle* look = style();
+
+    auto* GroupBox2 = Place(new QGroupBox(client_), "GroupBox2", 0, 0, 297, 337);
+    FilterComboBox1 = Place(new QComboBox(GroupBox2), "FilterComboBox1", 6, 9, 283, 21);
+    FilterComboBox1->addItem(QStringLiteral("Jpg Files"), QStringLiteral("*.jpg"));
+    FilterComboBox1->addItem(QStringLiteral("Jpeg Files"), QStringLiteral("*.jpeg"));
+    FileListBox1 = Place(new QListWidget(GroupBox2), "FileListBox1", 6, 36, 283, 100);
+    FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileListBox1->setUniformItemSizes(true);
+    DirectoryListBox1 = Place(new QListWidget(GroupBox2), "DirectoryListBox1", 6, 144, 283, 165);
+    DirectoryListBox1->setUniformItemSizes(true);
+    DriveComboBox1 = Place(new QComboBox(GroupBox2), "DriveComboBox1", 6, 313, 283, 19);
+    podpiswizard =
+        Place(FlatButton(client_, QStringLiteral("Мастер зоздания подписей к фотографиям")),
+              "podpiswizard", 4, 344, 293, 25);
+    podpiswizard->setEnabled(false);
+
+    auto* GroupBox1 = Place(new QGroupBox(client_), "GroupBox1", 301, 0, 133, 369);
+    miniview = Place(new QPushButton(QStringLiteral("Окно просмотра"), GroupBox1), "miniview", 9,
+                     15, 115, 34);
+    miniview->setCheckable(true);
+    OptionsButton = Place(new QPushButton(QStringLiteral("Настройки"), GroupBox1), "OptionsButton",
+                          9, 60, 115, 37);
+    OptionsButton->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
+    GoButton = Place(new QPushButton(QStringLiteral("Генерация кода"), GroupBox1), "GoButton", 9,
+                     108, 115, 37);
+    GoButton->setEnabled(false);
+
+    auto* GroupBox3 = Place(new QGroupBox(GroupBox1), "GroupBox3", 9, 150, 115, 55);
+    auto* Label1 = new QLabel(QStringLiteral("Масштаб"), GroupBox3);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(6, 12);
+    Label1->adjustSize();
+    ZoomBox = Place(new QComboBox(GroupBox3), "ZoomBox", 54, 10, 58, 21);
+    ZoomBox->addItems({QStringLiteral("   1:1"), QStringLiteral("   1:2"), QStringLiteral("   1:3"),
+                       QStringLiteral("   1:4")});
+    ZoomBox->setCurrentIndex(2);
+    ZoomBox->setEnabled(false);
+    WindowZoom = Place(new QCheckBox(QStringLiteral("Умещать в окне"), GroupBox3), "WindowZoom", 6,
+                       32, 103, 17);
+    WindowZoom->setChecked(true);
+
+    auto* GroupBox4 = Place(new QGroupBox(GroupBox1), "GroupBox4", 8, 208, 117, 61);
+    podpisname = new QLabel(GroupBox4);
+    podpisname->setObjectName(QStringLiteral("podpisname"));
+    podpisname->setGeometry(8, 40, 105, 16);
+    podpis = Place(new QCheckBox(QStringLiteral("Делать подписи"), client_), "podpis", 316, 220,
+                   105, 17);
+    podpis->raise();
+
+    SpeedButton1 =
+        Place(FlatButton(GroupBox1, QStringLiteral("Инфо...")), "SpeedButton1", 9, 277, 115, 22);
+    SpeedButton1->setIcon(look->standardIcon(QStyle::SP_MessageBoxInformation));
+    SpeedButton3 =
+        Place(FlatButton(GroupBox1, QStringLiteral("Помощ")), "SpeedButton3", 9, 307, 115, 22);
+    SpeedButton3->setIcon(look->standardIcon(QStyle::SP_DialogHelpButton));
+    SpeedButton2 =
+        Place(FlatButton(GroupBox1, QStringLiteral("Выход")), "SpeedButton2", 9, 339, 115, 22);
+    SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+
+    connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::FilterComboBox1Change);
+    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::FileListBox1Change);
+    // A click on the entry that is already selected changes no selection, yet the
+    // user asked for that photo: show it as well.
+    connect(FileListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FileListBox1->row(item) == rowAtPress_) FileListBox1Change();
+    });
+    FileListBox1->viewport()->installEventFilter(this);
+    connect(DirectoryListBox1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenFolder(item->data(Qt::UserRole).toString()); });
+    DirectoryListBox1->installEventFilter(this);
+    connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::DriveComboBox1Change);
+    connect(miniview, &QPushButton::clicked, this, &TForm1::miniviewClick);
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, &TForm1::ZoomBoxChange);
+    connect(WindowZoom, &QCheckBox::clicked, this, &TForm1::WindowZoomClick);
+    connect(OptionsButton, &QPushButton::clicked, this, &TForm1::OptionsButtonClick);
+    connect(GoButton, &QPushButton::clicked, this, &TForm1::GoButtonClick);
+    connect(podpiswizard, &QPushButton::clicked, this, &TForm1::podpiswizardClick);
+    connect(podpis, &QCheckBox::clicked, this,
+            [this] { podpisClick(this, podpis, podpisname, program_.DescriptionFileName); });
+    connect(SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
+}
+
+// --- what other windows read -------------------------------------------------------
+
+int TForm1::PhotoCount() const {
+    return FileListBox1->count();
+}
+
+QString TForm1::PhotoName(int index) const {
+    const QListWidgetItem* item = FileListBox1->item(index);
+    return item ? item->text() : QString();
+}
+
+int TForm1::SelectedIndex() const {
+    const QModelIndexList rows = FileListBox1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString TForm1::CurrentFolder() const {
+    return folder_;
+}
+
+QPoint TForm1::WindowPos() const {
+    return frameGeometry().topLeft();
+}
+
+QStringList TForm1::PhotoList() const {
+    QStringList names;
+    for (int i = 0; i < FileListBox1->count(); ++i) names.append(FileListBox1->item(i)->text());
+    return names;
+}
+
+int TForm1::ThumbnailScale() const {
+    return ZoomBox->currentIndex();
+}
+
+bool TForm1::FitToPicture() const {
+    return WindowZoom->isChecked();
+}
+
+void TForm1::PreviewClosedByUser() {
+    miniview->setChecked(false);
+    ZoomBox->setEnabled(false);
+}
+
+// --- folder browser ----------------------------------------------------------------
+
+void TForm1::FillDrives() {
+    const QStringList roots = program_.driveRoots();
+    QSignalBlocker blocker(DriveComboBox1);
+    DriveComboBox1->clear();
+    DriveComboBox1->addItems(roots);
+    shownDrive_ = DriveComboBox1->findText(DriveOf(roots, folder_));
+    DriveComboBox1->setCurrentIndex(shownDrive_);
+}
+
+void TForm1::FillFolderList() {
+    QSignalBlocker blocker(DirectoryListBox1);
+    DirectoryListBox1->clear();
+    QStyle* look = style();
+    for (const FolderRow& row : FolderRows(folder_)) {
+        auto* item = new QListWidgetItem(QString(row.depth * 2, u' ') + row.text);
+        item->setData(Qt::UserRole, row.path);
+        item->setIcon(
+            look->standardIcon(row.onPath ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+        item->setSizeHint(QSize(0, kRowHeight));
+        DirectoryListBox1->addItem(item);
+        if (row.onPath) DirectoryListBox1->setCurrentItem(item);
+    }
+}
+
+void TForm1::RefillFileList() {
+    {
+        QSignalBlocker blocker(FileListBox1);
+        FileListBox1->clear();
+        const QString mask = FilterComboBox1->currentData().toString();
+        for (const QString& name : ListPhotos(QDir(folder_), mask)) {
+            auto* item = new QListWidgetItem(name);
+            item->setSizeHint(QSize(0, kRowHeight));
+            FileListBox1->addItem(item);
+        }
+        FileListBox1->setCurrentRow(-1);
+    }
+    FileListBox1Change();
+}
+
+void TForm1::OpenFolder(const QString& path) {
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    if (target == folder_) return;
+    try {
+        const QFileInfo info(target);
+        if (!info.isDir() || !info.isReadable() || !info.isExecutable() ||
+            !QDir::setCurrent(target))
+            throw Failure(QStringLiteral("Unable to open the folder %1").arg(target));
+    } catch (const Failure& failure) {
+        program_.ShowFailure(this, failure.message());
+        return;
+    }
+    folder_ = target;
+    FillFolderList();
+    RefillFileList();
+    DirectoryListBox1Change();
+}
+
+// Selecting from the program marks the entry but raises no selection change.
+void TForm1::SelectFirstPhoto() {
+    QSignalBlocker blocker(FileListBox1);
+    FileListBox1->setCurrentRow(0);
+}
+
+void TForm1::SetPhotoButtons(bool enabled, bool wizardToo) {
+    miniview->setEnabled(enabled);
+    GoButton->setEnabled(enabled);
+    if (wizardToo) podpiswizard->setEnabled(enabled);
+    if (enabled) SelectFirstPhoto();
+}
+
+void TForm1::DirectoryListBox1Change() {
+    SetPhotoButtons(PhotoCount() > 0, true);
+}
+
+void TForm1::DriveComboBox1Change(int index) {
+    if (index < 0 || index == shownDrive_) return;
+    shownDrive_ = index;
+    const QString root = DriveComboBox1->itemText(index);
+    const QFileInfo info(root);
+    if (info.isDir() && info.isReadable() && info.isExecutable()) {
+        OpenFolder(root);
+    } else {
+        // The lists keep their folder; the box keeps showing the drive picked.
+        program_.ShowPlain(this, QStringLiteral("Ошибка при доступе к устройству!"));
+    }
+    SetPhotoButtons(PhotoCount() > 0, false);
+}
+
+// A change of filter refills the list and changes no control's state.
+void TForm1::FilterComboBox1Change() {
+    RefillFileList();
+}
+
+void TForm1::FileListBox1Change() {
+    if (!miniview->isChecked() || SelectedIndex() < 0) return;
+    ShowSelectedPhoto();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FileListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+        rowAtPress_ = SelectedIndex();
+    if (watched == DirectoryListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DirectoryListBox1->currentItem()) {
+            OpenFolder(DirectoryListBox1->currentItem()->data(Qt::UserRole).toString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- preview -----------------------------------------------------------------------
+
+void TForm1::ShowSelectedPhoto() {
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    try {
+        program_.ViewForm->ShowPhoto(PhotoName(index));
+    } catch (const Failure& failure) {
+        program_.ShowFailure(this, failure.message());
+    }
+}
+
+void TForm1::ApplyPreviewScale() {
+    try {
+        program_.ViewForm->ApplyPreviewScale();
+    } catch (const Failure& failure) {
+        program_.ShowFailure(this, failure.message());
+    }
+}
+
+void TForm1::miniviewClick(bool down) {
+    TViewForm* preview = program_.ViewForm;
+    if (!down) {
+        ZoomBox->setEnabled(false);
+        preview->hide();
+        return;
+    }
+    const QRect frame = frameGeometry();
+    preview->move(frame.left() + frame.width(), frame.top());
+    preview->show();
+    preview->raise();
+    preview->activateWindow();
+    // Showing activates the preview, which loads the selected photo; where the desktop
+    // activates windows later, load it now as well.
+    preview->LoadSelected();
+    ZoomBox->setEnabled(true);
+    activateWindow();
+    FileListBox1->setFocus();
+    ApplyPreviewScale();
+}
+
+void TForm1::ZoomBoxChange() {
+    ApplyPreviewScale();
+}
+
+void TForm1::WindowZoomClick() {
+    if (miniview->isChecked()) ApplyPreviewScale();
+}
+
+// --- buttons -----------------------------------------------------------------------
+
+void TForm1::OptionsButtonClick() {
+    if (!SaveWorkingProfile()) return;
+    program_.OptionsForm->exec();
+}
+
+void TForm1::GoButtonClick() {
+    RunInputs inputs{QDir::current(),
+                     program_.settings,
+                     PhotoList(),
+                     ThumbnailScale(),
+                     {podpis->isChecked(), program_.DescriptionFileName}};
+    GuiRunView view(program_, this);
+    // The run goes on off the GUI thread; meanwhile nothing can be started or changed.
+    SetBusy(true);
+    RunGalleryOffGuiThread(inputs, program_.captions, view, program_.snapshot);
+    program_.ProgressForm->SetRunning(false);
+    SetBusy(false);
+}
+
+void TForm1::podpiswizardClick() {
+    program_.podpis_form->exec();
+}
+
+void TForm1::SpeedButton1Click() {
+    CentreOnDesktop(program_.helpForm);
+    program_.helpForm->exec();
+}
+
+void TForm1::SpeedButton3Click() {
+    CentreOnDesktop(program_.newhelpform);
+    program_.newhelpform->exec();
+}
+
+void TForm1::SpeedButton2Click() {
+    close();
+}
+
+void TForm1::SetBusy(bool busy) {
+    busy_ = busy;
+    client_->setEnabled(!busy);
+    program_.ViewForm->SetBusy(busy);
+}
+
+// --- activation, profile, close ----------------------------------------------------
+
+void TForm1::FormActivate() {
+    LoadWorkingProfile();
+    setWindowTitle(kTitle);
+}
+
+void TForm1::LoadWorkingProfile() {
+    try {
+        LoadProfile(program_.profilePath, program_.settings);
+        lastProfileFailure_.clear();
+    } catch (const Failure& failure) {
+        if (failure.message() == lastProfileFailure_) return;
+        lastProfileFailure_ = failure.message();
+        program_.ShowFailure(this, failure.message());
+    }
+}
+
+bool TForm1::SaveWorkingProfile() {
+    try {
+        SaveProfile(program_.profilePath, program_.settings, WindowPos());
+        lastProfileFailure_.clear();
+        return true;
+    } catch (const Failure& failure) {
+        lastProfileFailure_ = failure.message();
+        program_.ShowFailure(this, failure.message());
+        return false;
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+// A profile that cannot be written is reported, and the program closes all the same:
+// the user must always be able to leave.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    SaveWorkingProfile();
+    event->accept();
+    emit Closed();
+}
+
+}  // namespace brovanta

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+#include "View_window.h"
+#include "photolistaccess.h"
+
+namespace brovanta {
+
+struct Program;
+
+// The main window: the folder browser whose file list is the photo list, the scale and
+// fit choices the run and the preview share, and the buttons that start everything
+// else. Its closing ends the program.
+class TForm1 : public QWidget, public PhotoListAccess, public PreviewHost {
+    Q_OBJECT
+public:
+    explicit TForm1(Program& program, QWidget* parent = nullptr);
+
+    // PhotoListAccess
+    int PhotoCount() const override;
+    QString PhotoName(int index) const override;
+    int SelectedIndex() const override;
+    QString CurrentFolder() const override;
+    QPoint WindowPos() const override;
+    QStringList PhotoList() const;
+
+    // PreviewHost
+    int ThumbnailScale() const override;
+    bool FitToPicture() const override;
+    void PreviewClosedByUser() override;
+
+    // Opens `path` in the folder list, as a double-click on its row does.
+    void OpenFolder(const QString& path);
+    // Refills the drive box from the program's drive list.
+    void FillDrives();
+    void ApplyPreviewScale();
+    void ShowSelectedPhoto();
+    bool Busy() const { return busy_; }
+
+    QComboBox* FilterComboBox1;
+    QListWidget* FileListBox1;
+    QListWidget* DirectoryListBox1;
+    QComboBox* DriveComboBox1;
+    QPushButton* podpiswizard;
+    QPushButton* miniview;
+    QPushButton* OptionsButton;
+    QPushButton* GoButton;
+    QComboBox* ZoomBox;
+    QCheckBox* WindowZoom;
+    QLabel* podpisname;
+    QCheckBox* podpis;
+    QPushButton* SpeedButton1;
+    QPushButton* SpeedButton3;
+    QPushButton* SpeedButton2;
+
+signals:
+    // The main window closed: the program ends.
+    void Closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void FormActivate();
+    void FillFolderList();
+    void RefillFileList();
+    void SelectFirstPhoto();
+    void SetPhotoButtons(bool enabled, bool wizardToo);
+    void DirectoryListBox1Change();
+    void DriveComboBox1Change(int index);
+    void FilterComboBox1Change();
+    void FileListBox1Change();
+    void miniviewClick(bool down);
+    void ZoomBoxChange();
+    void WindowZoomClick();
+    void OptionsButtonClick();
+    void GoButtonClick();
+    void podpiswizardClick();
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+    void SpeedButton2Click();
+    // The working profile. A failure met at an activation is shown once: closing its
+    // box activates the window again, which would show it again, forever.
+    void LoadWorkingProfile();
+    bool SaveWorkingProfile();
+    void SetBusy(bool busy);
+
+    Program& program_;
+    QWidget* client_;
+    QString folder_;
+    int shownDrive_ = -1;
+    int rowAtPress_ = -1;
+    bool busy_ = false;
+    QString lastProfileFailure_;
+};
+
+}  // namespace brovanta

@@ -1,0 +1,85 @@
+#include "Help.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "productinfo.h"
+#include "program.h"
+
+namespace brovanta {
+
+namespace {
+const QString kVersionLine = QStringLiteral("Версия 2.1.0");
+}
+
+ThelpForm::ThelpForm(Program& program, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      program_(program) {
+    setObjectName(QStringLiteral("helpForm"));
+    setWindowTitle(QStringLiteral("Help"));
+    setFixedSize(393, 336);
+
+    auto* Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(16, 12, 369, 273);
+
+    Label2 = new QLabel(kVersionLine, Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(4, 16, 365, 16);
+    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont versionFont = Label2->font();
+    versionFont.setPixelSize(13);
+    Label2->setFont(versionFont);
+    QPalette red = Label2->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label2->setPalette(red);
+
+    Label5 = new QLabel(QStringLiteral("Домашняя страница программы"), Panel1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(101, 180, 167, 13);
+    QFont linkFont = Label5->font();
+    linkFont.setUnderline(true);
+    Label5->setFont(linkFont);
+    QPalette link = Label5->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    Label5->setPalette(link);
+    Label5->setCursor(Qt::PointingHandCursor);
+    Label5->installEventFilter(this);
+
+    Label3 = new QLabel(QStringLiteral("© 2003-2004 ") + kAuthor.toString(), Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(77, 213, 216, 13);
+    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette notice = Label3->palette();
+    notice.setColor(QPalette::WindowText, QColor(100, 86, 228));
+    Label3->setPalette(notice);
+
+    auto* Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(107, 296, 178, 31);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ThelpForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Label2->setText(kVersionLine);
+}
+
+// The link opens the home page in the browser; the about box stays open.
+bool ThelpForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label5 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        program_.openUrl(QUrl(kHomePage.toString()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace brovanta

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+namespace brovanta {
+
+struct Program;
+
+// The about box: the version line, a link to the program's home page and the
+// maker's notice.
+class ThelpForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit ThelpForm(Program& program, QWidget* parent = nullptr);
+
+    QLabel* Label2;
+    QLabel* Label5;
+    QLabel* Label3;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Program& program_;
+};
+
+}  // namespace brovanta

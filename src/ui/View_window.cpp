@@ -1,0 +1,199 @@
+#include "View_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+
+#include "failure.h"
+#include "files.h"
+#include "program.h"
+#include "thumbnail.h"
+
+namespace brovanta {
+
+namespace {
+constexpr int kStatusHeight = 19;
+constexpr int kFitExtraHeight = 48;
+const QString kNoPhoto = QStringLiteral("—");
+
+QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
+    auto* panel = new QLabel(bar);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setGeometry(left, 1, width, kStatusHeight - 1);
+    return panel;
+}
+
+QImage DecodeAt(const QByteArray& jpeg, int scale) {
+    DecodedPhoto decoded = DecodePhoto(jpeg, scale);
+    if (!decoded.picture)
+        throw Failure(decoded.decodeError.isEmpty() ? QStringLiteral("The photo cannot be decoded")
+                                                    : decoded.decodeError);
+    return ToImage(*decoded.picture);
+}
+}  // namespace
+
+void LoadJpegPicture(const QString& name, int scale, JpegHolder& holder) {
+    QByteArray jpeg = ReadWholeFile(QDir::current().filePath(name));
+    QImage image = DecodeAt(jpeg, scale);
+    holder = JpegHolder{name, std::move(jpeg), scale, std::move(image)};
+}
+
+TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHost& host,
+                     QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      program_(program),
+      photos_(photos),
+      host_(host) {
+    setObjectName(QStringLiteral("ViewForm"));
+    setWindowTitle(QStringLiteral("View window"));
+    Image1 = new ImageArea(ImageArea::Placement::TopLeft, this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->installEventFilter(this);
+    StatusBar1 = new QWidget(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    sizePanel_ = MakePanel(StatusBar1, "Panel0", 0, 115);
+    namePanel_ = MakePanel(StatusBar1, "Panel1", 117, 150);
+    sizePanel_->setText(QStringLiteral("Объём файла: ") + kNoPhoto);
+    namePanel_->setText(QStringLiteral("Имя файла: ") + kNoPhoto);
+    setFixedSize(345, 273);
+}
+
+void TViewForm::ShowPhoto(const QString& name) {
+    LoadJpegPicture(name, host_.ThumbnailScale(), holder_);
+    Image1->setImage(holder_.image);
+    ApplyPreviewScale();
+    SetNameText(name);
+    SetSizeText(name);
+}
+
+void TViewForm::ApplyPreviewScale() {
+    if (!holder_.loaded()) return;
+    const int scale = host_.ThumbnailScale();
+    if (holder_.scale != scale) {
+        holder_.image = DecodeAt(holder_.jpeg, scale);
+        holder_.scale = scale;
+        Image1->setImage(holder_.image);
+    }
+    Image1->update();
+    if (!host_.FitToPicture()) return;
+    // The outer size counts title bar and frame; the client area is what is left.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int width = std::max(1, holder_.image.width() - frame.width());
+    const int height =
+        std::max(kStatusHeight, holder_.image.height() + kFitExtraHeight - frame.height());
+    if (size() != QSize(width, height)) setFixedSize(width, height);
+}
+
+void TViewForm::TryApplyPreviewScale() {
+    try {
+        ApplyPreviewScale();
+    } catch (const Failure& failure) {
+        program_.ShowFailure(this, failure.message());
+    }
+}
+
+QString TViewForm::SelectedName() const {
+    const int index = photos_.SelectedIndex();
+    return index >= 0 && index < photos_.PhotoCount() ? photos_.PhotoName(index) : QString();
+}
+
+void TViewForm::SetNameText(const QString& name) {
+    namePanel_->setText(QStringLiteral("Имя файла: ") + name);
+}
+
+void TViewForm::SetSizeText(const QString& name) {
+    sizePanel_->setText(QStringLiteral("Объём файла: ") + FileSizeText(QDir::current(), name));
+}
+
+// Every activation reads the photo again, so a file changed on disk shows its new
+// content. With no photo selected the preview keeps what it shows.
+void TViewForm::LoadSelected() {
+    if (busy_) return;
+    const QString name = SelectedName();
+    if (name.isEmpty()) return;
+    try {
+        LoadJpegPicture(name, host_.ThumbnailScale(), holder_);
+        Image1->setImage(holder_.image);
+        lastActivationFailure_.clear();
+        SetNameText(name);
+        ApplyPreviewScale();
+    } catch (const Failure& failure) {
+        const QString key = name + u'\n' + failure.message();
+        if (key == lastActivationFailure_) return;
+        lastActivationFailure_ = key;
+        program_.ShowFailure(this, failure.message());
+    }
+}
+
+void TViewForm::FormResize() {
+    const QString name = SelectedName();
+    if (name.isEmpty()) return;
+    SetNameText(name);
+    SetSizeText(name);
+}
+
+void TViewForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) LoadSelected();
+}
+
+void TViewForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Image1->setGeometry(0, 0, width(), height() - kStatusHeight);
+    StatusBar1->setGeometry(0, height() - kStatusHeight, width(), kStatusHeight);
+    if (isVisible()) FormResize();
+}
+
+void TViewForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's size is known once the window is on screen; fit again then.
+    QTimer::singleShot(0, this, [this] { TryApplyPreviewScale(); });
+}
+
+void TViewForm::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    host_.PreviewClosedByUser();
+    event->accept();
+}
+
+// The wheel neither moves through the list nor changes the scale.
+void TViewForm::wheelEvent(QWheelEvent* event) {
+    TryApplyPreviewScale();
+    event->accept();
+}
+
+// The picture acts as a title bar: dragging it moves the window, clicks change nothing.
+bool TViewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Image1) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                dragging_ = true;
+                dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            }
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (dragging_)
+                move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+            return true;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            return true;
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
+}  // namespace brovanta

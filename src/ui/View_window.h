@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QLabel>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "imagearea.h"
+#include "photolistaccess.h"
+
+namespace brovanta {
+
+struct Program;
+
+// What the preview asks of the main window besides its photo list.
+class PreviewHost {
+public:
+    virtual ~PreviewHost() = default;
+    virtual int ThumbnailScale() const = 0;
+    virtual bool FitToPicture() const = 0;
+    // The preview was closed by its own close box.
+    virtual void PreviewClosedByUser() = 0;
+};
+
+// The preview's picture holder: a photo's compressed bytes and the picture decoded
+// from them at one scale, so a change of scale decodes again without reading the file.
+struct JpegHolder {
+    QString name;
+    QByteArray jpeg;
+    int scale = -1;
+    QImage image;
+    bool loaded() const { return !image.isNull(); }
+};
+
+// Reads the JPEG file `name` (relative to the current directory) and decodes it at
+// 1/2^scale, upright. Throws Failure and leaves `holder` as it was.
+void LoadJpegPicture(const QString& name, int scale, JpegHolder& holder);
+
+// The preview window: the selected photo at the thumbnail's size, with its file size
+// and name below. Dragging the picture moves the window.
+class TViewForm : public QWidget {
+    Q_OBJECT
+public:
+    TViewForm(Program& program, const PhotoListAccess& photos, PreviewHost& host,
+              QWidget* parent = nullptr);
+
+    // Loads the photo, applies the scale and sets both status texts; throws Failure
+    // and keeps picture, size and texts when the photo cannot be loaded.
+    void ShowPhoto(const QString& name);
+    // Decodes at the thumbnail scale if needed and, when fitting, sizes the window to
+    // the picture: outer width = picture width, outer height = picture height + 48.
+    void ApplyPreviewScale();
+    // Loads the photo selected in the main window, as every activation does. A failure
+    // is shown once; the same failure again (its box's closing activates the window
+    // once more) is not shown again.
+    void LoadSelected();
+    void SetBusy(bool busy) { busy_ = busy; }
+
+    QString SizeText() const { return sizePanel_->text(); }
+    QString NameText() const { return namePanel_->text(); }
+    const QImage& PictureImage() const { return holder_.image; }
+
+    ImageArea* Image1;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormResize();
+    void TryApplyPreviewScale();
+    void SetNameText(const QString& name);
+    void SetSizeText(const QString& name);
+    QString SelectedName() const;
+
+    Program& program_;
+    const PhotoListAccess& photos_;
+    PreviewHost& host_;
+    JpegHolder holder_;
+    QWidget* StatusBar1;
+    QLabel* sizePanel_;
+    QLabel* namePanel_;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+    bool busy_ = false;
+    QString lastActivationFailure_;
+};
+
+}  // namespace brovanta

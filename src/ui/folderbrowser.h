@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace brovanta {
+
+// One row of the folder list: a folder's full path, the text shown and whether it is
+// on the path of the open folder (shown open) or one of its sub-folders.
+struct FolderRow {
+    QString path;
+    QString text;
+    int depth = 0;
+    bool onPath = false;
+};
+
+// The rows of the folder list for the open folder `path` (absolute): the path from
+// the root down, one row per level, then its sub-folders, hidden ones left out,
+// sorted without regard to case. The open folder's row is the last path row.
+QList<FolderRow> FolderRows(const QString& path);
+
+// The mounted volumes' roots of real file systems, plus "/", sorted.
+QStringList MountedDriveRoots();
+
+// The root among `roots` that holds `path` (the longest that is a prefix of it).
+QString DriveOf(const QStringList& roots, const QString& path);
+
+}  // namespace brovanta

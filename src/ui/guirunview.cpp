@@ -1,0 +1,155 @@
+#include "guirunview.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QUrl>
+#include <exception>
+#include <optional>
+#include <thread>
+
+#include "failure.h"
+#include "imagearea.h"
+#include "program.h"
+#include "unit2.h"
+
+namespace brovanta {
+
+GuiRunView::GuiRunView(Program& program, QWidget* mainWindow)
+    : program_(program), mainWindow_(mainWindow) {}
+
+QWidget* GuiRunView::BoxParent() const {
+    QWidget* progress = program_.ProgressForm;
+    return progress && progress->isVisible() ? progress : mainWindow_;
+}
+
+bool GuiRunView::ConfirmExistingFolder() {
+    const BoxSpec spec{QMessageBox::Warning, QStringLiteral("Внимание"),
+                       QStringLiteral("Директория с таким именем уже существует!\n\r"
+                                      "Произвести в неё запись файлов ?"),
+                       QMessageBox::Yes | QMessageBox::No};
+    return program_.showBox(BoxParent(), spec) == QMessageBox::Yes;
+}
+
+void GuiRunView::BeginProgress(int total) {
+    program_.ProgressForm->SetRunning(true);
+    program_.ProgressForm->BeginProgress(total);
+}
+
+void GuiRunView::ShowCurrentPhoto(const Picture* picture) {
+    program_.ProgressForm->ShowCurrentPhoto(picture ? ToImage(*picture) : QImage());
+}
+
+void GuiRunView::StepProgress(int done) {
+    program_.ProgressForm->StepProgress(done);
+}
+
+void GuiRunView::EndProgress() {
+    program_.ProgressForm->SetRunning(false);
+    program_.ProgressForm->EndProgress();
+}
+
+void GuiRunView::ShowInfo(const QString& caption, const QString& text) {
+    program_.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
+}
+
+void GuiRunView::ShowNotice(const QString& text) {
+    program_.ShowPlain(BoxParent(), text);
+}
+
+void GuiRunView::ShowFailure(const QString& text) {
+    program_.ShowFailure(BoxParent(), text);
+}
+
+bool GuiRunView::AskViewResult() {
+    const BoxSpec spec{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                       QStringLiteral("\n\rПросмотреть результат ?"),
+                       QMessageBox::Yes | QMessageBox::No};
+    return program_.showBox(BoxParent(), spec) == QMessageBox::Yes;
+}
+
+void GuiRunView::OpenDocument(const QString& path) {
+    program_.openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace {
+
+// Hands every call to the GUI thread's view and waits for it to return.
+class MarshallingView : public GalleryRunView {
+public:
+    MarshallingView(GalleryRunView& gui, QObject* guiContext) : gui_(gui), context_(guiContext) {}
+
+    bool ConfirmExistingFolder() override {
+        return OnGui([&] { return gui_.ConfirmExistingFolder(); });
+    }
+    void BeginProgress(int total) override {
+        OnGui([&] { gui_.BeginProgress(total); });
+    }
+    void ShowCurrentPhoto(const Picture* picture) override {
+        OnGui([&] { gui_.ShowCurrentPhoto(picture); });
+    }
+    void StepProgress(int done) override {
+        OnGui([&] { gui_.StepProgress(done); });
+    }
+    void EndProgress() override {
+        OnGui([&] { gui_.EndProgress(); });
+    }
+    void ShowInfo(const QString& caption, const QString& text) override {
+        OnGui([&] { gui_.ShowInfo(caption, text); });
+    }
+    void ShowNotice(const QString& text) override {
+        OnGui([&] { gui_.ShowNotice(text); });
+    }
+    void ShowFailure(const QString& text) override {
+        OnGui([&] { gui_.ShowFailure(text); });
+    }
+    bool AskViewResult() override {
+        return OnGui([&] { return gui_.AskViewResult(); });
+    }
+    void OpenDocument(const QString& path) override {
+        OnGui([&] { gui_.OpenDocument(path); });
+    }
+
+private:
+    template <typename F>
+    auto OnGui(F&& call) -> decltype(call()) {
+        if (QThread::currentThread() == context_->thread()) return call();
+        if constexpr (std::is_void_v<decltype(call())>) {
+            QMetaObject::invokeMethod(context_, call, Qt::BlockingQueuedConnection);
+        } else {
+            decltype(call()) result{};
+            QMetaObject::invokeMethod(
+                context_, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+    GalleryRunView& gui_;
+    QObject* context_;
+};
+
+}  // namespace
+
+RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
+                              RunSnapshot& snapshot) {
+    QEventLoop loop;
+    MarshallingView marshalled(view, &loop);
+    RunEnd end = RunEnd::Finished;
+    std::optional<QString> failure;
+    std::thread worker([&] {
+        try {
+            end = GenerateGallery(inputs, captions, marshalled, snapshot);
+        } catch (const Failure& f) {
+            failure = f.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (failure) view.ShowFailure(*failure);
+    return end;
+}
+
+}  // namespace brovanta

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "galleryrun.h"
+#include "galleryrunview.h"
+
+namespace brovanta {
+
+struct Program;
+
+// The window program's view of a gallery run: message boxes over the main window (over
+// the progress window while it is shown, which stays on top) and the progress window.
+// Every call must come on the GUI thread.
+class GuiRunView : public GalleryRunView {
+public:
+    GuiRunView(Program& program, QWidget* mainWindow);
+
+    bool ConfirmExistingFolder() override;
+    void BeginProgress(int total) override;
+    void ShowCurrentPhoto(const Picture* picture) override;
+    void StepProgress(int done) override;
+    void EndProgress() override;
+    void ShowInfo(const QString& caption, const QString& text) override;
+    void ShowNotice(const QString& text) override;
+    void ShowFailure(const QString& text) override;
+    bool AskViewResult() override;
+    void OpenDocument(const QString& path) override;
+
+private:
+    QWidget* BoxParent() const;
+
+    Program& program_;
+    QWidget* mainWindow_;
+};
+
+// Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop
+// going; each call of the run on `view` is carried to the GUI thread and waited for,
+// so messages, pictures and progress steps come in the run's order. A failure that
+// ends the run is shown with view.ShowFailure. Must be called on the GUI thread.
+RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
+                              RunSnapshot& snapshot);
+
+}  // namespace brovanta

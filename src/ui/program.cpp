@@ -1,0 +1,76 @@
+#include "program.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include "Convert_menu1.h"
+#include "Help.h"
+#include "View_window.h"
+#include "helpnew.h"
+#include "options.h"
+#include "podpisform.h"
+#include "profile.h"
+#include "unit2.h"
+
+namespace brovanta {
+
+QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxSpec& spec) {
+    QMessageBox box(spec.icon, spec.caption, spec.text, spec.buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+Program::Program()
+    : profilePath(WorkingProfilePath()),
+      openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    // The profile's folder must exist before the first activation writes the file.
+    QDir().mkpath(QFileInfo(profilePath).absolutePath());
+}
+
+Program::~Program() = default;
+
+void Program::CreateWindows() {
+    Form1 = std::make_unique<TForm1>(*this);
+    TForm1* main = Form1.get();
+    ViewForm = new TViewForm(*this, *main, *main, main);
+    OptionsForm = new TOptionsForm(
+        settings, [main] { return main->WindowPos(); }, main);
+    helpForm = new ThelpForm(*this, main);
+    ProgressForm = new TProgressForm(main);
+    podpis_form = new Tpodpis_form(captions, *main, main);
+    newhelpform = new Tnewhelpform(main);
+}
+
+void Program::ShowFailure(QWidget* parent, const QString& message) const {
+    showBox(parent,
+            {QMessageBox::Critical, kApplicationTitle.toString(), message, QMessageBox::Ok});
+}
+
+void Program::ShowPlain(QWidget* parent, const QString& text) const {
+    showBox(parent, {QMessageBox::NoIcon, kApplicationTitle.toString(), text, QMessageBox::Ok});
+}
+
+void SetUpApplication(QApplication& app) {
+    QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+    QGuiApplication::setApplicationDisplayName(kApplicationTitle.toString());
+    // The windows have fixed sizes and places: one style and one font on every desktop.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    app.setFont(font);
+}
+
+void CentreOnDesktop(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace brovanta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QProgressBar>
+#include <QWidget>
+
+#include "imagearea.h"
+
+namespace brovanta {
+
+// The progress window of a gallery run: a bar counting the converted photos and the
+// photo being converted, centred at its own size in a small picture area.
+class TProgressForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget* parent = nullptr);
+
+    void BeginProgress(int total);
+    void ShowCurrentPhoto(const QImage& image);
+    void StepProgress(int done);
+    void EndProgress();
+    // While a run converts, the window cannot be closed.
+    void SetRunning(bool running) { running_ = running; }
+
+    QProgressBar* ProgressBar1;
+    ImageArea* Image1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool running_ = false;
+};
+
+}  // namespace brovanta
