@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Names({"IMG_10.jpg", "IMG_9.jpg"})},
         NameCase{"prefix_first", 2, Names({"ab.jpg", "a.jpg"}), Names({"a.jpg", "ab.jpg"})},
         NameCase{"equal_keys_first_found_wins", 2, Names({"z.jpg", "a.jpg", "A.JPG"}),
-                 Names({"a.jpg", "z.jpg", "A.JPG"})},
+                 Names({"a.jpg", "A.JPG", "z.jpg"})},
+        NameCase{"equal_keys_other_way", 2, Names({"z.jpg", "A.JPG", "a.jpg"}),
+                 Names({"A.JPG", "a.jpg", "z.jpg"})},
         NameCase{"no_choice_keeps_order", -1, Names({"b.jpg", "a.jpg"}), Names({"b.jpg", "a.jpg"})},
         NameCase{"mode_zero_keeps_order", 0, Names({"b.jpg", "a.jpg"}), Names({"b.jpg", "a.jpg"})},
         NameCase{"one_photo", 1, Names({"a.jpg"}), Names({"a.jpg"})},
@@ -73,6 +75,7 @@ TEST(OrderStamps, TimesCompareAsNumbersAcrossYears) {
         QFile f(dir.filePath(QString::fromUtf8(p.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
+        f.flush();  // a later flush would stamp the file with the present time
         ASSERT_TRUE(f.setFileTime(QDateTime(QDate(p.year, 3, 1), QTime(9, 30)),
                                   QFileDevice::FileModificationTime));
         list << QString::fromUtf8(p.name);
