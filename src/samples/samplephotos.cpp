@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -133,14 +134,21 @@ void Draw(QImage& image, int scene, const QString& label) {
     }
     // The caption strip names the photo and its size, so a screenshot shows which is which.
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(qMax(12, r.height() / 12));
     font.setBold(true);
+    font.setPixelSize(qMax(12, r.height() / 12));
+    // Characters the font lacks would show as boxes: such a photo is labelled by its size only.
+    QString text = QStringLiteral("%1  %2×%3").arg(label).arg(r.width()).arg(r.height());
+    for (uint c : label.toUcs4())
+        if (!QFontMetrics(font).inFontUcs4(c))
+            text = QStringLiteral("%1×%2").arg(r.width()).arg(r.height());
+    // Shrink the text until it fits the width with a margin.
+    while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(text) > r.width() * 9 / 10)
+        font.setPixelSize(font.pixelSize() - 1);
     p.setFont(font);
     QRect strip(0, r.height() - font.pixelSize() * 2, r.width(), font.pixelSize() * 2);
     p.fillRect(strip, QColor(0, 0, 0, 120));
     p.setPen(Qt::white);
-    p.drawText(strip, Qt::AlignCenter,
-               QStringLiteral("%1  %2×%3").arg(label).arg(r.width()).arg(r.height()));
+    p.drawText(strip, Qt::AlignCenter, text);
 }
 
 std::vector<Sample> OrdinarySamples() {

@@ -135,6 +135,7 @@ async function checkPopups(gallery, label, shotName) {
     await page.screenshot({ path: path.join(shotFolder, `${shotName}-page.png`), fullPage: true });
     const links = await page.$$('a');
     let popup = null;
+    const fitted = [];  // photos whose window took exactly photo + 50 x 70
     for (let i = 0; i < links.length; i++) {
         const expected = cells[i].name;
         if (!expected) continue;
@@ -164,8 +165,13 @@ async function checkPopups(gallery, label, shotName) {
         check(shown.background === 'rgb(0, 0, 0)', `${label}: pop-up background ${shown.background}`);
         check(shown.w === photo.width && shown.h === photo.height,
             `${label}: pop-up shows ${shown.w}x${shown.h} for a ${photo.width}x${photo.height} photo`);
+        // Whole screen only when the photo is too large both ways; otherwise photo plus
+        // 50 x 70, which the browser keeps within the screen (headless: 800 x 600).
         const whole = shown.availWidth <= photo.width && shown.availHeight <= photo.height;
-        const want = whole ? [shown.availWidth, shown.availHeight] : [photo.width + 50, photo.height + 70];
+        const want = whole ? [shown.availWidth, shown.availHeight]
+            : [Math.min(photo.width + 50, shown.availWidth), Math.min(photo.height + 70, shown.availHeight)];
+        if (!whole && photo.width + 50 <= shown.availWidth && photo.height + 70 <= shown.availHeight)
+            fitted.push(expected);
         const size = await popup.waitForFunction(([w, h]) =>
             window.outerWidth === w && window.outerHeight === h && [window.outerWidth, window.outerHeight],
             want, { timeout: 3000 }).then((h) => h.jsonValue())
@@ -179,6 +185,8 @@ async function checkPopups(gallery, label, shotName) {
             await popup.screenshot({ path: path.join(shotFolder, `${shotName}-popup.png`) });
         }
     }
+    check(fitted.length > 0, `${label}: no photo small enough to check the window's fit`);
+    console.log(`${label}: window fitted to photo + 50 x 70 for ${fitted.length} photo(s)`);
     // A click on the photo closes the window.
     if (popup) {
         const closed = popup.waitForEvent('close', { timeout: 5000 }).then(() => true).catch(() => false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pagelinks.h"
@@ -15,6 +16,9 @@ struct LinkCase {
     const char* link;       // href and src: Windows-1251 bytes
     const char* popupCall;  // inside OpenPopUp('…','')
 };
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class LinkNames : public testing::TestWithParam<LinkCase> {};
 

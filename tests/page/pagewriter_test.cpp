@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ struct RowCase {
     int countRows;
     std::vector<int> cellsPerRow;
 };
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class PageRows : public testing::TestWithParam<RowCase> {};
 
@@ -211,6 +215,9 @@ struct LayoutCase {
     std::function<void(GallerySettings&)> change;
     std::function<void(const Lines&)> check;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class PageLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -288,6 +295,9 @@ struct CellCase {
     std::function<void(GallerySettings&)> change;
     Lines cell;
 };
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class CellExamples : public testing::TestWithParam<CellCase> {};
 
@@ -360,6 +370,9 @@ struct AnnotationCase {
     std::function<void(GallerySettings&)> change;
     std::vector<std::string> tails;  // what follows BORDER="0" on each image line
 };
+void PrintTo(const AnnotationCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class Annotation : public testing::TestWithParam<AnnotationCase> {};
 
