@@ -1,0 +1,732 @@
+#include "options.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "failure.h"
+#include "filedialogs.h"
+
+namespace brovanta {
+
+// ---------------------------------------------------------------------------------
+// NumberField
+
+NumberField::NumberField(int minimum, int maximum, QWidget* parent)
+    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
+    setAccelerated(false);
+    // The text is read on every change by value(); the base class keeps no value.
+    setKeyboardTracking(false);
+    lineEdit()->setText(QString::number(minimum));
+    connect(lineEdit(), &QLineEdit::textChanged, this, &NumberField::changed);
+}
+
+int NumberField::value() const {
+    bool ok = false;
+    const int typed = text().toInt(&ok);
+    if (!ok) return minimum_;
+    return typed < minimum_ ? minimum_ : (typed > maximum_ ? maximum_ : typed);
+}
+
+void NumberField::setValue(int value) {
+    const int v = value < minimum_ ? minimum_ : (value > maximum_ ? maximum_ : value);
+    const QString shown = QString::number(v);
+    if (text() != shown) lineEdit()->setText(shown);
+}
+
+void NumberField::stepBy(int steps) {
+    // Stepping starts from the value the text stands for, so a stray text steps from
+    // the lower bound and an out-of-range one from the nearer bound.
+    const qint64 next = static_cast<qint64>(value()) + steps;
+    setValue(static_cast<int>(std::clamp<qint64>(next, minimum_, maximum_)));
+}
+
+QValidator::State NumberField::validate(QString&, int&) const {
+    // Keys are filtered as they are typed; whatever text results is read by value().
+    return QValidator::Acceptable;
+}
+
+QSize NumberField::sizeHint() const {
+    QSize size = QAbstractSpinBox::sizeHint();
+    const int digits = static_cast<int>(QString::number(maximum_).size()) + 1;
+    const int wanted = fontMetrics().horizontalAdvance(QString(digits, u'0')) + 32;
+    size.setWidth(std::max(size.width(), wanted));
+    return size;
+}
+
+QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const {
+    return StepUpEnabled | StepDownEnabled;
+}
+
+void NumberField::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            event->accept();  // only the arrows step this field
+            return;
+        default:
+            break;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (printable && !shortcut) {
+        const QString separator = QLocale().decimalPoint();
+        for (const QChar c : typed) {
+            const bool allowed =
+                (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || separator.contains(c);
+            if (!allowed) {
+                QApplication::beep();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void NumberField::focusOutEvent(QFocusEvent* event) {
+    setValue(value());
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------------------------
+// TOptionsForm
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name,
+                  const QString& color = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    if (!color.isEmpty()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(color));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+template <typename W, typename... Args>
+W* Named(const char* name, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QVBoxLayout* Column(QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(4, 1, 4, 3);
+    layout->setSpacing(2);
+    return layout;
+}
+
+// The standard sizes, in the order the list shows them.
+struct StandardSize {
+    int width;
+    int height;
+};
+constexpr StandardSize kStandardSizes[] = {{1024, 768}, {640, 480}, {512, 384}, {320, 240},
+                                           {256, 192},  {160, 120}, {128, 96},  {80, 60}};
+constexpr int kInitialStandardSize = 5;  // 160x120
+
+}  // namespace
+
+TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
+                           QWidget* parent)
+    : QDialog(parent), settings_(settings), mainWindowPos_(std::move(mainWindowPos)) {
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowTitle(QStringLiteral("Options"));
+    // A dialog frame with a bare title bar: no close box, no window menu.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(626, 365);
+    // Three tabs of captions in a window of fixed size: the condensed cut of the
+    // program's font keeps every caption whole.
+    QFont condensed = font();
+    condensed.setStretch(QFont::Condensed);
+    setFont(condensed);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(3);
+
+    PageControl1 = Named<QTabWidget>("PageControl1", this);
+    auto* tab1 = Named<QWidget>("TabSheet1");
+    auto* tab2 = Named<QWidget>("TabSheet2");
+    auto* tab3 = Named<QWidget>("TabSheet3");
+    BuildSettingsTab(tab1);
+    BuildExtraTab(tab2);
+    BuildCaptionsTab(tab3);
+    PageControl1->addTab(tab1, QStringLiteral("Настройки"));
+    PageControl1->addTab(tab2, QStringLiteral("Дополнительные настройки"));
+    PageControl1->addTab(tab3, QStringLiteral("Настройки создания подписей"));
+    PageControl1->setCurrentIndex(2);
+    layout->addWidget(PageControl1, 1);
+
+    GroupBox6 = Named<QGroupBox>("GroupBox6", this);
+    BuildButtons(GroupBox6);
+    layout->addWidget(GroupBox6);
+
+    Bind();
+    // The record may already hold a loaded profile: show it as a load would.
+    for (int f = 0; f <= static_cast<int>(SettingField::UseCaptions); ++f)
+        ShowField(static_cast<SettingField>(f));
+}
+
+void TOptionsForm::BuildSettingsTab(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(2, 3, 2, 2);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(2);
+
+    // Top left: the table.
+    auto* GroupBox1 = Named<QGroupBox>("GroupBox1", page);
+    {
+        auto* col = Column(GroupBox1);
+        auto* row = new QHBoxLayout;
+        row->addWidget(MakeLabel(QStringLiteral("Количество рядов "), GroupBox1, "Label11"));
+        Count_Rows =
+            Named<NumberField>("Count_Rows", kCountRowsRange.min, kCountRowsRange.max, GroupBox1);
+        Count_Rows->setValue(4);
+        row->addWidget(Count_Rows);
+        row->addStretch();
+        col->addLayout(row);
+        CheckBox1 = Named<QCheckBox>("CheckBox1", QStringLiteral("Центровать таблицу"), GroupBox1);
+        CheckBox1->setChecked(true);
+        CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Центровать каждое изображение"),
+                                     GroupBox1);
+        CheckBox2->setChecked(true);
+        CheckBox3 = Named<QCheckBox>("CheckBox3", QStringLiteral("Рамка у изображений"), GroupBox1);
+        Border1 = Named<NumberField>("Border1", kBorderRange.min, kBorderRange.max, GroupBox1);
+        Border1->setValue(0);
+        Border1->setEnabled(false);
+        col->addWidget(CheckBox1);
+        col->addWidget(CheckBox2);
+        auto* borderRow = new QHBoxLayout;
+        borderRow->addWidget(CheckBox3);
+        borderRow->addWidget(Border1);
+        borderRow->addStretch();
+        col->addLayout(borderRow);
+        col->addStretch();
+    }
+
+    // Top middle: the display size.
+    auto* GroupBox4 = Named<QGroupBox>("GroupBox4", page);
+    {
+        auto* col = Column(GroupBox4);
+        CheckBox4 =
+            Named<QCheckBox>("CheckBox4", QStringLiteral("Включить изменение размеров"), GroupBox4);
+        col->addWidget(CheckBox4);
+        auto* sizes = new QGridLayout;
+        sizes->setHorizontalSpacing(4);
+        sizes->setVerticalSpacing(2);
+        Hirina =
+            Named<NumberField>("Hirina", kDisplaySizeRange.min, kDisplaySizeRange.max, GroupBox4);
+        Hirina->setValue(160);
+        Visota =
+            Named<NumberField>("Visota", kDisplaySizeRange.min, kDisplaySizeRange.max, GroupBox4);
+        Visota->setValue(120);
+        sizes->addWidget(MakeLabel(QStringLiteral("Ширина"), GroupBox4, "Label7"), 0, 0);
+        sizes->addWidget(Hirina, 0, 1);
+        sizes->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox4, "Label5"), 0, 2);
+        sizes->addWidget(MakeLabel(QStringLiteral("Высота"), GroupBox4, "Label4"), 1, 0);
+        sizes->addWidget(Visota, 1, 1);
+        sizes->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox4, "Label6"), 1, 2);
+        sizes->setColumnStretch(3, 1);
+        col->addLayout(sizes);
+        auto* row = new QHBoxLayout;
+        row->addWidget(MakeLabel(QStringLiteral("Стандартные  "), GroupBox4, "Label8"));
+        ComboBox1 = Named<QComboBox>("ComboBox1", GroupBox4);
+        for (const StandardSize& s : kStandardSizes)
+            ComboBox1->addItem(QStringLiteral("%1x%2").arg(s.width).arg(s.height));
+        ComboBox1->setCurrentIndex(kInitialStandardSize);
+        ComboBox1->setToolTip(QStringLiteral("Наиболее часто используемые графические разрешения"));
+        row->addWidget(ComboBox1);
+        row->addStretch();
+        col->addLayout(row);
+        Hirina->setEnabled(false);
+        Visota->setEnabled(false);
+        ComboBox1->setEnabled(false);
+        col->addStretch();
+    }
+
+    // Top right: file name and size annotation.
+    auto* GroupBox7 = Named<QGroupBox>("GroupBox7", page);
+    {
+        auto* col = Column(GroupBox7);
+        CheckBox5 =
+            Named<QCheckBox>("CheckBox5", QStringLiteral("Название файла изображения"), GroupBox7);
+        CheckBox6 =
+            Named<QCheckBox>("CheckBox6", QStringLiteral("Занимаемое место на диске"), GroupBox7);
+        CheckBox6->setChecked(true);
+        RadioButton1 = Named<QRadioButton>("RadioButton1",
+                                           QStringLiteral("Поместить объём в Title"), GroupBox7);
+        RadioButton1->setChecked(true);
+        RadioButton2 =
+            Named<QRadioButton>("RadioButton2", QStringLiteral("Поместить объём в Alt"), GroupBox7);
+        CheckBox8 = Named<QCheckBox>("CheckBox8", QStringLiteral("Размер в Килобайтах"), GroupBox7);
+        CheckBox8->setChecked(true);
+        col->addWidget(CheckBox5);
+        col->addWidget(CheckBox6);
+        col->addWidget(RadioButton1);
+        col->addWidget(RadioButton2);
+        col->addWidget(CheckBox8);
+        auto* row = new QHBoxLayout;
+        row->addWidget(MakeLabel(QStringLiteral("Подпись к объёму"), GroupBox7, "Label9"));
+        Edit4 = Named<QLineEdit>("Edit4", QStringLiteral("Kb"), GroupBox7);
+        row->addWidget(Edit4);
+        col->addLayout(row);
+        col->addStretch();
+    }
+
+    // Middle: quality and order.
+    auto* GroupBox5 =
+        Named<QGroupBox>("GroupBox5", QStringLiteral("Выбор степени сжатия изображений"), page);
+    {
+        auto* row = new QHBoxLayout(GroupBox5);
+        row->setContentsMargins(4, 1, 4, 3);
+        TrackBar1 = Named<QSlider>("TrackBar1", Qt::Horizontal, GroupBox5);
+        TrackBar1->setRange(kJpegQualityRange.min, kJpegQualityRange.max);
+        TrackBar1->setTickPosition(QSlider::TicksBelow);
+        TrackBar1->setTickInterval(1);
+        TrackBar1->setSingleStep(1);
+        TrackBar1->setPageStep(2);
+        TrackBar1->setValue(85);
+        SpinEdit1 = Named<NumberField>("SpinEdit1", kJpegQualityRange.min, kJpegQualityRange.max,
+                                       GroupBox5);
+        SpinEdit1->setValue(85);
+        row->addWidget(TrackBar1, 1);
+        row->addWidget(SpinEdit1);
+    }
+    auto* GroupBox8 =
+        Named<QGroupBox>("GroupBox8", QStringLiteral("Режимы сортировки файлов"), page);
+    {
+        auto* row = new QHBoxLayout(GroupBox8);
+        row->setContentsMargins(4, 1, 4, 3);
+        SortMode = Named<QComboBox>("SortMode", GroupBox8);
+        SortMode->addItems({QStringLiteral("без сортировки"), QStringLiteral("по названию (вверх)"),
+                            QStringLiteral("по названию (вниз)"),
+                            QStringLiteral("по времени (вверх)"),
+                            QStringLiteral("по времени (вниз)")});
+        SortMode->setCurrentIndex(0);
+        row->addWidget(SortMode, 1);
+    }
+
+    // Bottom: what the run writes.
+    auto* GroupBox2 =
+        Named<QGroupBox>("GroupBox2", QStringLiteral("Настройки генератора кода"), page);
+    {
+        auto* row = new QHBoxLayout(GroupBox2);
+        row->setContentsMargins(4, 1, 4, 3);
+        auto* checks = new QVBoxLayout;
+        checks->setSpacing(2);
+        CheckBox9 = Named<QCheckBox>("CheckBox9", QStringLiteral("Каждое изображение в новом окне"),
+                                     GroupBox2);
+        CheckBox9->setChecked(true);
+        CheckBox10 =
+            Named<QCheckBox>("CheckBox10", QStringLiteral("Использовать скрипт"), GroupBox2);
+        CheckBox10->setChecked(true);
+        noHTML = Named<QCheckBox>(
+            "noHTML", QStringLiteral("Не генерировать HTML код, только конвертирование"),
+            GroupBox2);
+        checks->addWidget(CheckBox9);
+        checks->addWidget(CheckBox10);
+        checks->addWidget(noHTML);
+        row->addLayout(checks);
+        auto* GroupBox3 = Named<QGroupBox>("GroupBox3", GroupBox2);
+        auto* names = new QGridLayout(GroupBox3);
+        names->setContentsMargins(4, 3, 4, 3);
+        names->setVerticalSpacing(2);
+        Edit2 = Named<QLineEdit>("Edit2", QStringLiteral("index.html"), GroupBox3);
+        Edit3 = Named<QLineEdit>("Edit3", QStringLiteral("lowsrc"), GroupBox3);
+        names->addWidget(MakeLabel(QStringLiteral("Файл результата"), GroupBox3, "Label2"), 0, 0);
+        names->addWidget(Edit2, 0, 1);
+        names->addWidget(MakeLabel(QStringLiteral("Директория для образов"), GroupBox3, "Label3"),
+                         1, 0);
+        names->addWidget(Edit3, 1, 1);
+        row->addWidget(GroupBox3, 1);
+    }
+
+    grid->addWidget(GroupBox1, 0, 0);
+    grid->addWidget(GroupBox4, 0, 1);
+    grid->addWidget(GroupBox7, 0, 2);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(3);
+    middle->addWidget(GroupBox5, 3);
+    middle->addWidget(GroupBox8, 2);
+    grid->addLayout(middle, 1, 0, 1, 3);
+    grid->addWidget(GroupBox2, 2, 0, 1, 3);
+}
+
+void TOptionsForm::BuildExtraTab(QWidget* page) {
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(3);
+    const QString blue = QStringLiteral("blue");
+
+    auto* bodyLine = new QHBoxLayout;
+    bodyLine->setSpacing(0);
+    bodyLine->addWidget(MakeLabel(QStringLiteral("Тег "), page, "Label16"));
+    bodyLine->addWidget(MakeLabel(QStringLiteral("BODY"), page, "Label17", QStringLiteral("red")));
+    bodyLine->addSpacing(12);
+    bodyLine->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label18"));
+    bodyLine->addSpacing(4);
+    bodyLine->addWidget(MakeLabel(
+        QStringLiteral(
+            "bgcolor=\"black\" text=\"gold\" link=\"gold\" alink=\"blue\" vlink=\"gold\""),
+        page, "Label19", blue));
+    bodyLine->addStretch();
+    col->addLayout(bodyLine);
+    editbody = Named<QLineEdit>("editbody", GallerySettings{}.BodyText, page);
+    col->addWidget(editbody);
+    col->addSpacing(10);
+
+    col->addWidget(
+        MakeLabel(QStringLiteral("Вставлять эту строчку перед кодом отображающим изображение"),
+                  page, "Label10"));
+    auto* startSample = new QHBoxLayout;
+    startSample->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label12"));
+    startSample->addWidget(MakeLabel(
+        QStringLiteral("<font color=\"#0099ff\" size=\"4\"></font><br>"), page, "Label13", blue));
+    startSample->addStretch();
+    col->addLayout(startSample);
+    editfont1 = Named<QLineEdit>("editfont1", page);
+    col->addWidget(editfont1);
+    col->addSpacing(10);
+
+    col->addWidget(
+        MakeLabel(QStringLiteral("Вставлять эту строчку после кода отображающего изображение"),
+                  page, "Label1"));
+    auto* endSample = new QHBoxLayout;
+    endSample->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label15"));
+    endSample->addWidget(MakeLabel(QStringLiteral("<br><font color=\"#0099ff\" size=\"4\"></font>"),
+                                   page, "Label14", blue));
+    endSample->addStretch();
+    col->addLayout(endSample);
+    editfont2 = Named<QLineEdit>("editfont2", page);
+    col->addWidget(editfont2);
+    col->addStretch();
+
+    // The samples are HTML source, shown as text.
+    for (QLabel* label : page->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+void TOptionsForm::BuildCaptionsTab(QWidget* page) {
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(6);
+
+    auto* GroupBox9 =
+        Named<QGroupBox>("GroupBox9", QStringLiteral("Настройки формирования подписей"), page);
+    {
+        auto* col = Column(GroupBox9);
+        CheckBox7 =
+            Named<QCheckBox>("CheckBox7", QStringLiteral("Использовать подписи"), GroupBox9);
+        RadioButton3 = Named<QRadioButton>("RadioButton3",
+                                           QStringLiteral("Поместить подписи в Title"), GroupBox9);
+        RadioButton3->setChecked(true);
+        RadioButton4 = Named<QRadioButton>("RadioButton4",
+                                           QStringLiteral("Поместить подписи в Alt"), GroupBox9);
+        col->addWidget(CheckBox7);
+        col->addSpacing(6);
+        col->addWidget(RadioButton3);
+        col->addWidget(RadioButton4);
+        col->addStretch();
+    }
+
+    auto* GroupBox10 = Named<QGroupBox>("GroupBox10", page);
+    {
+        auto* col = Column(GroupBox10);
+        imageadd = Named<QCheckBox>("imageadd", QStringLiteral("Делать подпись под изображением"),
+                                    GroupBox10);
+        imageadd->setEnabled(false);
+        col->addWidget(imageadd);
+        col->addSpacing(6);
+        col->addWidget(MakeLabel(QStringLiteral("Чтобы подписи разной длинны не испортили "),
+                                 GroupBox10, "Label20"));
+        col->addWidget(MakeLabel(QStringLiteral("вид таблицы, рекомендуеться указывать ширину "),
+                                 GroupBox10, "Label21"));
+        col->addWidget(MakeLabel(QStringLiteral("ячеек с изображениями"), GroupBox10, "Label22"));
+        auto* widthRow = new QHBoxLayout;
+        widthRow->addWidget(MakeLabel(QStringLiteral("Ширина ячейки:"), GroupBox10, "Label23"));
+        td = Named<NumberField>("td", kCellWidthRange.min, kCellWidthRange.max, GroupBox10);
+        td->setValue(175);
+        td->setEnabled(false);
+        widthRow->addWidget(td);
+        widthRow->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox10, "Label24"));
+        widthRow->addStretch();
+        col->addLayout(widthRow);
+        col->addSpacing(10);
+        col->addWidget(MakeLabel(QStringLiteral("Чтобы изменить цвет шрифта подписи перейдите"),
+                                 GroupBox10, "Label25"));
+        col->addWidget(MakeLabel(QStringLiteral("на закладку дополнительные насройки, в них в"),
+                                 GroupBox10, "Label26"));
+        col->addWidget(MakeLabel(QStringLiteral("в строке тега BODY измените заначение"),
+                                 GroupBox10, "Label27"));
+        col->addWidget(
+            MakeLabel(QStringLiteral("TEXT на желаемый цвет текста"), GroupBox10, "Label28"));
+        col->addStretch();
+    }
+
+    row->addWidget(GroupBox9, 2);
+    row->addWidget(GroupBox10, 3);
+}
+
+void TOptionsForm::BuildButtons(QGroupBox* strip) {
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(6, 4, 6, 4);
+    QStyle* st = style();
+    BitBtn5 = Named<QPushButton>("BitBtn5", st->standardIcon(QStyle::SP_DialogOpenButton),
+                                 QStringLiteral("Загрузить настройки"), strip);
+    BitBtn4 = Named<QPushButton>("BitBtn4", st->standardIcon(QStyle::SP_DialogSaveButton),
+                                 QStringLiteral("Сохранить настройки"), strip);
+    BitBtn6 = Named<QPushButton>("BitBtn6", st->standardIcon(QStyle::SP_DialogCloseButton),
+                                 QStringLiteral("З&акрыть окно"), strip);
+    for (QPushButton* b : {BitBtn5, BitBtn4, BitBtn6}) {
+        b->setAutoDefault(false);  // Enter in a field presses no button
+        b->setMinimumWidth(150);
+    }
+    row->addWidget(BitBtn5);
+    row->addWidget(BitBtn4);
+    row->addStretch();
+    row->addWidget(BitBtn6);
+    connect(BitBtn5, &QPushButton::clicked, this, &TOptionsForm::BitBtn5Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TOptionsForm::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TOptionsForm::BitBtn6Click);
+}
+
+void TOptionsForm::Bind() {
+    GallerySettings& s = settings_;
+    const auto check = [this, &s](QCheckBox* box, bool GallerySettings::*field,
+                                  std::function<void(bool)> reaction = {}) {
+        connect(box, &QCheckBox::toggled, this, [&s, field, reaction](bool on) {
+            s.*field = on;
+            if (reaction) reaction(on);
+        });
+    };
+    const auto number = [this, &s](NumberField* box, int GallerySettings::*field) {
+        connect(box, &NumberField::changed, this, [&s, box, field] { s.*field = box->value(); });
+    };
+    const auto text = [this, &s](QLineEdit* edit, QString GallerySettings::*field) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [&s, field](const QString& t) { s.*field = t; });
+    };
+
+    check(CheckBox1, &GallerySettings::CenterTable);
+    check(CheckBox2, &GallerySettings::CenterEachImage);
+    check(CheckBox3, &GallerySettings::ImageBorder, [this](bool on) { Border1->setEnabled(on); });
+    check(CheckBox4, &GallerySettings::ResizeEnabled, [this](bool on) {
+        Hirina->setEnabled(on);
+        Visota->setEnabled(on);
+        ComboBox1->setEnabled(on);
+    });
+    check(CheckBox5, &GallerySettings::ShowFileName);
+    check(CheckBox6, &GallerySettings::ShowFileSize);
+    check(CheckBox8, &GallerySettings::SizeInKilobytes);
+    check(CheckBox9, &GallerySettings::NewWindow);
+    check(CheckBox10, &GallerySettings::UseScript);
+    check(noHTML, &GallerySettings::NoHtml);
+    // Whichever of the two changed last decides whether the cell width is enabled.
+    check(CheckBox7, &GallerySettings::UseCaptions, [this](bool on) {
+        imageadd->setEnabled(on);
+        td->setEnabled(on);
+    });
+    check(imageadd, &GallerySettings::CaptionUnderImage, [this](bool on) { td->setEnabled(on); });
+
+    connect(RadioButton1, &QRadioButton::toggled, this, [&s](bool on) { s.SizeInTitle = on; });
+    connect(RadioButton3, &QRadioButton::toggled, this, [&s](bool on) { s.CaptionsInTitle = on; });
+
+    number(Count_Rows, &GallerySettings::CountRows);
+    number(Border1, &GallerySettings::Border);
+    number(Hirina, &GallerySettings::DisplayWidth);
+    number(Visota, &GallerySettings::DisplayHeight);
+    number(td, &GallerySettings::CellWidth);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(std::size(kStandardSizes))) return;
+        Hirina->setValue(kStandardSizes[index].width);
+        Visota->setValue(kStandardSizes[index].height);
+    });
+
+    // The slider and the field show one value, the quality; a field text that is no
+    // number or out of range is replaced by the value at once.
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { SpinEdit1->setValue(v); });
+    connect(SpinEdit1, &NumberField::changed, this, [this, &s] {
+        const int v = SpinEdit1->value();
+        s.JpegQuality = v;
+        TrackBar1->setValue(v);
+        SpinEdit1->setValue(v);
+    });
+
+    connect(SortMode, &QComboBox::currentIndexChanged, this,
+            [&s](int index) { s.SortMode = index; });
+
+    text(Edit4, &GallerySettings::SizePrefix);
+    text(Edit2, &GallerySettings::ResultName);
+    text(Edit3, &GallerySettings::ResultDir);
+    text(editbody, &GallerySettings::BodyText);
+    text(editfont1, &GallerySettings::StartText);
+    text(editfont2, &GallerySettings::Endtext);
+}
+
+void TOptionsForm::ShowField(SettingField field) {
+    const GallerySettings& s = settings_;
+    switch (field) {
+        case SettingField::CenterTable:
+            CheckBox1->setChecked(s.CenterTable);
+            break;
+        case SettingField::CenterEachImage:
+            CheckBox2->setChecked(s.CenterEachImage);
+            break;
+        case SettingField::ImageBorder:
+            CheckBox3->setChecked(s.ImageBorder);
+            break;
+        case SettingField::ResizeEnabled:
+            CheckBox4->setChecked(s.ResizeEnabled);
+            break;
+        case SettingField::ShowFileName:
+            CheckBox5->setChecked(s.ShowFileName);
+            break;
+        case SettingField::ShowFileSize:
+            CheckBox6->setChecked(s.ShowFileSize);
+            break;
+        case SettingField::SizeInTitle:
+            (s.SizeInTitle ? RadioButton1 : RadioButton2)->setChecked(true);
+            break;
+        case SettingField::SizeInKilobytes:
+            CheckBox8->setChecked(s.SizeInKilobytes);
+            break;
+        case SettingField::NewWindow:
+            CheckBox9->setChecked(s.NewWindow);
+            break;
+        case SettingField::UseScript:
+            CheckBox10->setChecked(s.UseScript);
+            break;
+        case SettingField::NoHtml:
+            noHTML->setChecked(s.NoHtml);
+            break;
+        case SettingField::CountRows:
+            Count_Rows->setValue(s.CountRows);
+            break;
+        case SettingField::Border:
+            Border1->setValue(s.Border);
+            break;
+        case SettingField::DisplayWidth:
+            Hirina->setValue(s.DisplayWidth);
+            break;
+        case SettingField::DisplayHeight:
+            Visota->setValue(s.DisplayHeight);
+            break;
+        case SettingField::JpegQuality:
+            SpinEdit1->setValue(s.JpegQuality);
+            break;
+        case SettingField::ResultName:
+            Edit2->setText(s.ResultName);
+            break;
+        case SettingField::ResultDir:
+            Edit3->setText(s.ResultDir);
+            break;
+        case SettingField::SizePrefix:
+            Edit4->setText(s.SizePrefix);
+            break;
+        case SettingField::BodyText:
+            editbody->setText(s.BodyText);
+            break;
+        case SettingField::SortMode:
+            SortMode->setCurrentIndex(s.SortMode);
+            break;
+        case SettingField::StartText:
+            editfont1->setText(s.StartText);
+            break;
+        case SettingField::Endtext:
+            editfont2->setText(s.Endtext);
+            break;
+        case SettingField::CaptionsInTitle:
+            (s.CaptionsInTitle ? RadioButton3 : RadioButton4)->setChecked(true);
+            break;
+        case SettingField::CaptionUnderImage:
+            imageadd->setChecked(s.CaptionUnderImage);
+            break;
+        case SettingField::CellWidth:
+            td->setValue(s.CellWidth);
+            break;
+        case SettingField::UseCaptions:
+            CheckBox7->setChecked(s.UseCaptions);
+            break;
+    }
+}
+
+void TOptionsForm::LoadInto(const QString& path) {
+    LoadProfile(path, settings_, [this](SettingField field) { ShowField(field); });
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    try {
+        LoadInto(WorkingProfilePath());
+    } catch (const Failure& failure) {
+        // Reported once the window is up, so the box has a window to sit on.
+        QTimer::singleShot(0, this,
+                           [this, message = failure.message()] { ShowErrorBox(this, message); });
+    }
+}
+
+void TOptionsForm::reject() {}
+
+void TOptionsForm::BitBtn4Click() {
+    const QString path = CurrentFileDialogs().SaveFileName(
+        this, QStringLiteral("Введите имя файла для сохранения в нём вашего профиля."),
+        QStringLiteral("Ini Файлы (*.ini)"), QStringLiteral("ini"));
+    if (path.isEmpty()) return;
+    try {
+        SaveProfile(path, settings_, mainWindowPos_());
+    } catch (const Failure& failure) {
+        ShowErrorBox(this, failure.message());
+    }
+}
+
+void TOptionsForm::BitBtn5Click() {
+    const QString path = CurrentFileDialogs().OpenFileName(
+        this, QString(), QStringLiteral("Ini Файлы (*.ini)"), /*mustExist=*/false);
+    if (path.isEmpty()) return;
+    try {
+        LoadInto(path);
+    } catch (const Failure& failure) {
+        ShowErrorBox(this, failure.message());
+    }
+}
+
+void TOptionsForm::BitBtn6Click() {
+    try {
+        SaveProfile(WorkingProfilePath(), settings_, mainWindowPos_());
+    } catch (const Failure& failure) {
+        // The edits stay in the record; keeping the user in a window that cannot be
+        // left would only freeze the program.
+        ShowErrorBox(this, failure.message());
+    }
+    accept();
+}
+
+}  // namespace brovanta

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <QDialog>
+#include <QPoint>
+#include <functional>
+
+#include "gallerysettings.h"
+#include "profile.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+
+namespace brovanta {
+
+// A whole-number field with up and down buttons. Its text is what the user typed;
+// value() reads it, taking text that is no number as the lower bound and bringing
+// the rest into range. Keys other than digits, signs and the decimal separator are
+// refused; the text is brought into range when a value is set or stepped and when
+// the focus leaves.
+class NumberField : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    NumberField(int minimum, int maximum, QWidget* parent = nullptr);
+
+    int value() const;
+    void setValue(int value);
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // Every change of the text, typed, stepped or set.
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int minimum_;
+    int maximum_;
+};
+
+// The editor of the gallery settings. Every control shows its field of the one
+// settings record and changes it at once; a profile loaded into the record shows in
+// the controls with the reactions a user's change would cause, field by field.
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
+                 QWidget* parent = nullptr);
+
+    // Escape and the title bar's close do nothing: only "З&акрыть окно" leaves.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+
+private:
+    void BuildSettingsTab(QWidget* page);
+    void BuildExtraTab(QWidget* page);
+    void BuildCaptionsTab(QWidget* page);
+    void BuildButtons(QGroupBox* strip);
+    void Bind();
+    // Shows one field of the record in its control; the control's own change
+    // handling then gives the reactions.
+    void ShowField(SettingField field);
+    // Loads a profile into the record, showing each field as it is stored.
+    void LoadInto(const QString& path);
+
+    GallerySettings& settings_;
+    std::function<QPoint()> mainWindowPos_;
+
+    QTabWidget* PageControl1;
+    QGroupBox* GroupBox6;
+    NumberField* Count_Rows;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    NumberField* Border1;
+    QCheckBox* CheckBox4;
+    NumberField* Hirina;
+    NumberField* Visota;
+    QComboBox* ComboBox1;
+    QCheckBox* CheckBox5;
+    QCheckBox* CheckBox6;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QCheckBox* CheckBox8;
+    QLineEdit* Edit4;
+    QSlider* TrackBar1;
+    NumberField* SpinEdit1;
+    QComboBox* SortMode;
+    QCheckBox* CheckBox9;
+    QCheckBox* CheckBox10;
+    QCheckBox* noHTML;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* editbody;
+    QLineEdit* editfont1;
+    QLineEdit* editfont2;
+    QCheckBox* CheckBox7;
+    QRadioButton* RadioButton3;
+    QRadioButton* RadioButton4;
+    QCheckBox* imageadd;
+    NumberField* td;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn6;
+};
+
+}  // namespace brovanta

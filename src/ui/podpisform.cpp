@@ -1,0 +1,277 @@
+#include "podpisform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "failure.h"
+#include "filedialogs.h"
+#include "files.h"
+#include "thumbnail.h"
+
+namespace brovanta {
+
+namespace {
+
+const QString kDescriptionFilter = QStringLiteral("Описания файлов (*.of)");
+const QString kDescriptionSuffix = QStringLiteral("of");
+
+template <typename W, typename... Args>
+W* Named(const char* name, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)...);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* BlueLabel(const char* name, QWidget* parent) {
+    auto* label = Named<QLabel>(name, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    return label;
+}
+
+// Decodes the photo for the preview. Returns the error to show, or empty.
+QString LoadPreview(const QString& path, QLabel* target) {
+    try {
+        const DecodedPhoto decoded = DecodePhoto(ReadWholeFile(path), 0);
+        if (decoded.picture && !decoded.picture->empty()) {
+            const Picture& p = *decoded.picture;
+            const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
+            target->setPixmap(QPixmap::fromImage(image));  // copies the pixels
+        } else {
+            target->clear();
+        }
+        return decoded.decodeError;
+    } catch (const Failure& failure) {
+        // An empty preview rather than the previous photo under the new counter.
+        target->clear();
+        return failure.message();
+    }
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - window->rect().center());
+    }
+}
+
+}  // namespace
+
+Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos, QWidget* parent)
+    : QDialog(parent), captions_(captions), photos_(photos) {
+    setObjectName(QStringLiteral("podpis_form"));
+    setWindowTitle(QStringLiteral("Мастер создания подписей к фотографиям"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setModal(true);
+    setFixedSize(416, 469);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 8, 12, 8);
+    col->setSpacing(4);
+
+    Label1 = Named<QLabel>(
+        "Label1", QStringLiteral("Идёт обработка фотографий  находящихся по этому адрессу:"), this);
+    address = BlueLabel("address", this);
+    address->setTextFormat(Qt::PlainText);
+    address->setMinimumWidth(1);  // a long path must not widen the window
+    col->addWidget(Label1);
+    col->addWidget(address);
+
+    Panel1 = Named<QFrame>("Panel1", this);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    privewimage = Named<QLabel>("privewimage", Panel1);
+    privewimage->setFixedSize(377, 285);
+    privewimage->setScaledContents(true);  // stretched to the whole area, proportions lost
+    panelLayout->addWidget(privewimage);
+    col->addWidget(Panel1, 0, Qt::AlignHCenter);
+
+    auto* nav = new QHBoxLayout;
+    SpeedButton1 = Named<QPushButton>("SpeedButton1", QStringLiteral("<<<Назад"), this);
+    countpic = BlueLabel("countpic", this);
+    countpic->setAlignment(Qt::AlignCenter);
+    SpeedButton2 = Named<QPushButton>("SpeedButton2", QStringLiteral("Вперёд>>>"), this);
+    nav->addWidget(SpeedButton1);
+    nav->addWidget(countpic, 1);
+    nav->addWidget(SpeedButton2);
+    col->addLayout(nav);
+
+    Label2 = Named<QLabel>(
+        "Label2", QStringLiteral("Текст подписи к выбранному изображению:  (enter - вперёд)"),
+        this);
+    memo1 = Named<QLineEdit>("memo1", this);
+    col->addWidget(Label2);
+    col->addWidget(memo1);
+
+    auto* files = new QHBoxLayout;
+    SpeedButton3 = Named<QPushButton>("SpeedButton3", QStringLiteral("Загрузить подписи"), this);
+    SpeedButton4 = Named<QPushButton>("SpeedButton4", QStringLiteral("Сохранить подписи"), this);
+    SpeedButton5 = Named<QPushButton>("SpeedButton5", QStringLiteral("Закрыть"), this);
+    files->addWidget(SpeedButton3);
+    files->addWidget(SpeedButton4);
+    files->addStretch();
+    files->addWidget(SpeedButton5);
+    col->addLayout(files);
+
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        b->setAutoDefault(false);  // Enter belongs to the edit: it moves forward
+
+    connect(SpeedButton1, &QPushButton::clicked, this, &Tpodpis_form::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &Tpodpis_form::SpeedButton2Click);
+    connect(memo1, &QLineEdit::returnPressed, this, &Tpodpis_form::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &Tpodpis_form::SpeedButton3Click);
+    connect(SpeedButton4, &QPushButton::clicked, this, &Tpodpis_form::SpeedButton4Click);
+    // Closing drops the text in the edit; what is in the table stays.
+    connect(SpeedButton5, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int Tpodpis_form::PhotoCount() const {
+    return std::max(0, photos_.PhotoCount());
+}
+
+void Tpodpis_form::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    CentreOnScreen(this);
+
+    captions_.ClearCaptions();
+    memo1->clear();
+    const int count = PhotoCount();
+    const QString folder = photos_.CurrentFolder();
+    address->setToolTip(folder);
+    address->setText(address->fontMetrics().elidedText(folder, Qt::ElideMiddle, width() - 24));
+
+    // Without photos there is nothing to caption: the wizard only shows that.
+    const bool any = count > 0;
+    position_ = any ? 1 : 0;
+    countpic->setText(QStringLiteral("%1/%2").arg(position_).arg(count));
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(any);
+    memo1->setEnabled(any);
+    SpeedButton4->setEnabled(any);
+    if (!any) {
+        privewimage->clear();
+        return;
+    }
+    memo1->setFocus();
+    // The first photo is shown only when the list has a selection, whichever it is.
+    if (photos_.SelectedIndex() >= 0) {
+        const QString error = LoadPreview(QDir(folder).filePath(photos_.PhotoName(0)), privewimage);
+        if (!error.isEmpty())
+            QTimer::singleShot(0, this, [this, error] { ShowErrorBox(this, error); });
+    }
+}
+
+void Tpodpis_form::StoreCaption() {
+    if (position_ < 1 || position_ > PhotoCount()) return;
+    captions_.StoreEntry(position_, photos_.PhotoName(position_ - 1), memo1->text());
+}
+
+void Tpodpis_form::ShowPosition() {
+    countpic->setText(QStringLiteral("%1/%2").arg(position_).arg(PhotoCount()));
+    const QString path = QDir(photos_.CurrentFolder()).filePath(photos_.PhotoName(position_ - 1));
+    const QString error = LoadPreview(path, privewimage);
+    if (!error.isEmpty()) ShowErrorBox(this, error);
+}
+
+void Tpodpis_form::SpeedButton2Click() {
+    const int count = PhotoCount();
+    if (count == 0) return;
+    StoreCaption();
+    ++position_;
+    if (position_ >= count) {
+        position_ = count;
+        SpeedButton2->setEnabled(false);
+    }
+    memo1->setText(captions_.GetEntryCaption(position_));
+    SpeedButton1->setEnabled(true);
+    ShowPosition();
+}
+
+void Tpodpis_form::SpeedButton1Click() {
+    if (PhotoCount() == 0) return;
+    StoreCaption();
+    --position_;
+    if (position_ < 2) {
+        position_ = 1;
+        SpeedButton1->setEnabled(false);
+    }
+    memo1->setText(captions_.GetEntryCaption(position_));
+    SpeedButton2->setEnabled(true);
+    ShowPosition();
+}
+
+void Tpodpis_form::SpeedButton4Click() {
+    const QString folder = QDir::currentPath();
+    StoreCaption();
+    const QString path =
+        CurrentFileDialogs().SaveFileName(this, QStringLiteral("Сохранение файла с описаниями"),
+                                          kDescriptionFilter, kDescriptionSuffix);
+    if (!path.isEmpty()) {
+        try {
+            captions_.SaveDescriptionFile(path, position_ + 1);
+        } catch (const Failure& failure) {
+            ShowErrorBox(this, failure.message());
+        }
+    }
+    RestoreCurrentDirectory(this, folder);
+}
+
+void Tpodpis_form::SpeedButton3Click() {
+    const QString folder = QDir::currentPath();
+    const QString path =
+        CurrentFileDialogs().OpenFileName(this, QString(), kDescriptionFilter, /*mustExist=*/true);
+    if (!path.isEmpty()) {
+        // The file replaces the table only when it was read whole: a cancelled dialog
+        // or an unreadable file keeps the captions typed so far.
+        try {
+            CaptionTable loaded;
+            loaded.LoadDescriptionFile(path);
+            captions_ = std::move(loaded);
+            memo1->setText(captions_.GetEntryCaption(position_));
+        } catch (const Failure& failure) {
+            ShowErrorBox(this, failure.message());
+        }
+    }
+    RestoreCurrentDirectory(this, folder);
+}
+
+void podpisClick(QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
+                 QString& DescriptionFileName) {
+    if (podpis->isChecked()) {
+        const QString folder = QDir::currentPath();
+        const QString path = CurrentFileDialogs().OpenFileName(
+            parent, QStringLiteral("Выбор файла с описаниями изображений"), kDescriptionFilter,
+            /*mustExist=*/true);
+        if (!path.isEmpty()) {
+            const QFileInfo chosen(path);
+            DescriptionFileName = chosen.absoluteFilePath();
+            podpisname->setText(chosen.fileName());
+        }
+        RestoreCurrentDirectory(parent, folder);
+    } else {
+        podpisname->clear();
+    }
+    // The box stays on only together with a chosen file.
+    if (podpisname->text().isEmpty()) podpis->setChecked(false);
+}
+
+}  // namespace brovanta
