@@ -12,12 +12,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,9 +33,36 @@ namespace brovanta {
 // ---------------------------------------------------------------------------------
 // NumberField
 
+namespace {
+
+// Held step buttons repeat first after 400 ms, then every 100 ms.
+class StepRepeatStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        switch (hint) {
+            case SH_SpinBox_ClickAutoRepeatThreshold:
+                return 400;
+            case SH_SpinBox_ClickAutoRepeatRate:
+            case SH_SpinBox_KeyPressAutoRepeatRate:
+                return 100;
+            default:
+                return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+};
+
+}  // namespace
+
 NumberField::NumberField(int minimum, int maximum, QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
     setAccelerated(false);
+    if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
+        auto* repeat = new StepRepeatStyle(base);  // owns `base`
+        repeat->setParent(this);
+        setStyle(repeat);
+    }
     // The text is read on every change by value(); the base class keeps no value.
     setKeyboardTracking(false);
     lineEdit()->setText(QString::number(minimum));

@@ -43,10 +43,33 @@ QLabel* BlueLabel(const char* name, QWidget* parent) {
     return label;
 }
 
+constexpr QSize kPreviewSize{377, 285};
+
+// The photo at the coarsest scale that still fills the preview: a camera's photo at
+// one eighth, a small one at its full size. The picture is stretched anyway, and a
+// full decode of a large photo would only cost time and memory.
+DecodedPhoto DecodeForPreview(const QByteArray& jpeg) {
+    DecodedPhoto coarse;
+    try {
+        coarse = DecodePhoto(jpeg, 3);
+    } catch (const Failure&) {
+        return DecodePhoto(jpeg, 0);  // its failure, if any, is the one to report
+    }
+    if (!coarse.picture || coarse.picture->empty()) return DecodePhoto(jpeg, 0);
+    const int width = coarse.picture->width;
+    const int height = coarse.picture->height;
+    for (int scale = 3; scale > 0; --scale) {
+        const int factor = 1 << (3 - scale);
+        if (width * factor >= kPreviewSize.width() && height * factor >= kPreviewSize.height())
+            return scale == 3 ? coarse : DecodePhoto(jpeg, scale);
+    }
+    return DecodePhoto(jpeg, 0);
+}
+
 // Decodes the photo for the preview. Returns the error to show, or empty.
 QString LoadPreview(const QString& path, QLabel* target) {
     try {
-        const DecodedPhoto decoded = DecodePhoto(ReadWholeFile(path), 0);
+        const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path));
         if (decoded.picture && !decoded.picture->empty()) {
             const Picture& p = *decoded.picture;
             const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
@@ -99,7 +122,7 @@ Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     privewimage = Named<QLabel>("privewimage", Panel1);
-    privewimage->setFixedSize(377, 285);
+    privewimage->setFixedSize(kPreviewSize);
     privewimage->setScaledContents(true);  // stretched to the whole area, proportions lost
     panelLayout->addWidget(privewimage);
     col->addWidget(Panel1, 0, Qt::AlignHCenter);

@@ -67,6 +67,8 @@ private slots:
     void emptyEditKeepsCaption();
     void closingDropsTheEdit();
     void previewShowsThePhotoUpright();
+    void previewScale_data();
+    void previewScale();
     void previewWaitsForASelection();
     void unreadablePhotoShowsItsError();
     void loadDescriptionFile();
@@ -292,6 +294,28 @@ void WizardTest::previewShowsThePhotoUpright() {
     auto* image = form_->findChild<QLabel*>(QStringLiteral("privewimage"));
     QCOMPARE(image->size(), QSize(377, 285));
     QVERIFY(image->hasScaledContents());
+}
+
+// A photo is decoded no finer than the preview needs: the picture is stretched anyway.
+void WizardTest::previewScale_data() {
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("small: whole") << QSize(64, 48) << QSize(64, 48);
+    QTest::newRow("half would be too small") << QSize(700, 600) << QSize(700, 600);
+    QTest::newRow("half") << QSize(800, 600) << QSize(400, 300);
+    QTest::newRow("portrait half") << QSize(760, 1000) << QSize(380, 500);
+    QTest::newRow("camera: an eighth") << QSize(3200, 2400) << QSize(400, 300);
+}
+
+void WizardTest::previewScale() {
+    QFETCH(QSize, photo);
+    QFETCH(QSize, decoded);
+    QVERIFY(fixtures::WriteFile(
+        QDir(photos_.folder).filePath(QStringLiteral("p.jpg")),
+        fixtures::MakePhoto({.width = photo.width(), .height = photo.height(), .quality = 50})));
+    photos_.names = {QStringLiteral("p.jpg")};
+    form_->show();
+    QCOMPARE(preview().size(), decoded);
 }
 
 void WizardTest::previewWaitsForASelection() {
