@@ -63,6 +63,11 @@ public:
     TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
                  QWidget* parent = nullptr);
 
+    // Shows one field of the record in its control; the control's own change handling
+    // then gives the reactions a user's change would. Pass it as LoadProfile's
+    // onStored wherever the record is loaded, so the window follows every load.
+    void ShowField(SettingField field);
+
     // Escape and the title bar's close do nothing: only "З&акрыть окно" leaves.
     void reject() override;
 
@@ -80,9 +85,6 @@ private:
     void BuildCaptionsTab(QWidget* page);
     void BuildButtons(QGroupBox* strip);
     void Bind();
-    // Shows one field of the record in its control; the control's own change
-    // handling then gives the reactions.
-    void ShowField(SettingField field);
     // Loads a profile into the record, showing each field as it is stored.
     void LoadInto(const QString& path);
 

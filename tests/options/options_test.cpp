@@ -72,6 +72,7 @@ private slots:
     void loadedProfileShows_data();
     void loadedProfileShows();
     void showingLoadsWorkingProfile();
+    void followsLoadsMadeElsewhere();
     void closeAfterLoadingAnotherProfile();
     void onlyTheCloseButtonCloses();
 
@@ -509,6 +510,20 @@ void OptionsTest::showingLoadsWorkingProfile() {
     QCOMPARE(settings_.SortMode, -1);
     QCOMPARE(settings_.JpegQuality, 100);
     QCOMPARE(settings_.CellWidth, 25);
+}
+
+// The main window loads the working profile while this window is hidden; handing
+// ShowField to the load keeps the controls and their enabled states in step.
+void OptionsTest::followsLoadsMadeElsewhere() {
+    const QString path = dir_.filePath(QStringLiteral("elsewhere.ini"));
+    WriteProfile(path, {"imageadd=1", "Box4=1", "JpegQuality=33", "BodyText=text=\"red\""});
+    LoadProfile(path, settings_, [this](SettingField f) { form_->ShowField(f); });
+    QVERIFY(Find<QCheckBox>("imageadd")->isChecked());
+    QVERIFY(!Find<QCheckBox>("imageadd")->isEnabled());
+    QVERIFY(Find<NumberField>("td")->isEnabled());
+    QVERIFY(Find<QComboBox>("ComboBox1")->isEnabled());
+    QCOMPARE(Find<QSlider>("TrackBar1")->value(), 33);
+    QCOMPARE(Find<QLineEdit>("editbody")->text(), QStringLiteral("text=\"red\""));
 }
 
 void OptionsTest::closeAfterLoadingAnotherProfile() {
