@@ -81,8 +81,8 @@ QByteArray MakePhoto(const PhotoSpec& spec) {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = static_cast<JDIMENSION>(spec.width);
     c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.grey ? 1 : 3;
-    c.in_color_space = spec.grey ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = spec.cmyk ? 4 : spec.grey ? 1 : 3;
+    c.in_color_space = spec.cmyk ? JCS_CMYK : spec.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, spec.quality, TRUE);
     if (spec.progressive) jpeg_simple_progression(&c);
@@ -98,7 +98,12 @@ QByteArray MakePhoto(const PhotoSpec& spec) {
     while (c.next_scanline < c.image_height) {
         const int y = static_cast<int>(c.next_scanline);
         for (int x = 0; x < spec.width; ++x) {
-            if (spec.grey) {
+            if (spec.cmyk) {
+                // Inverted CMYK with K at full: the ink values are the RGB values.
+                const Rgb p = PixelAt(spec, x, y);
+                std::copy(p.begin(), p.end(), row.begin() + 4 * x);
+                row[4 * x + 3] = 255;
+            } else if (spec.grey) {
                 row[x] = GreyAt(spec, x, y);
             } else {
                 const Rgb p = PixelAt(spec, x, y);

@@ -32,6 +32,7 @@ struct PhotoSpec {
     bool exifBigEndian = false;
     int quality = 95;
     Pattern pattern = Pattern::Quadrants;
+    bool cmyk = false;  // four components with an Adobe marker, stored inverted as Adobe does
 };
 
 // A JPEG photo made in memory; it carries a comment marker and, when asked, an EXIF

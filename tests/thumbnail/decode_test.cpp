@@ -86,6 +86,14 @@ TEST(DecodePhoto, GreyPhotoComesOutAsAtMost236EqualRgbGreys) {
     EXPECT_GE(*levels.rbegin(), 253);
 }
 
+TEST(DecodePhoto, AdobeCmykPhotoComesOutAsRgb) {
+    const DecodedPhoto d = DecodePhoto(MakePhoto({.width = 64, .height = 32, .cmyk = true}), 0);
+    ASSERT_TRUE(d.picture);
+    EXPECT_TRUE(d.decodeError.isEmpty());
+    EXPECT_TRUE(ColourNear(*d.picture, 4, 4, fixtures::kTopLeft));
+    EXPECT_TRUE(ColourNear(*d.picture, 60, 28, fixtures::kBottomRight));
+}
+
 TEST(DecodePhoto, GreyQuadrantsKeepTheirLevels) {
     const DecodedPhoto d = DecodePhoto(MakePhoto({.width = 64, .height = 64, .grey = true}), 1);
     ASSERT_TRUE(d.picture);
