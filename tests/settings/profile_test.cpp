@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "failure.h"
+#include "profile.h"
+
+using namespace brovanta;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Never opens a fifo, which would wait for a writer.
+QByteArray ReadBytes(const QString& path) {
+    if (!std::filesystem::is_regular_file(path.toStdString())) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Every field away from its default, so a load that forgets a field shows.
+GallerySettings Poisoned() {
+    GallerySettings s;
+    s.CenterTable = !s.CenterTable;
+    s.CenterEachImage = !s.CenterEachImage;
+    s.ImageBorder = !s.ImageBorder;
+    s.ResizeEnabled = !s.ResizeEnabled;
+    s.ShowFileName = !s.ShowFileName;
+    s.ShowFileSize = !s.ShowFileSize;
+    s.SizeInTitle = !s.SizeInTitle;
+    s.SizeInKilobytes = !s.SizeInKilobytes;
+    s.NewWindow = !s.NewWindow;
+    s.UseScript = !s.UseScript;
+    s.NoHtml = !s.NoHtml;
+    s.CountRows = 9;
+    s.Border = 3;
+    s.DisplayWidth = 300;
+    s.DisplayHeight = 200;
+    s.JpegQuality = 50;
+    s.ResultName = QStringLiteral("gallery.htm");
+    s.ResultDir = QStringLiteral("thumbs");
+    s.SizePrefix = QStringLiteral("bytes");
+    s.BodyText = QStringLiteral("bgcolor=\"white\"");
+    s.SortMode = 3;
+    s.StartText = QStringLiteral("<p>");
+    s.Endtext = QStringLiteral("</p>");
+    s.CaptionsInTitle = !s.CaptionsInTitle;
+    s.CaptionUnderImage = !s.CaptionUnderImage;
+    s.UseCaptions = !s.UseCaptions;
+    s.CellWidth = 500;
+    return s;
+}
+
+const QByteArray kIdentification =
+    "[Brovanta ini file]\r\n"
+    "Copyright=Brovanta gallery maker settings\r\n"
+    "Version=2.1.0\r\n";
+
+const QByteArray kDefaultParameters =
+    "[Parameters]\r\n"
+    "Box1=1\r\n"
+    "Box2=1\r\n"
+    "Box3=0\r\n"
+    "Box4=0\r\n"
+    "Box5=0\r\n"
+    "Box6=0\r\n"
+    "Box7=1\r\n"
+    "Box8=1\r\n"
+    "Box9=1\r\n"
+    "Box10=1\r\n"
+    "Box11=0\r\n"
+    "CountRows=4\r\n"
+    "Border=0\r\n"
+    "Hr=160\r\n"
+    "Vi=120\r\n"
+    "JpegQuality=85\r\n"
+    "ResultName=index.html\r\n"
+    "ResultDir=lowsrc\r\n"
+    "SizePrefix=Kb\r\n"
+    "BodyText=bgcolor=\"#C0C0C0\" text=\"blue\" link=\"blue\" alink=\"blue\" vlink=\"gold\"\r\n"
+    "SortMode=0\r\n"
+    "StartText=\r\n"
+    "Endtext=\r\n"
+    "MainWindowXPos=120\r\n"
+    "MainWindowYPos=-40\r\n"
+    "radio3-4=1\r\n"
+    "imageadd=0\r\n"
+    "usepodpis=0\r\n"
+    "TD=175\r\n";
+
+class ProfileTest : public testing::Test {
+protected:
+    QString path(const char* name = "default.ini") const { return dir_.filePath(S(name)); }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+// One entry in a profile, and what the settings read from it.
+struct EntryCase {
+    const char* entry;
+    std::function<void(GallerySettings&)> expect;  // applied to the defaults
+};
+
+class ProfileEntryTest : public ProfileTest, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(ProfileEntryTest, ReadsAs) {
+    WriteBytes(path(), QByteArray("[Parameters]\r\n") + GetParam().entry + "\r\n");
+    GallerySettings settings = Poisoned();
+    LoadProfile(path(), settings);
+    GallerySettings expected;
+    GetParam().expect(expected);
+    EXPECT_TRUE(settings == expected) << GetParam().entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileEntryTest,
+    testing::Values(
+        EntryCase{"Box1=2", [](GallerySettings&) {}},
+        EntryCase{"Box3=2", [](GallerySettings& s) { s.ImageBorder = true; }},
+        EntryCase{"Box3=-1", [](GallerySettings& s) { s.ImageBorder = true; }},
+        EntryCase{"Box1=0", [](GallerySettings& s) { s.CenterTable = false; }},
+        EntryCase{"Box1=word", [](GallerySettings&) {}},
+        EntryCase{"Box1=", [](GallerySettings&) {}}, EntryCase{"Box3=yes", [](GallerySettings&) {}},
+        EntryCase{"Box1=0x0", [](GallerySettings& s) { s.CenterTable = false; }},
+        EntryCase{"box6 = 1", [](GallerySettings& s) { s.ShowFileSize = true; }},
+        EntryCase{"CountRows=abc", [](GallerySettings&) {}},
+        EntryCase{"CountRows=0x8", [](GallerySettings& s) { s.CountRows = 8; }},
+        EntryCase{"CountRows=0X5", [](GallerySettings& s) { s.CountRows = 5; }},
+        EntryCase{"CountRows=$7", [](GallerySettings& s) { s.CountRows = 7; }},
+        EntryCase{"CountRows=12", [](GallerySettings& s) { s.CountRows = 10; }},
+        EntryCase{"CountRows=25", [](GallerySettings& s) { s.CountRows = 10; }},
+        EntryCase{"CountRows=0", [](GallerySettings& s) { s.CountRows = 1; }},
+        EntryCase{"CountRows=-3", [](GallerySettings& s) { s.CountRows = 1; }},
+        EntryCase{"CountRows=+3", [](GallerySettings& s) { s.CountRows = 3; }},
+        EntryCase{"CountRows=  6  ", [](GallerySettings& s) { s.CountRows = 6; }},
+        EntryCase{"CountRows='2'", [](GallerySettings& s) { s.CountRows = 2; }},
+        EntryCase{"CountRows=1.5", [](GallerySettings&) {}},
+        EntryCase{"CountRows=", [](GallerySettings&) {}},
+        EntryCase{"CountRows=99999999999", [](GallerySettings&) {}},
+        EntryCase{"JpegQuality=$10", [](GallerySettings& s) { s.JpegQuality = 16; }},
+        EntryCase{"JpegQuality=150", [](GallerySettings& s) { s.JpegQuality = 100; }},
+        EntryCase{"JpegQuality=0", [](GallerySettings& s) { s.JpegQuality = 1; }},
+        EntryCase{"Hr=10", [](GallerySettings& s) { s.DisplayWidth = 25; }},
+        EntryCase{"Vi=5000", [](GallerySettings& s) { s.DisplayHeight = 1024; }},
+        EntryCase{"Border=16", [](GallerySettings& s) { s.Border = 15; }},
+        EntryCase{"Border=-5", [](GallerySettings& s) { s.Border = 0; }},
+        EntryCase{"TD=3", [](GallerySettings& s) { s.CellWidth = 25; }},
+        EntryCase{"td=2000", [](GallerySettings& s) { s.CellWidth = 1024; }},
+        EntryCase{"SortMode=7", [](GallerySettings& s) { s.SortMode = -1; }},
+        EntryCase{"SortMode=-1", [](GallerySettings& s) { s.SortMode = -1; }},
+        EntryCase{"SortMode=-2", [](GallerySettings& s) { s.SortMode = -1; }},
+        EntryCase{"SortMode=4", [](GallerySettings& s) { s.SortMode = 4; }},
+        EntryCase{"SortMode=x", [](GallerySettings&) {}},
+        EntryCase{"StartText=\"<b>\"", [](GallerySettings& s) { s.StartText = S("<b>"); }},
+        EntryCase{"StartText='<i>'", [](GallerySettings& s) { s.StartText = S("<i>"); }},
+        EntryCase{"StartText=\"<b>", [](GallerySettings& s) { s.StartText = S("\"<b>"); }},
+        EntryCase{"StartText=   ", [](GallerySettings&) {}},
+        EntryCase{"Endtext=  </td>  ", [](GallerySettings& s) { s.Endtext = S("</td>"); }},
+        EntryCase{"ResultName=", [](GallerySettings& s) { s.ResultName.clear(); }},
+        EntryCase{"ResultDir=  thumbs ", [](GallerySettings& s) { s.ResultDir = S("thumbs"); }},
+        EntryCase{"BodyText=\"\"", [](GallerySettings& s) { s.BodyText.clear(); }},
+        EntryCase{"radio3-4=0", [](GallerySettings& s) { s.CaptionsInTitle = false; }},
+        EntryCase{"RADIO3-4=0", [](GallerySettings& s) { s.CaptionsInTitle = false; }},
+        EntryCase{"imageadd=1", [](GallerySettings& s) { s.CaptionUnderImage = true; }},
+        EntryCase{"usepodpis=1", [](GallerySettings& s) { s.UseCaptions = true; }},
+        EntryCase{"MainWindowXPos=5", [](GallerySettings&) {}},
+        EntryCase{"Box1 =0", [](GallerySettings& s) { s.CenterTable = false; }}));
+
+TEST_F(ProfileTest, LongValuesAreCutTo2047Characters) {
+    WriteBytes(path(), "[Parameters]\r\nStartText=" + QByteArray(5000, 'a') + "\r\n");
+    GallerySettings settings;
+    LoadProfile(path(), settings);
+    EXPECT_EQ(settings.StartText, QString(2047, u'a'));
+}
+
+TEST_F(ProfileTest, SectionNameMatchesWithoutRegardToCase) {
+    WriteBytes(path(), "[pArAmEtErS]\r\nCOUNTROWS=7\r\n");
+    GallerySettings settings;
+    LoadProfile(path(), settings);
+    EXPECT_EQ(settings.CountRows, 7);
+}
+
+TEST_F(ProfileTest, MissingFileIsCreatedWithTheIdentificationAlone) {
+    GallerySettings settings = Poisoned();
+    ASSERT_TRUE(settings.ShowFileSize);
+    LoadProfile(path(), settings);
+    EXPECT_TRUE(settings == GallerySettings());
+    EXPECT_FALSE(settings.ShowFileSize);
+    EXPECT_EQ(ReadBytes(path()), kIdentification);
+}
+
+TEST_F(ProfileTest, SavedFromDefaultsExactly) {
+    SaveProfile(path(), GallerySettings(), QPoint(120, -40));
+    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + kDefaultParameters);
+
+    // Loading and saving again gives the same file; the window position is never read.
+    GallerySettings settings = Poisoned();
+    LoadProfile(path(), settings);
+    EXPECT_TRUE(settings == GallerySettings());
+    SaveProfile(path(), settings, QPoint(120, -40));
+    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + kDefaultParameters);
+    SaveProfile(path(), settings, QPoint(7, 8));
+    QByteArray moved = kDefaultParameters;
+    moved.replace("MainWindowXPos=120", "MainWindowXPos=7")
+        .replace("MainWindowYPos=-40", "MainWindowYPos=8");
+    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + moved);
+}
+
+TEST_F(ProfileTest, EveryFieldSurvivesASaveAndLoad) {
+    GallerySettings saved = Poisoned();
+    saved.SortMode = -1;
+    SaveProfile(path(), saved, QPoint());
+    GallerySettings loaded;
+    LoadProfile(path(), loaded);
+    EXPECT_TRUE(loaded == saved);
+}
+
+TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
+    const QByteArray original =
+        "; hand-written notes \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n"  // "Заметки" in Windows-1251
+        "[Other]\r\n"
+        "alpha = 1\n"
+        "\r\n"
+        "[PARAMETERS]\r\n"
+        "box1 = 0\r\n"
+        "Custom=keep me\r\n"
+        "a line without equals sign\r\n"
+        "\r\n"
+        "[Brovanta INI file]\r\n"
+        "version=1.0\r\n"
+        "[Tail]\r\n"
+        "x=\x01y\rz\r\n";
+    WriteBytes(path(), original);
+    GallerySettings settings;
+    LoadProfile(path(), settings);
+    EXPECT_FALSE(settings.CenterTable);
+    QByteArray afterLoad = original;
+    // Version is replaced in place, Copyright goes after the section's last entry.
+    afterLoad.replace("alpha = 1\n", "alpha = 1\r\n")
+        .replace("version=1.0\r\n",
+                 "Version=2.1.0\r\nCopyright=Brovanta gallery maker settings\r\n");
+    EXPECT_EQ(ReadBytes(path()), afterLoad);
+
+    SaveProfile(path(), settings, QPoint(1, 2));
+    QByteArray parameters = kDefaultParameters;
+    parameters.replace("[Parameters]\r\n", "").replace("Box1=1\r\n", "");
+    parameters.replace("MainWindowXPos=120", "MainWindowXPos=1")
+        .replace("MainWindowYPos=-40", "MainWindowYPos=2");
+    QByteArray afterSave = afterLoad;
+    afterSave.replace("box1 = 0\r\n", "Box1=0\r\n")
+        .replace("a line without equals sign\r\n", "a line without equals sign\r\n" + parameters);
+    EXPECT_EQ(ReadBytes(path()), afterSave);
+}
+
+TEST_F(ProfileTest, FieldsAreStoredAndReportedInReadingOrder) {
+    SaveProfile(path(), Poisoned(), QPoint());
+    GallerySettings settings;
+    std::vector<SettingField> order;
+    LoadProfile(path(), settings, [&](SettingField field) {
+        order.push_back(field);
+        // Each field is stored before it is reported, and the next one is not yet.
+        if (field == SettingField::CountRows) {
+            EXPECT_EQ(settings.CountRows, 9);
+            EXPECT_EQ(settings.Border, 0);
+        }
+        if (field == SettingField::CaptionUnderImage) {
+            EXPECT_TRUE(settings.CaptionUnderImage);
+            EXPECT_EQ(settings.CellWidth, 175);
+            EXPECT_FALSE(settings.UseCaptions);
+        }
+        if (field == SettingField::CellWidth) {
+            EXPECT_EQ(settings.CellWidth, 500);
+            EXPECT_FALSE(settings.UseCaptions);
+        }
+    });
+    using F = SettingField;
+    const std::vector<SettingField> expected = {F::CenterTable,
+                                                F::CenterEachImage,
+                                                F::ImageBorder,
+                                                F::ResizeEnabled,
+                                                F::ShowFileName,
+                                                F::ShowFileSize,
+                                                F::SizeInTitle,
+                                                F::SizeInKilobytes,
+                                                F::NewWindow,
+                                                F::UseScript,
+                                                F::NoHtml,
+                                                F::CountRows,
+                                                F::Border,
+                                                F::DisplayWidth,
+                                                F::DisplayHeight,
+                                                F::JpegQuality,
+                                                F::ResultName,
+                                                F::ResultDir,
+                                                F::SizePrefix,
+                                                F::BodyText,
+                                                F::SortMode,
+                                                F::StartText,
+                                                F::Endtext,
+                                                F::CaptionsInTitle,
+                                                F::CaptionUnderImage,
+                                                F::CellWidth,
+                                                F::UseCaptions};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(ProfileTest, CyrillicTextsAreWrittenInWindows1251) {
+    GallerySettings saved;
+    saved.StartText = S("Привет, мир");
+    saved.SizePrefix = S("Кб");
+    SaveProfile(path(), saved, QPoint());
+    QByteArray bytes = ReadBytes(path());
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("StartText=\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\r\n"));
+    EXPECT_TRUE(bytes.contains("SizePrefix=\xca\xe1\r\n"));
+    GallerySettings loaded;
+    LoadProfile(path(), loaded);
+    EXPECT_TRUE(loaded == saved);
+}
+
+TEST_F(ProfileTest, TextsWindows1251CannotHoldSwitchTheFileToUtf8) {
+    WriteBytes(path(), "; \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n");  // a Windows-1251 note
+    GallerySettings saved;
+    saved.StartText = S("写真 — фото");
+    SaveProfile(path(), saved, QPoint());
+    QByteArray bytes = ReadBytes(path());
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains(S("; Заметки\r\n").toUtf8()));
+    EXPECT_TRUE(bytes.contains(S("StartText=写真 — фото\r\n").toUtf8()));
+    GallerySettings loaded;
+    LoadProfile(path(), loaded);
+    EXPECT_EQ(loaded.StartText, saved.StartText);
+
+    // Once every text fits Windows-1251 again, so does the file.
+    SaveProfile(path(), GallerySettings(), QPoint());
+    bytes = ReadBytes(path());
+    EXPECT_TRUE(bytes.startsWith("; \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n"));
+}
+
+// A profile that cannot be written: both operations fail naming its full path, no
+// setting changes and the file keeps its bytes.
+struct UnwritableCase {
+    const char* name;
+    // Prepares the folder; returns the profile's path relative to it.
+    std::function<QString(const QDir&)> prepare;
+};
+
+class UnwritableProfileTest : public ProfileTest,
+                              public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableProfileTest, FailsAndChangesNothing) {
+    QDir dir(dir_.path());
+    const QString profile = GetParam().prepare(dir);
+    const QString full = dir.absoluteFilePath(profile);
+    const QByteArray before = ReadBytes(full);
+    const QString expected = S("Unable to write to ") + full;
+
+    GallerySettings settings = Poisoned();
+    try {
+        LoadProfile(full, settings, [](SettingField) { ADD_FAILURE() << "a field was stored"; });
+        ADD_FAILURE() << "LoadProfile did not fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), expected);
+    }
+    EXPECT_TRUE(settings == Poisoned());
+    try {
+        SaveProfile(full, settings, QPoint());
+        ADD_FAILURE() << "SaveProfile did not fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), expected);
+    }
+    EXPECT_EQ(ReadBytes(full), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableProfileTest,
+    testing::Values(UnwritableCase{"MissingFolder",
+                                   [](const QDir&) { return S("no such folder/default.ini"); }},
+                    UnwritableCase{"ParentIsAFile",
+                                   [](const QDir& dir) {
+                                       WriteBytes(dir.filePath(S("plain")), "x");
+                                       return S("plain/default.ini");
+                                   }},
+                    UnwritableCase{"FolderInPlaceOfTheFile",
+                                   [](const QDir& dir) {
+                                       dir.mkpath(S("default.ini/inside"));
+                                       return S("default.ini");
+                                   }},
+                    UnwritableCase{"Fifo",
+                                   [](const QDir& dir) {
+                                       mkfifo(dir.filePath(S("pipe.ini")).toLocal8Bit().constData(),
+                                              0600);
+                                       return S("pipe.ini");
+                                   }}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+
+TEST_F(ProfileTest, RelativePathIsReportedInFull) {
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    GallerySettings settings;
+    try {
+        SaveProfile(S("missing/x.ini"), settings, QPoint());
+        ADD_FAILURE() << "SaveProfile did not fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), S("Unable to write to ") + dir_.path() + S("/missing/x.ini"));
+    }
+    QDir::setCurrent(saved);
+}
+
+// Permission bits do not stop root; these run only where they hold.
+TEST_F(ProfileTest, ReadOnlyFileFailsAndKeepsItsContent) {
+    const QByteArray content = "[Parameters]\r\nCountRows=7\r\n";
+    WriteBytes(path(), content);
+    ASSERT_EQ(chmod(path().toLocal8Bit().constData(), 0444), 0);
+    QFile probe(path());
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        GTEST_SKIP() << "a read-only file is still writable here (running as root)";
+
+    GallerySettings settings = Poisoned();
+    try {
+        LoadProfile(path(), settings);
+        ADD_FAILURE() << "LoadProfile did not fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), S("Unable to write to ") + path());
+    }
+    EXPECT_TRUE(settings == Poisoned());
+    EXPECT_THROW(SaveProfile(path(), settings, QPoint()), Failure);
+    EXPECT_EQ(ReadBytes(path()), content);
+}
+
+TEST_F(ProfileTest, ReadOnlyFolderFails) {
+    QDir dir(dir_.path());
+    ASSERT_TRUE(dir.mkdir(S("locked")));
+    const QString locked = dir.filePath(S("locked"));
+    WriteBytes(locked + S("/default.ini"), "[Parameters]\r\nCountRows=7\r\n");
+    ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    QFile probe(locked + S("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        chmod(locked.toLocal8Bit().constData(), 0755);
+        GTEST_SKIP() << "a read-only folder is still writable here (running as root)";
+    }
+    GallerySettings settings = Poisoned();
+    EXPECT_THROW(LoadProfile(locked + S("/default.ini"), settings), Failure);
+    EXPECT_TRUE(settings == Poisoned());
+    chmod(locked.toLocal8Bit().constData(), 0755);
+}
+
+// A write that fails part way (here the file size limit, which also binds root) leaves
+// the old profile whole.
+TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWhole) {
+    SaveProfile(path(), Poisoned(), QPoint());
+    const QByteArray before = ReadBytes(path());
+    GallerySettings longer;
+    longer.StartText = QString(4000, u'x');
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        SaveProfile(path(), longer, QPoint());
+    } catch (const Failure& failure) {
+        failed = true;
+        EXPECT_EQ(failure.message(), S("Unable to write to ") + path());
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadBytes(path()), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{S("default.ini")});
+}
+
+// Foreign or damaged profiles load with defaults (or fail cleanly), never crash.
+TEST_F(ProfileTest, GarbageLoadsWithinTheInvariants) {
+    QRandomGenerator random(2024);
+    std::vector<QByteArray> garbage;
+    QByteArray noise(64 * 1024, '\0');
+    for (char& c : noise) c = static_cast<char>(random.bounded(256));
+    garbage.push_back(noise);
+    garbage.push_back("[Parameters]\r\nStartText=" + QByteArray(10 * 1024 * 1024, 'z'));
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i) binary.append(static_cast<char>(i % 256));
+    garbage.push_back("[Parameters]\r\nCountRows=\0\x1a" + binary);
+    garbage.push_back("\xEF\xBB\xBF[Parameters]\r\nBox1=\xff\xfe\xc0\x80\r\nCountRows=3\r\n");
+    garbage.push_back(QByteArray(100000, '['));
+
+    for (const QByteArray& bytes : garbage) {
+        WriteBytes(path(), bytes);
+        GallerySettings settings = Poisoned();
+        try {
+            LoadProfile(path(), settings);
+        } catch (const Failure&) {
+            EXPECT_TRUE(settings == Poisoned());
+        }
+        GallerySettings normalized = settings;
+        Normalize(normalized);
+        EXPECT_TRUE(settings == normalized);
+        EXPECT_LE(settings.StartText.size(), 2047);
+        EXPECT_NO_THROW(SaveProfile(path(), settings, QPoint()));
+        GallerySettings again;
+        LoadProfile(path(), again);
+        EXPECT_TRUE(again == settings);
+    }
+}
+
+TEST(Normalize, BringsEveryIntegerIntoItsRange) {
+    GallerySettings s;
+    s.CountRows = 0;
+    s.Border = 99;
+    s.DisplayWidth = -5;
+    s.DisplayHeight = 5000;
+    s.JpegQuality = 150;
+    s.SortMode = 5;
+    s.CellWidth = 24;
+    Normalize(s);
+    EXPECT_EQ(s.CountRows, 1);
+    EXPECT_EQ(s.Border, 15);
+    EXPECT_EQ(s.DisplayWidth, 25);
+    EXPECT_EQ(s.DisplayHeight, 1024);
+    EXPECT_EQ(s.JpegQuality, 100);
+    EXPECT_EQ(s.SortMode, -1);
+    EXPECT_EQ(s.CellWidth, 25);
+
+    GallerySettings inRange = Poisoned();
+    GallerySettings copy = inRange;
+    Normalize(copy);
+    EXPECT_TRUE(copy == inRange);
+}
+
+TEST(WorkingProfile, LivesInTheUsersConfigurationFolder) {
+    QTemporaryDir config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString oldName = QCoreApplication::applicationName();
+
+    QCoreApplication::setApplicationName(QString());
+    const QString expected = config.path() + S("/Brovanta/default.ini");
+    EXPECT_EQ(WorkingProfilePath(), expected);
+    EXPECT_TRUE(QFileInfo(config.path() + S("/Brovanta")).isDir());
+
+    QCoreApplication::setApplicationName(S("Brovanta"));
+    EXPECT_EQ(WorkingProfilePath(), expected);
+    GallerySettings settings;
+    LoadProfile(WorkingProfilePath(), settings);
+    EXPECT_EQ(ReadBytes(expected), kIdentification);
+
+    QCoreApplication::setApplicationName(oldName);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
