@@ -1,0 +1,99 @@
+#include "captiontable.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "failure.h"
+#include "files.h"
+#include "linereader.h"
+#include "text1251.h"
+
+namespace brovanta {
+namespace {
+
+// The first `count` characters; a character outside the Basic Multilingual Plane is
+// one character, never split in half.
+QString FirstCharacters(const QString& text, int count) {
+    qsizetype units = 0;
+    for (int taken = 0; taken < count && units < text.size(); ++taken)
+        units += (text[units].isHighSurrogate() && units + 1 < text.size() &&
+                  text[units + 1].isLowSurrogate())
+                     ? 2
+                     : 1;
+    return text.first(units);
+}
+
+// A name or caption is one line of the file: a line break or a byte 26 inside it would
+// shift every later pair, so they are written as blanks.
+QString OneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n' || c == QChar(0x1A)) c = u' ';
+    return text;
+}
+
+}  // namespace
+
+QString CaptionTable::GetEntryName(int index) const {
+    return index >= 0 && index < size() ? entries_[index].name : QString();
+}
+
+QString CaptionTable::GetEntryCaption(int index) const {
+    return index >= 0 && index < size() ? entries_[index].caption : QString();
+}
+
+mytype2& CaptionTable::entry(int index) {
+    if (index >= size()) entries_.resize(static_cast<size_t>(index) + 1);
+    return entries_[index];
+}
+
+void CaptionTable::StoreEntry(int index, const QString& fileName, const QString& caption) {
+    if (index <= 0) return;  // entry 0 stays empty, so it never matches a photo
+    mytype2& e = entry(index);
+    e.name = FirstCharacters(fileName, kNameLength);
+    if (!caption.isEmpty()) e.caption = caption;
+}
+
+void CaptionTable::ClearCaptions() {
+    entries_.assign(entries_.size(), mytype2{});
+}
+
+void CaptionTable::SaveDescriptionFile(const QString& path, int last) const {
+    QString text;
+    for (int j = 1; j <= last; ++j) {
+        text += OneLine(GetEntryName(j)) + QStringLiteral("\r\n");
+        text += OneLine(GetEntryCaption(j)) + QStringLiteral("\r\n");
+    }
+    QByteArray bytes = EncodeTextFile(text);
+
+    // Written to a temporary file that then replaces the old one: a failed save keeps
+    // the old description file whole instead of leaving half of the new one.
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    QSaveFile file(path);
+    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count;
+    // a buffered QSaveFile can commit a cut file and report success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        QString reason = file.errorString();
+        file.cancelWriting();
+        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, reason));
+    }
+    if (!file.commit())
+        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, file.errorString()));
+}
+
+void CaptionTable::LoadDescriptionFile(const QString& path) {
+    QByteArray bytes = ReadWholeFile(path);
+    const bool utf8 = HasUtf8Mark(bytes);
+    LineReader reader(QByteArrayView(bytes).sliced(utf8 ? 3 : 0));
+    auto decode = [utf8](const QByteArray& line) {
+        return utf8 ? QString::fromUtf8(line) : FromWindows1251(line);
+    };
+    for (int j = 1; !reader.atEnd(); ++j) {
+        mytype2& e = entry(j);
+        e.name = FirstCharacters(decode(reader.readLine()), kNameLength);
+        e.caption = decode(reader.readLine());  // empty when the file ends after the name
+    }
+}
+
+}  // namespace brovanta
