@@ -21,6 +21,7 @@ public:
     QString GetEntryName(int index) const;
     QString GetEntryCaption(int index) const;
     // name := the first 64 characters of fileName; caption := caption unless empty.
+    // Indices below 1 are ignored: entry 0 stays empty.
     void StoreEntry(int index, const QString& fileName, const QString& caption);
     void ClearCaptions();
     // Highest index that may hold an entry, plus one.
