@@ -1,0 +1,78 @@
+// The about box and the quick help.
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "Convert_menu1.h"
+#include "Help.h"
+#include "helpnew.h"
+#include "productinfo.h"
+#include "uisandbox.h"
+
+using namespace brovanta;
+
+class AuxWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpTestApplication(); }
+    void aboutBox();
+    void quickHelp();
+};
+
+// The version line is set at every activation; the link opens the home page and the
+// box stays open; "Ok" closes it.
+void AuxWindowsTest::aboutBox() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    ThelpForm& about = *program.helpForm;
+    QCOMPARE(about.windowTitle(), QStringLiteral("Help"));
+    QCOMPARE(about.size(), QSize(393, 336));
+    about.Label2->setText(QString());
+    bool linkKeptBoxOpen = false;
+    QString versionLine;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowActive(&about)) return;
+        versionLine = about.Label2->text();
+        QTest::mouseClick(about.Label5, Qt::LeftButton);
+        linkKeptBoxOpen = about.isVisible();
+        QTest::mouseClick(about.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(program.Form1->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(versionLine, QStringLiteral("Версия 2.1.0"));
+    QVERIFY(linkKeptBoxOpen);
+    QVERIFY(!about.isVisible());
+    QCOMPARE(sandbox.opened, QList<QUrl>{QUrl(kHomePage.toString())});
+    QCOMPARE(about.Label5->text(), QStringLiteral("Домашняя страница программы"));
+}
+
+// 25 lines exactly; typing changes nothing; "Всё понятно!" closes.
+void AuxWindowsTest::quickHelp() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    Tnewhelpform& help = *program.newhelpform;
+    QCOMPARE(help.windowTitle(), QStringLiteral("Помощ к программе"));
+    QCOMPARE(help.size(), QSize(579, 476));
+    const QStringList lines = help.Memo1->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 25);
+    QCOMPARE(lines[0], QStringLiteral("                                 Краткая справочная "
+                                      "информация по работе с программой Brovanta ™"));
+    QCOMPARE(lines[1], QString());
+    QCOMPARE(lines[20], QStringLiteral("рекомендуется сохранять в той же директории где лежат "
+                                       "ваши фотографии. "));
+    QCOMPARE(lines[23], QStringLiteral("(её имя вы можете указать сами)  в которую она поместит "
+                                       "уменьшенные образы ваших фотоматериалов"));
+    QCOMPARE(lines[24], QStringLiteral("и HTML файл."));
+    bool unchanged = false;
+    QTimer::singleShot(0, [&] {
+        const QString before = help.Memo1->toPlainText();
+        QTest::keyClicks(help.Memo1, "typed");
+        QTest::keyClick(help.Memo1, Qt::Key_Backspace);
+        unchanged = help.Memo1->toPlainText() == before;
+        QTest::mouseClick(help.findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(program.Form1->SpeedButton3, Qt::LeftButton);
+    QVERIFY(unchanged);
+    QVERIFY(!help.isVisible());
+}
+
+QTEST_MAIN(AuxWindowsTest)
+#include "auxwindows_test.moc"

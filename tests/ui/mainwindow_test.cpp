@@ -1,0 +1,354 @@
+// The main window: controls, enabling after folder, filter and drive changes, and the
+// moments at which the working profile is read and written.
+#include <QFile>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "Convert_menu1.h"
+#include "Help.h"
+#include "uisandbox.h"
+
+using namespace brovanta;
+
+namespace {
+
+// Double-clicks the folder list's row for `path`, as the user opens a folder.
+void OpenByDoubleClick(TForm1& form, const QString& path) {
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListWidget* list = form.DirectoryListBox1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() != path) continue;
+        list->scrollToItem(list->item(i));
+        const QRect rect = list->visualItemRect(list->item(i));
+        // A user's double-click: a press and release, then the second press.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("no row for ") + path));
+}
+
+struct Buttons {
+    bool miniview, go, wizard;
+};
+
+Buttons ButtonsOf(const TForm1& form) {
+    return {form.miniview->isEnabled(), form.GoButton->isEnabled(), form.podpiswizard->isEnabled()};
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Activate(QWidget* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpTestApplication(); }
+    void controls_data();
+    void controls();
+    void startState();
+    void folderChange_data();
+    void folderChange();
+    void folderListShowsPathAndSubfolders();
+    void filterChange();
+    void driveChange_data();
+    void driveChange();
+    void profileReadAtActivation();
+    void profileSavedBeforeOptionsAndAtClose();
+    void unwritableProfileReportedOnce();
+};
+
+void MainWindowTest::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");  // in the window's client area
+    QTest::newRow("podpiswizard") << "podpiswizard"
+                                  << "Мастер зоздания подписей к фотографиям"
+                                  << QRect(4, 344, 293, 25);
+    QTest::newRow("miniview") << "miniview"
+                              << "Окно просмотра" << QRect(310, 15, 115, 34);
+    QTest::newRow("OptionsButton") << "OptionsButton"
+                                   << "Настройки" << QRect(310, 60, 115, 37);
+    QTest::newRow("GoButton") << "GoButton"
+                              << "Генерация кода" << QRect(310, 108, 115, 37);
+    QTest::newRow("WindowZoom") << "WindowZoom"
+                                << "Умещать в окне" << QRect(316, 182, 103, 17);
+    QTest::newRow("podpis") << "podpis"
+                            << "Делать подписи" << QRect(316, 220, 105, 17);
+    QTest::newRow("SpeedButton1") << "SpeedButton1"
+                                  << "Инфо..." << QRect(310, 277, 115, 22);
+    QTest::newRow("SpeedButton3") << "SpeedButton3"
+                                  << "Помощ" << QRect(310, 307, 115, 22);
+    QTest::newRow("SpeedButton2") << "SpeedButton2"
+                                  << "Выход" << QRect(310, 339, 115, 22);
+    QTest::newRow("FileListBox1") << "FileListBox1"
+                                  << "" << QRect(6, 36, 283, 100);
+    QTest::newRow("DirectoryListBox1") << "DirectoryListBox1"
+                                       << "" << QRect(6, 144, 283, 165);
+    QTest::newRow("ZoomBox") << "ZoomBox"
+                             << "   1:3" << QRect(364, 160, 58, 21);
+}
+
+void MainWindowTest::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+    Sandbox sandbox;
+    TForm1& form = *sandbox.Start().Form1;
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QRect inWindow(control->mapTo(&form, QPoint(0, 0)), control->size());
+    QCOMPARE(inWindow, place);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) QCOMPARE(combo->currentText(), text);
+}
+
+// The start folder's photos are listed, none selected; only the preview button works.
+void MainWindowTest::startState() {
+    Sandbox sandbox;
+    WriteJpeg(sandbox.Path("b.JPG"), 32, 24);
+    WriteJpeg(sandbox.Path("a.jpg"), 32, 24);
+    WriteJpeg(sandbox.Path(".hidden.jpg"), 32, 24);
+    WriteJpeg(sandbox.Path("c.jpeg"), 32, 24);
+    TForm1& form = *sandbox.Start().Form1;
+    QCOMPARE(form.size(), QSize(439, 374));
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.JPG"}));
+    QCOMPARE(form.SelectedIndex(), -1);
+    QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Jpg Files"));
+    QVERIFY(form.miniview->isEnabled());
+    QVERIFY(!form.miniview->isChecked());
+    QVERIFY(!form.GoButton->isEnabled());
+    QVERIFY(!form.podpiswizard->isEnabled());
+    QVERIFY(!form.ZoomBox->isEnabled());
+    QCOMPARE(form.ThumbnailScale(), 2);
+    QVERIFY(form.WindowZoom->isChecked());
+    QVERIFY(!form.podpis->isChecked());
+    QCOMPARE(form.podpisname->text(), QString());
+    form.show();
+    Activate(&form);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version 2.1.0"));
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+void MainWindowTest::folderChange_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("photos") << QStringList{"z.jpg", "Y.jpg", "x.txt"}
+                            << QStringList{"Y.jpg", "z.jpg"};
+    QTest::newRow("no photos") << QStringList{"notes.txt"} << QStringList{};
+    QTest::newRow("only jpeg") << QStringList{"a.jpeg"} << QStringList{};
+    QTest::newRow("hidden only") << QStringList{".a.jpg"} << QStringList{};
+}
+
+// Opening a folder makes it current, lists its photos and sets the three buttons.
+void MainWindowTest::folderChange() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, listed);
+    Sandbox sandbox;
+    const QString sub = sandbox.MakeFolder("sub");
+    for (const QString& name : files) WriteJpeg(sub + u'/' + name, 16, 16);
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    OpenByDoubleClick(form, sub);
+    QCOMPARE(QDir::currentPath(), sub);
+    QCOMPARE(form.CurrentFolder(), sub);
+    QCOMPARE(form.PhotoList(), listed);
+    const bool any = !listed.isEmpty();
+    const Buttons buttons = ButtonsOf(form);
+    QCOMPARE(buttons.miniview, any);
+    QCOMPARE(buttons.go, any);
+    QCOMPARE(buttons.wizard, any);
+    QCOMPARE(form.SelectedIndex(), any ? 0 : -1);
+
+    // Opening the folder that is shown changes nothing.
+    form.FileListBox1->clearSelection();
+    OpenByDoubleClick(form, sub);
+    QCOMPARE(form.SelectedIndex(), -1);
+
+    // Back up with the Enter key on the parent's row.
+    QListWidget* list = form.DirectoryListBox1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == QFileInfo(sub).path())
+            list->setCurrentRow(i);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(QDir::currentPath(), QFileInfo(sub).path());
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+void MainWindowTest::folderListShowsPathAndSubfolders() {
+    Sandbox sandbox;
+    sandbox.MakeFolder("beta");
+    sandbox.MakeFolder("Alpha");
+    sandbox.MakeFolder(".hidden");
+    TForm1& form = *sandbox.Start().Form1;
+    QListWidget* list = form.DirectoryListBox1;
+    QStringList paths;
+    for (int i = 0; i < list->count(); ++i) paths << list->item(i)->data(Qt::UserRole).toString();
+    const QString here = QDir::currentPath();
+    QCOMPARE(paths.first(), QStringLiteral("/"));
+    QCOMPARE(paths.mid(paths.size() - 3), (QStringList{here, here + "/Alpha", here + "/beta"}));
+    QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), here);
+}
+
+// A change of filter refills the list and leaves every button as it was.
+void MainWindowTest::filterChange() {
+    Sandbox sandbox;
+    const QString sub = sandbox.MakeFolder("photos");
+    WriteJpeg(sub + "/a.jpg", 16, 16);
+    WriteJpeg(sub + "/b.jpeg", 16, 16);
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    OpenByDoubleClick(form, sub);
+    form.FilterComboBox1->setCurrentIndex(1);
+    QCOMPARE(form.PhotoList(), QStringList{"b.jpeg"});
+    QCOMPARE(form.SelectedIndex(), -1);
+    const Buttons buttons = ButtonsOf(form);
+    QVERIFY(buttons.miniview && buttons.go && buttons.wizard);
+
+    // In a folder with only .jpg files "Jpeg Files" empties the list, buttons unchanged.
+    QFile::remove(sub + "/b.jpeg");
+    form.FilterComboBox1->setCurrentIndex(0);
+    form.FilterComboBox1->setCurrentIndex(1);
+    QCOMPARE(form.PhotoCount(), 0);
+    QVERIFY(form.GoButton->isEnabled());
+}
+
+void MainWindowTest::driveChange_data() {
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("photosOnDrive");
+    QTest::addColumn<bool>("photosShown");
+    QTest::newRow("unreadable, photos shown") << false << false << true;
+    QTest::newRow("unreadable, empty list") << false << false << false;
+    QTest::newRow("readable with photos") << true << true << false;
+    QTest::newRow("readable without photos") << true << false << true;
+}
+
+void MainWindowTest::driveChange() {
+    QFETCH(bool, readable);
+    QFETCH(bool, photosOnDrive);
+    QFETCH(bool, photosShown);
+    Sandbox sandbox;
+    const QString start = sandbox.MakeFolder("start");
+    if (photosShown) WriteJpeg(start + "/s.jpg", 16, 16);
+    const QString volume = readable ? sandbox.MakeFolder("volume") : sandbox.Path("no-medium");
+    if (photosOnDrive) WriteJpeg(volume + "/v.jpg", 16, 16);
+    sandbox.drives = QStringList{QStringLiteral("/"), volume};
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    OpenByDoubleClick(form, start);
+    const Buttons before = ButtonsOf(form);
+    form.FileListBox1->clearSelection();
+
+    form.DriveComboBox1->setCurrentIndex(1);
+
+    QCOMPARE(form.DriveComboBox1->currentText(), volume);
+    if (!readable) {
+        QCOMPARE(sandbox.boxes.size(), 1);
+        QCOMPARE(sandbox.boxes[0].text, QStringLiteral("Ошибка при доступе к устройству!"));
+        QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(sandbox.boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(sandbox.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form.CurrentFolder(), start);
+        QCOMPARE(QDir::currentPath(), start);
+        QCOMPARE(form.podpiswizard->isEnabled(), before.wizard);
+    } else {
+        QVERIFY(sandbox.boxes.isEmpty());
+        QCOMPARE(form.CurrentFolder(), volume);
+        QCOMPARE(form.podpiswizard->isEnabled(), photosOnDrive);
+    }
+    const bool listed = form.PhotoCount() > 0;
+    QCOMPARE(listed, readable ? photosOnDrive : photosShown);
+    QCOMPARE(form.miniview->isEnabled(), listed);
+    QCOMPARE(form.GoButton->isEnabled(), listed);
+    QCOMPARE(form.SelectedIndex(), listed ? 0 : -1);
+}
+
+// A hand edit of the working profile becomes the setting at the next activation.
+void MainWindowTest::profileReadAtActivation() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    Activate(&form);
+    QVERIFY(QFile::exists(program.profilePath));
+    QVERIFY(program.profilePath.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QCOMPARE(program.settings.CountRows, 4);
+
+    QFile file(program.profilePath);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("[Parameters]\r\nCountRows=7\r\n");
+    file.close();
+    QCOMPARE(program.settings.CountRows, 4);
+
+    QWidget other;
+    other.show();
+    Activate(&other);
+    Activate(&form);
+    QCOMPARE(program.settings.CountRows, 7);
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+void MainWindowTest::profileSavedBeforeOptionsAndAtClose() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    Activate(&form);
+
+    // "Настройки" saves before the Options window shows.
+    program.settings.CountRows = 6;
+    bool savedBeforeShown = false;
+    QTimer::singleShot(0, [&] {
+        savedBeforeShown = ReadFile(program.profilePath).contains("CountRows=6");
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+    });
+    QTest::mouseClick(form.OptionsButton, Qt::LeftButton);
+    QVERIFY(savedBeforeShown);
+
+    // The close box saves, then the program ends.
+    program.settings.CountRows = 9;
+    QSignalSpy closed(&form, &TForm1::Closed);
+    QVERIFY(form.close());
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(ReadFile(program.profilePath).contains("CountRows=9"));
+}
+
+// A profile that cannot be written is reported once, not at every activation; the
+// Options window is not shown after a failed save, and the program still closes.
+void MainWindowTest::unwritableProfileReportedOnce() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    program.profilePath = sandbox.Path("missing-folder/default.ini");
+    TForm1& form = *program.Form1;
+    form.show();
+    QWidget other;
+    other.show();
+    for (int i = 0; i < 3; ++i) {
+        Activate(&form);
+        Activate(&other);
+    }
+    QCOMPARE(sandbox.boxes.size(), 1);
+    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QVERIFY(sandbox.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
+
+    QTest::mouseClick(form.OptionsButton, Qt::LeftButton);  // would block if shown
+    QCOMPARE(sandbox.boxes.size(), 2);
+
+    QSignalSpy closed(&form, &TForm1::Closed);
+    QVERIFY(form.close());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(sandbox.boxes.size(), 3);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

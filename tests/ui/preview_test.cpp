@@ -1,0 +1,229 @@
+// The preview window: its size at each scale, its place beside the main window, its
+// close box, and what it shows when there is no photo or a bad one.
+#include <QtTest>
+
+#include "Convert_menu1.h"
+#include "View_window.h"
+#include "uisandbox.h"
+
+using namespace brovanta;
+
+namespace {
+
+// Opens `folder` through the folder list, which selects its first photo.
+void OpenFolder(TForm1& form, const QString& folder) {
+    form.OpenFolder(folder);
+}
+
+void PressPreviewButton(TForm1& form) {
+    QTest::mouseClick(form.miniview, Qt::LeftButton);
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpTestApplication(); }
+    void fitsThePicture_data();
+    void fitsThePicture();
+    void keepsItsSizeWhenNotFitting();
+    void standsBesideTheMainWindow();
+    void closeBoxRaisesTheButton();
+    void followsTheUsersSelection();
+    void noPhotoIsCalm();
+    void badPhotoKeepsThePicture();
+    void dragMovesTheWindow();
+};
+
+void PreviewTest::fitsThePicture_data() {
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("outer");
+    QTest::newRow("   1:2") << 1 << QSize(800, 600) << QSize(800, 648);
+    QTest::newRow("   1:3") << 2 << QSize(400, 300) << QSize(400, 348);
+    QTest::newRow("   1:4") << 3 << QSize(200, 150) << QSize(200, 198);
+}
+
+void PreviewTest::fitsThePicture() {
+    QFETCH(int, scale);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, outer);
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/big.jpg", 1600, 1200);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QVERIFY(preview.isVisible());
+    QVERIFY(form.miniview->isChecked());
+    QVERIFY(form.ZoomBox->isEnabled());
+    form.ZoomBox->setCurrentIndex(scale);
+    QCOMPARE(preview.PictureImage().size(), picture);
+    QTRY_COMPARE(preview.frameGeometry().size(), outer);
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: big.jpg"));
+    QCOMPARE(preview.SizeText(),
+             QStringLiteral("Объём файла: %1").arg(QFileInfo(folder + "/big.jpg").size()));
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+// With "Умещать в окне" cleared the window keeps its size; checking it fits at once.
+void PreviewTest::keepsItsSizeWhenNotFitting() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/big.jpg", 1600, 1200);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QTRY_COMPARE(preview.frameGeometry().size(), QSize(400, 348));
+    QTest::mouseClick(form.WindowZoom, Qt::LeftButton);
+    QVERIFY(!form.WindowZoom->isChecked());
+    form.ZoomBox->setCurrentIndex(1);
+    QCOMPARE(preview.PictureImage().size(), QSize(800, 600));
+    QCOMPARE(preview.frameGeometry().size(), QSize(400, 348));
+    QTest::mouseClick(form.WindowZoom, Qt::LeftButton);
+    QCOMPARE(preview.frameGeometry().size(), QSize(800, 648));
+}
+
+void PreviewTest::standsBesideTheMainWindow() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.move(40, 30);
+    form.show();
+    PressPreviewButton(form);
+    const QRect main = form.frameGeometry();
+    QCOMPARE(program.ViewForm->frameGeometry().topLeft(), QPoint(main.right() + 1, main.top()));
+    QCOMPARE(program.ViewForm->windowTitle(), QStringLiteral("View window"));
+}
+
+// The close box hides the preview, raises "Окно просмотра" and disables the scale box;
+// pressing the button again shows the photo selected then.
+void PreviewTest::closeBoxRaisesTheButton() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WriteJpeg(folder + "/b.jpg", 128, 96);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QVERIFY(preview.close());
+    QVERIFY(!preview.isVisible());
+    QVERIFY(!form.miniview->isChecked());
+    QVERIFY(!form.ZoomBox->isEnabled());
+
+    form.FileListBox1->setCurrentRow(1);
+    PressPreviewButton(form);
+    QVERIFY(preview.isVisible());
+    QCOMPARE(preview.PictureImage().size(), QSize(32, 24));
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: b.jpg"));
+
+    // Pressing the button up hides the preview without its close steps.
+    PressPreviewButton(form);
+    QVERIFY(!preview.isVisible());
+    QVERIFY(!form.ZoomBox->isEnabled());
+}
+
+void PreviewTest::followsTheUsersSelection() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WriteJpeg(folder + "/b.jpg", 128, 96);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QListWidget* list = form.FileListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: b.jpg"));
+    QCOMPARE(preview.PictureImage().size(), QSize(32, 24));
+}
+
+// Opened with nothing selected, the preview shows an empty area and dashes.
+void PreviewTest::noPhotoIsCalm() {
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QVERIFY(preview.isVisible());
+    QVERIFY(preview.PictureImage().isNull());
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: —"));
+    QCOMPARE(preview.SizeText(), QStringLiteral("Объём файла: —"));
+    form.ZoomBox->setCurrentIndex(0);
+    preview.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+// A photo that cannot be loaded is reported; the preview keeps picture and texts.
+void PreviewTest::badPhotoKeepsThePicture() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WriteGarbage(folder + "/b.jpg");
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    const QSize before = preview.frameGeometry().size();
+    QListWidget* list = form.FileListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QCOMPARE(sandbox.boxes.size(), 1);
+    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QVERIFY(!sandbox.boxes[0].text.isEmpty());
+    QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: a.jpg"));
+    QCOMPARE(preview.frameGeometry().size(), before);
+
+    // Activations that meet the same failure do not show it again and again.
+    for (int i = 0; i < 3; ++i) {
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+    }
+    QCOMPARE(sandbox.boxes.size(), 2);
+}
+
+void PreviewTest::dragMovesTheWindow() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 800, 600);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    const QPoint start = preview.pos();
+    QWidget* picture = preview.Image1;
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 45), picture->mapToGlobal(QPointF(50, 45)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(50, 45));
+    QCOMPARE(preview.pos(), start + QPoint(30, 25));
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(preview.PictureImage().size(), QSize(200, 150));
+}
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"

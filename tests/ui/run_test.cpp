@@ -1,0 +1,181 @@
+// The run from "Генерация кода": its boxes as the user sees them, answered by the test,
+// the progress window, and the files it leaves behind.
+#include <QtTest>
+
+#include "Convert_menu1.h"
+#include "uisandbox.h"
+#include "unit2.h"
+
+using namespace brovanta;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Brovanta  ver 2.1.0");
+const BoxSpec kConfirm{QMessageBox::Warning, QStringLiteral("Внимание"),
+                       QStringLiteral("Директория с таким именем уже существует!\n\r"
+                                      "Произвести в неё запись файлов ?"),
+                       QMessageBox::Yes | QMessageBox::No};
+const BoxSpec kAskView{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                       QStringLiteral("\n\rПросмотреть результат ?"),
+                       QMessageBox::Yes | QMessageBox::No};
+const BoxSpec kNoHtmlDone{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                          QStringLiteral("\n\rКонвертирование изображений завершено."),
+                          QMessageBox::Ok};
+
+bool Same(const BoxSpec& a, const BoxSpec& b) {
+    return a.icon == b.icon && a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpTestApplication(); }
+    void runFromTheButton_data();
+    void runFromTheButton();
+    void failureLeavesTheProgressOpen();
+    void realMessageBox();
+};
+
+void RunTest::runFromTheButton_data() {
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("noHtml");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<int>("expectedBoxes");  // 1 confirm, 2 ask view, 3 NoHtml info
+    QTest::addColumn<bool>("pageWritten");
+    QTest::addColumn<bool>("opened");
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("fresh, view yes") << false << false << QList<B>{B::Yes} << 2 << true << true;
+    QTest::newRow("fresh, view no") << false << false << QList<B>{B::No} << 2 << true << false;
+    QTest::newRow("folder exists, no") << true << false << QList<B>{B::No} << 1 << false << false;
+    QTest::newRow("folder exists, yes")
+        << true << false << QList<B>{B::Yes, B::Yes} << 12 << true << true;
+    QTest::newRow("thumbnails only") << false << true << QList<B>{B::Ok} << 3 << false << false;
+}
+
+void RunTest::runFromTheButton() {
+    QFETCH(bool, folderExists);
+    QFETCH(bool, noHtml);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(int, expectedBoxes);
+    QFETCH(bool, pageWritten);
+    QFETCH(bool, opened);
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 320, 240);
+    WriteJpeg(folder + "/b.jpg", 160, 120);
+    if (folderExists) {
+        QDir(folder).mkdir("lowsrc");
+        WriteGarbage(folder + "/lowsrc/keep.txt");
+    }
+    sandbox.answers = answers;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(folder);
+    program.settings.NoHtml = noHtml;
+    bool busyDuringBoxes = true;
+    sandbox.onBox = [&](const BoxSpec&) {
+        busyDuringBoxes = busyDuringBoxes && form.Busy() && !form.GoButton->isEnabled();
+    };
+
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+
+    QList<BoxSpec> expected;
+    for (int digits = expectedBoxes; digits > 0; digits /= 10) {
+        const int kind = digits % 10;
+        expected.prepend(kind == 1 ? kConfirm : kind == 2 ? kAskView : kNoHtmlDone);
+    }
+    QCOMPARE(sandbox.boxes.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(Same(sandbox.boxes[i], expected[i]), qPrintable(sandbox.boxes[i].text));
+    QVERIFY(busyDuringBoxes);
+    QVERIFY(!form.Busy());
+    QVERIFY(form.GoButton->isEnabled());
+
+    const bool declined = folderExists && answers.first() == QMessageBox::No;
+    QCOMPARE(QFile::exists(folder + "/lowsrc/a.jpg"), !declined);
+    QCOMPARE(QFile::exists(folder + "/lowsrc/b.jpg"), !declined);
+    QCOMPARE(QFile::exists(folder + "/lowsrc/keep.txt"), folderExists);
+    QCOMPARE(QFile::exists(folder + "/index.html"), pageWritten);
+    QCOMPARE(sandbox.opened.size(), opened ? 1 : 0);
+    if (opened) QCOMPARE(sandbox.opened[0], QUrl::fromLocalFile(folder + "/index.html"));
+    QVERIFY(!program.ProgressForm->isVisible());
+    if (!declined) QCOMPARE(program.ProgressForm->ProgressBar1->value(), 2);
+}
+
+// A photo that is no JPEG ends the run: the failure is shown, the progress window
+// stays open at the count so far, and it can be closed afterwards.
+void RunTest::failureLeavesTheProgressOpen() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 1600, 1200);
+    WriteGarbage(folder + "/b.jpg");
+    WriteJpeg(folder + "/c.jpg", 64, 48);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(folder);
+
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+
+    QCOMPARE(sandbox.boxes.size(), 1);
+    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.boxes[0].caption, kTitle);
+    QCOMPARE(sandbox.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(QFile::exists(folder + "/lowsrc/a.jpg"));
+    QVERIFY(!QFile::exists(folder + "/lowsrc/c.jpg"));
+    QVERIFY(!QFile::exists(folder + "/index.html"));
+    TProgressForm& progress = *program.ProgressForm;
+    QVERIFY(progress.isVisible());
+    QCOMPARE(progress.ProgressBar1->value(), 1);
+    QCOMPARE(progress.ProgressBar1->maximum(), 3);
+    QCOMPARE(progress.windowTitle(), QStringLiteral("Процесс..."));
+    QVERIFY(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+    // The 1600 × 1200 photo at "   1:3" is 400 × 300; its middle shows in 149 × 119.
+    QCOMPARE(progress.Image1->image().size(), QSize(400, 300));
+    QCOMPARE(progress.Image1->size(), QSize(149, 119));
+    QCOMPARE(progress.Image1->imageOffset(), QPoint(-125, -90));
+    QVERIFY(progress.close());
+    QVERIFY(!progress.isVisible());
+    QVERIFY(form.GoButton->isEnabled());
+}
+
+// The real box: caption, text, icon and buttons as the user sees them.
+void RunTest::realMessageBox() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 32, 24);
+    QDir(folder).mkdir("lowsrc");
+    Program& program = sandbox.Start();
+    program.showBox = ExecMessageBox;
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(folder);
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer.stop();
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = static_cast<int>(box->standardButtons());
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start();
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    QCOMPARE(caption, kConfirm.caption);
+    QCOMPARE(text, kConfirm.text);
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(buttons, static_cast<int>(QMessageBox::Yes | QMessageBox::No));
+    QVERIFY(!QFile::exists(folder + "/lowsrc/a.jpg"));
+}
+
+QTEST_MAIN(RunTest)
+#include "run_test.moc"

@@ -1,0 +1,73 @@
+#include "uisandbox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QThread>
+
+#include "Convert_menu1.h"
+#include "failure.h"
+#include "picture.h"
+#include "thumbnail.h"
+
+namespace brovanta {
+
+Sandbox::Sandbox() : work_(workDir_.path()), oldCurrent_(QDir::currentPath()) {
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    QDir::setCurrent(work_.path());
+}
+
+Sandbox::~Sandbox() {
+    program.reset();
+    QDir::setCurrent(oldCurrent_);
+}
+
+Program& Sandbox::Start() {
+    program = std::make_unique<Program>();
+    program->showBox = [this](QWidget*, const BoxSpec& spec) {
+        // Boxes of a run come on the GUI thread, carried over from the run's thread.
+        if (QThread::currentThread() != qApp->thread()) qFatal("message box off the GUI thread");
+        boxes.append(spec);
+        if (onBox) onBox(spec);
+        return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
+    };
+    program->openUrl = [this](const QUrl& url) { opened.append(url); };
+    if (drives.isEmpty()) drives = QStringList{QStringLiteral("/")};
+    program->driveRoots = [this] { return drives; };
+    program->CreateWindows();
+    return *program;
+}
+
+QString Sandbox::MakeFolder(const QString& name) const {
+    work_.mkpath(name);
+    return QDir(work_.filePath(name)).absolutePath();
+}
+
+void WriteJpeg(const QString& path, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* px = &picture.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            px[0] = static_cast<uint8_t>(x * 255 / width);
+            px[1] = static_cast<uint8_t>(y * 255 / height);
+            px[2] = 160;
+        }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
+    file.write(EncodeThumbnail(picture, 85, false));
+}
+
+void WriteGarbage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
+    file.write("this is not a JPEG file at all");
+}
+
+void SetUpTestApplication() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app) SetUpApplication(*app);
+}
+
+}  // namespace brovanta
