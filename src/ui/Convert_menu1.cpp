@@ -112,7 +112,7 @@ void TForm1::BuildControls() {
     SpeedButton1->setIcon(look->standardIcon(QStyle::SP_MessageBoxInformation));
     SpeedButton3 =
         Place(FlatButton(GroupBox1, QStringLiteral("Помощ")), "SpeedButton3", 9, 307, 115, 22);
-    SpeedButton3->setIcon(look->standardIcon(QStyle::SP_DialogHelpButton));
+    SpeedButton3->setIcon(look->standardIcon(QStyle::SP_MessageBoxQuestion));
     SpeedButton2 =
         Place(FlatButton(GroupBox1, QStringLiteral("Выход")), "SpeedButton2", 9, 339, 115, 22);
     SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));

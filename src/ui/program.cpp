@@ -60,8 +60,11 @@ void SetUpApplication(QApplication& app) {
     QGuiApplication::setApplicationDisplayName(kApplicationTitle.toString());
     // The windows have fixed sizes and places: one style and one font on every desktop.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+    // The places were laid out for a narrow 11-pixel font; a semi-condensed sans with
+    // Cyrillic keeps every text inside its control.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
+    font.setStretch(QFont::SemiCondensed);
     app.setFont(font);
 }
 
