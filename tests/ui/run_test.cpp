@@ -76,8 +76,14 @@ void RunTest::runFromTheButton() {
     form.OpenFolder(folder);
     program.settings.NoHtml = noHtml;
     bool busyDuringBoxes = true;
+    // The GUI keeps its event loop while the photos are converted: a timer ticks.
+    int ticks = 0, ticksAtLastBox = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
     sandbox.onBox = [&](const BoxSpec&) {
         busyDuringBoxes = busyDuringBoxes && form.Busy() && !form.GoButton->isEnabled();
+        ticksAtLastBox = ticks;
     };
 
     QTest::mouseClick(form.GoButton, Qt::LeftButton);
@@ -91,6 +97,7 @@ void RunTest::runFromTheButton() {
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(Same(sandbox.boxes[i], expected[i]), qPrintable(sandbox.boxes[i].text));
     QVERIFY(busyDuringBoxes);
+    if (expected.size() > 1 || !folderExists) QVERIFY(ticksAtLastBox > 0);
     QVERIFY(!form.Busy());
     QVERIFY(form.GoButton->isEnabled());
 
