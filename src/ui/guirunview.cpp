@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QUrl>
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -132,10 +133,11 @@ private:
 
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
                               RunSnapshot& snapshot) {
-    QEventLoop loop;
-    MarshallingView marshalled(view, &loop);
+    QObject guiContext;
+    MarshallingView marshalled(view, &guiContext);
     RunEnd end = RunEnd::Finished;
     std::optional<QString> failure;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
             end = GenerateGallery(inputs, captions, marshalled, snapshot);
@@ -144,9 +146,13 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        done = true;
+        QMetaObject::invokeMethod(
+            &guiContext, [] {}, Qt::QueuedConnection);  // wakes the GUI
     });
-    loop.exec();
+    // Events are processed until the run ends, even while the application is quitting
+    // (a nested event loop would then return at once and leave the run's calls waiting).
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     if (failure) view.ShowFailure(*failure);
     return end;
