@@ -59,6 +59,7 @@ private slots:
     void folderChange_data();
     void folderChange();
     void folderListShowsPathAndSubfolders();
+    void folderGoneIsReported();
     void filterChange();
     void driveChange_data();
     void driveChange();
@@ -197,6 +198,25 @@ void MainWindowTest::folderListShowsPathAndSubfolders() {
     QCOMPARE(paths.first(), QStringLiteral("/"));
     QCOMPARE(paths.mid(paths.size() - 3), (QStringList{here, here + "/Alpha", here + "/beta"}));
     QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), here);
+}
+
+// A folder removed after it was listed: the general error report, the lists stay.
+void MainWindowTest::folderGoneIsReported() {
+    Sandbox sandbox;
+    const QString gone = sandbox.MakeFolder("gone");
+    WriteJpeg(sandbox.Path("here.jpg"), 16, 16);
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir(gone).removeRecursively());
+    OpenByDoubleClick(form, gone);
+    QCOMPARE(sandbox.boxes.size(), 1);
+    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(sandbox.boxes[0].text.contains(gone));
+    QCOMPARE(QDir::currentPath(), before);
+    QCOMPARE(form.CurrentFolder(), before);
+    QCOMPARE(form.PhotoList(), QStringList{"here.jpg"});
+    QVERIFY(!form.GoButton->isEnabled());
 }
 
 // A change of filter refills the list and leaves every button as it was.
