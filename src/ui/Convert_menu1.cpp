@@ -401,7 +401,12 @@ void TForm1::FormActivate() {
 
 void TForm1::LoadWorkingProfile() {
     try {
-        LoadProfile(program_.profilePath, program_.settings);
+        // The hidden Options window follows every field as it is loaded, with the
+        // same reactions as a user's change.
+        TOptionsForm* options = program_.OptionsForm;
+        LoadProfile(program_.profilePath, program_.settings, [options](SettingField field) {
+            if (options) options->ShowField(field);
+        });
         lastProfileFailure_.clear();
     } catch (const Failure& failure) {
         if (failure.message() == lastProfileFailure_) return;
