@@ -325,8 +325,13 @@ void TForm1::miniviewClick(bool down) {
         preview->hide();
         return;
     }
+    // The preview's frame goes against our right edge with both tops level. A window
+    // never shown has no frame yet, so its client area is placed using our own frame's
+    // margins, which the same desktop gives it.
     const QRect frame = frameGeometry();
-    preview->move(frame.left() + frame.width(), frame.top());
+    const QPoint clientOffset = geometry().topLeft() - frame.topLeft();
+    preview->setGeometry(QRect(QPoint(frame.left() + frame.width(), frame.top()) + clientOffset,
+                               preview->size()));
     preview->show();
     preview->raise();
     preview->activateWindow();

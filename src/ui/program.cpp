@@ -1,5 +1,8 @@
 #include "program.h"
 
+#include <QGridLayout>
+#include <QSpacerItem>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -21,6 +24,13 @@ namespace brovanta {
 
 QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxSpec& spec) {
     QMessageBox box(spec.icon, spec.caption, spec.text, spec.buttons, parent);
+    // A box sizes itself to its text; a spacer keeps it wide enough for its caption
+    // too, so "Файлы успешно обработаны!" is read whole in the title bar.
+    // Title bars use a larger, bold font and carry their buttons: allow for both.
+    const int captionWidth = box.fontMetrics().horizontalAdvance(spec.caption) * 3 / 2 + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -57,7 +67,8 @@ void Program::ShowPlain(QWidget* parent, const QString& text) const {
 void SetUpApplication(QApplication& app) {
     QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
-    QGuiApplication::setApplicationDisplayName(kApplicationTitle.toString());
+    // No application display name: X11 would append it to every window title. Plain
+    // message boxes carry the application's title themselves.
     // The windows have fixed sizes and places: one style and one font on every desktop.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
     // The places were laid out for a narrow 11-pixel font; a semi-condensed sans with
