@@ -73,8 +73,22 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     const QDir& folder = in.folder;
     CheckResultNames(in);
 
-    if (!folder.mkdir(settings.ResultDir) && !view.ConfirmExistingFolder())
-        return RunEnd::FolderDeclined;
+    if (!folder.mkdir(settings.ResultDir)) {
+        // Only a folder that is there can be written into: a file in the way, or a folder
+        // that cannot be made, ends the run before the user is asked anything.
+        const QFileInfo thumbs(folder, settings.ResultDir);
+        if (thumbs.exists() && !thumbs.isDir())
+            throw Failure(QStringLiteral("Cannot create the thumbnail folder %1: a file of that "
+                                         "name is in the way")
+                              .arg(thumbs.filePath()));
+        if (!thumbs.exists())
+            throw Failure(QStringLiteral("Cannot create the thumbnail folder %1%2")
+                              .arg(thumbs.filePath(),
+                                   QFileInfo(thumbs.path()).isWritable()
+                                       ? QString()
+                                       : QStringLiteral(": the folder cannot be written to")));
+        if (!view.ConfirmExistingFolder()) return RunEnd::FolderDeclined;
+    }
     CheckThumbnailFolder(folder, settings.ResultDir);
 
     const int n = static_cast<int>(in.photoList.size());

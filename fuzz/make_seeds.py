@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus into fuzz/corpus/<target>/.
+
+Every seed is made here: photos with cjpeg and jpegtran from pictures drawn below,
+then damaged on purpose; profiles, description files and page inputs are written out.
+Run it again to remake the corpus; the files it writes are committed."""
+import pathlib
+import subprocess
+import tempfile
+
+ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
+
+
+def write(target, name, data):
+    folder = ROOT / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def ppm(width, height):
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rows += bytes(((x * 255) // max(1, width - 1), (y * 255) // max(1, height - 1), (x ^ y) & 255))
+    return b"P6\n%d %d\n255\n" % (width, height) + bytes(rows)
+
+
+def run(args, data):
+    return subprocess.run(args, input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def with_exif_orientation(jpeg, orientation):
+    # "Exif\0\0", a little-endian TIFF header and one IFD entry: Orientation, SHORT, 1.
+    tiff = (b"II*\x00\x08\x00\x00\x00" + b"\x01\x00" + b"\x12\x01\x03\x00\x01\x00\x00\x00" +
+            bytes((orientation, 0, 0, 0)) + b"\x00\x00\x00\x00")
+    payload = b"Exif\x00\x00" + tiff
+    segment = b"\xff\xe1" + (len(payload) + 2).to_bytes(2, "big") + payload
+    return jpeg[:2] + segment + jpeg[2:]
+
+
+def frame_offset(jpeg):
+    i = 2
+    while i + 4 < len(jpeg):
+        marker = jpeg[i + 1]
+        length = int.from_bytes(jpeg[i + 2:i + 4], "big")
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            return i
+        i += 2 + length
+    raise ValueError("no frame header")
+
+
+def with_size(jpeg, width, height):
+    i = frame_offset(jpeg)
+    return jpeg[:i + 5] + height.to_bytes(2, "big") + width.to_bytes(2, "big") + jpeg[i + 9:]
+
+
+def with_precision(jpeg, bits):
+    i = frame_offset(jpeg)
+    return jpeg[:i + 4] + bytes((bits,)) + jpeg[i + 5:]
+
+
+def with_repeated_last_scan(jpeg, copies):
+    # libjpeg warns about the bogus progression but decodes every copy again.
+    start = jpeg.rindex(b"\xff\xda")
+    end = len(jpeg) - 2
+    return jpeg[:end] + jpeg[start:end] * copies + jpeg[end:]
+
+
+def many_scans_script():
+    # Two coefficients a scan for every component: 1 + 3 × 32 scans, jpegtran's most.
+    lines = ["0,1,2: 0 0 0 0;"]
+    for component in range(3):
+        lines += ["%d: %d %d 0 0;" % (component, k, min(k + 1, 63)) for k in range(1, 64, 2)]
+    return "\n".join(lines) + "\n"
+
+
+def thumbnails():
+    picture = ppm(24, 16)
+    baseline = run(["cjpeg", "-quality", "80"], picture)
+    progressive = run(["cjpeg", "-quality", "80", "-progressive"], picture)
+    grey = run(["cjpeg", "-grayscale", "-quality", "70"], picture)
+    write("thumbnail", "baseline.jpg", baseline)
+    write("thumbnail", "progressive.jpg", progressive)
+    write("thumbnail", "grey.jpg", grey)
+    write("thumbnail", "sampling-444.jpg", run(["cjpeg", "-sample", "1x1", "-quality", "60"], picture))
+    write("thumbnail", "restarts.jpg", run(["cjpeg", "-restart", "1B", "-quality", "60"], picture))
+    write("thumbnail", "arithmetic.jpg", run(["jpegtran", "-arithmetic"], baseline))
+    write("thumbnail", "odd-size.jpg", run(["cjpeg", "-quality", "50"], ppm(13, 7)))
+    write("thumbnail", "one-pixel.jpg", run(["cjpeg"], ppm(1, 1)))
+    for orientation in (3, 6, 8):
+        write("thumbnail", "exif-orientation-%d.jpg" % orientation,
+              with_exif_orientation(baseline, orientation))
+    write("thumbnail", "truncated-header.jpg", baseline[:len(baseline) // 4])
+    write("thumbnail", "truncated-scan.jpg", baseline[:len(baseline) - 40])
+    write("thumbnail", "truncated-progressive.jpg", progressive[:len(progressive) * 2 // 3])
+    flipped = bytearray(baseline)
+    for i in range(len(flipped) // 2, len(flipped) - 2, 17):
+        flipped[i] ^= 0x10
+    write("thumbnail", "bit-flipped.jpg", bytes(flipped))
+    write("thumbnail", "huge-claimed-size.jpg", with_size(baseline, 65000, 65000))
+    write("thumbnail", "zero-width.jpg", with_size(baseline, 0, 16))
+    write("thumbnail", "precision-12.jpg", with_precision(baseline, 12))
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as script:
+        script.write(many_scans_script())
+        script.flush()
+        write("thumbnail", "many-scans.jpg", run(["jpegtran", "-scans", script.name], baseline))
+    write("thumbnail", "repeated-scans.jpg", with_repeated_last_scan(progressive, 320))
+    write("thumbnail", "png-with-jpg-name.jpg",
+          b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00")
+    write("thumbnail", "not-a-photo.jpg", b"Hello, this is text.\n")
+
+
+def profiles():
+    default = ("[Brovanta ini file]\r\nCopyright=Brovanta gallery maker settings\r\nVersion=2.1.0\r\n"
+               "\r\n[Parameters]\r\nBox1=1\r\nBox2=0\r\nBox3=1\r\nCountRows=5\r\nBorder=2\r\nHr=200\r\n"
+               "Vi=150\r\nJpegQuality=90\r\nResultName=gallery.html\r\nResultDir=thumbs\r\n"
+               "SizePrefix=Kb\r\nBodyText=bgcolor=\"#FFFFFF\"\r\nSortMode=2\r\nStartText=<p>\r\n"
+               "Endtext=</p>\r\nMainWindowXPos=100\r\nMainWindowYPos=50\r\nradio3-4=0\r\n"
+               "imageadd=1\r\nusepodpis=1\r\nTD=300\r\n")
+    write("profile", "default.ini", default.encode("cp1251"))
+    write("profile", "empty.ini", b"")
+    write("profile", "foreign.ini",
+          ("; written by a later version\r\n[Window]\r\nMaximized=1\r\n[Parameters]\r\nBox1=0\r\n"
+           "NewKey=value\r\nhr = $1F\r\nvi=0x40\r\n[Parameters]\r\nBox1=1\r\n[Plugins]\r\n"
+           "list=a,b\r\n").encode("cp1251"))
+    write("profile", "out-of-range.ini",
+          "[parameters]\nCountRows=-7\nBorder=99999999999\nHr=10\nVi=5000\nJpegQuality=0\n"
+          "SortMode=9\nTD=-2147483648\nBox4=-1\nBox5=abc\n")
+    write("profile", "quotes-and-blanks.ini",
+          "[Parameters]\r\nResultName=\"index.html\"\r\nResultDir='  lowsrc  '\r\n"
+          "StartText=  <b>  \r\nEndtext=\"\r\nBodyText=\"a\"b\"\r\nSizePrefix=''\r\n")
+    write("profile", "utf8-mark.ini", b"\xef\xbb\xbf" + "[Parameters]\r\nStartText=Фото é 😀\r\n"
+          "ResultName=страница.html\r\n".encode("utf-8"))
+    write("profile", "cyrillic-1251.ini", "[Parameters]\r\nStartText=Фотографии лета\r\n".encode("cp1251"))
+    write("profile", "long-value.ini", ("[Parameters]\nBodyText=" + "x" * 2100 + "\n").encode())
+    write("profile", "odd-lines.ini", b"[Parameters\rBox1=1\r\n\x1a\r\nStartText=a\rb\r\n=x\r\n[]\r\nk\r\n")
+
+
+def descriptions():
+    write("description", "pairs.of", "a.jpg\r\nЛето на даче\r\nb.jpg\r\n\r\nc.jpg\r\nМоре\r\n".encode("cp1251"))
+    write("description", "utf8-mark.of", b"\xef\xbb\xbf" + "é.jpg\r\nCafé 😀\r\n".encode("utf-8"))
+    write("description", "odd-lines.of", b"a.jpg\rcaption\nb.jpg\n\x1aignored\r\n")
+    write("description", "missing-caption.of", b"only-a-name.jpg")
+    write("description", "long-name.of", ("n" * 100 + ".jpg\r\n" + "c" * 3000 + "\r\n").encode())
+    write("description", "empty.of", b"")
+
+
+def pages():
+    flags = bytes((1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 3))
+    plain = bytes((0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0))
+    names = ("lowsrc\n" "a.jpg\tSunset\n" "it's #1 50% off?.jpg\t\n" "javascript:alert(1).jpg\tx\n"
+             "\"><script>x</script>.jpg\t\n" "фото лета.jpg\tПодпись\n" "é😀 & co.jpg\t\n"
+             "back\\slash.jpg\t\n" "tab\there.jpg\n" "%41%2F.jpg\t\n" "new\nline.jpg\t\n")
+    write("page", "script-links", flags + names.encode("utf-8"))
+    write("page", "plain-links", plain + names.encode("utf-8"))
+    write("page", "folder-levels", flags + "thumbs/мини/%20 x\nIMG_0001.JPG\tone\n".encode("utf-8"))
+    write("page", "no-photos", flags + b"lowsrc\n")
+
+
+if __name__ == "__main__":
+    thumbnails()
+    profiles()
+    descriptions()
+    pages()

@@ -1,0 +1,84 @@
+// A photo of any bytes decodes at every thumbnail scale without a crash, a leak or
+// undefined behaviour: it gives a picture, a decoding error or a Failure. Every picture
+// it gives encodes as a thumbnail that decodes again at the same size.
+#include <algorithm>
+#include <cstdint>
+
+#include "failure.h"
+#include "fuzzsupport.h"
+#include "jpegcodec.h"
+#include "thumbnail.h"
+
+using namespace brovanta;
+using brovanta::fuzz::Check;
+
+namespace {
+
+struct Claimed {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+// The size that the first frame header claims, read without libjpeg.
+Claimed ClaimedSize(const QByteArray& jpeg) {
+    const auto* d = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
+    const qsizetype n = jpeg.size();
+    for (qsizetype i = 0; i + 8 < n; ++i) {
+        if (d[i] != 0xFF) continue;
+        const int m = d[i + 1];
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
+            return {std::uint64_t{d[i + 7]} << 8 | d[i + 8],
+                    std::uint64_t{d[i + 5]} << 8 | d[i + 6]};
+    }
+    return {};
+}
+
+// Pictures between a few megapixels and the decoder's limit take seconds each to decode
+// from junk; they teach the fuzzer nothing that a small one does not. Pictures over the
+// limit are refused before any decoding, so they stay in.
+bool WorthDecoding(const Claimed& c, int scale) {
+    const std::uint64_t w = (c.width + (1u << scale) - 1) >> scale;
+    const std::uint64_t h = (c.height + (1u << scale) - 1) >> scale;
+    const std::uint64_t pixels = w * h;
+    return pixels <= (std::uint64_t{1} << 22) || 6 * pixels > kMaxDecodeBytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray photo(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const Claimed claimed = ClaimedSize(photo);
+    const int quality = size ? 1 + data[size - 1] % 100 : 85;
+
+    for (int scale = 0; scale <= 3; ++scale) {
+        if (!WorthDecoding(claimed, scale)) continue;
+        DecodedPhoto decoded;
+        try {
+            decoded = DecodePhoto(photo, scale);
+        } catch (const Failure& failure) {
+            Check(!failure.message().isEmpty(), "a failure says what went wrong");
+            continue;
+        }
+        if (!decoded.picture) {
+            Check(!decoded.decodeError.isEmpty(), "a photo without a picture has an error");
+            continue;
+        }
+        const Picture& picture = *decoded.picture;
+        Check(!picture.empty(), "a decoded picture has pixels");
+        Check(picture.rgb.size() == std::size_t(picture.width) * picture.height * 3,
+              "a picture holds three bytes a pixel");
+
+        QByteArray thumbnail;
+        try {
+            thumbnail = EncodeThumbnail(picture, quality, decoded.multiScan);
+        } catch (const Failure& failure) {
+            brovanta::fuzz::Fail("a decoded picture encodes", failure.message());
+        }
+        const DecodedPhoto again = DecodePhoto(thumbnail, 0);
+        Check(again.picture && again.decodeError.isEmpty(), "a thumbnail decodes cleanly");
+        Check(again.picture->width == picture.width && again.picture->height == picture.height,
+              "a thumbnail keeps its picture's size");
+        Check(again.multiScan == decoded.multiScan, "a thumbnail is progressive like its photo");
+    }
+    return 0;
+}

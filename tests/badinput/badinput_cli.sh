@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The command-line run facing bad input, as a black box: a clear message on standard
+# error naming the culprit, exit status 1, and every file that was there left as it was.
+set -uo pipefail
+brovanta="$1"
+work="$(mktemp -d)"
+mounted=""
+cleanup() { [[ -n "$mounted" ]] && umount "$mounted" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$work/config"
+failures=0
+checks=0
+
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"; shift
+    checks=$((checks + 1))
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+status_of() { "$brovanta" "$@" >"$work/out" 2>"$work/err"; echo $?; }
+photo() {  # photo PATH WIDTH HEIGHT
+    { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/zero | tr '\0' '\200'; } |
+        cjpeg -quality 80 >"$1"
+}
+# A listing of every file outside the thumbnail folder with its checksum.
+fingerprint() { (cd "$1" && find . -path ./lowsrc -prune -o -type f -print0 | sort -z | xargs -0 -r sha1sum); }
+
+fresh() {  # fresh FOLDER: two good photos and the page of an earlier run
+    rm -rf "$1"; mkdir -p "$1"
+    photo "$1/a.jpg" 64 48
+    photo "$1/c.jpg" 32 32
+    printf 'the page of an earlier run\r\n' >"$1/index.html"
+}
+
+photos="$work/photos"
+for kind in empty text png truncated bomb; do
+    fresh "$photos"
+    case $kind in
+        empty) : >"$photos/b.jpg" ;;
+        text) echo "just some text" >"$photos/b.jpg" ;;
+        png) printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\10\2\0\0\0' >"$photos/b.jpg" ;;
+        truncated) photo "$work/full.jpg" 64 48; head -c 100 "$work/full.jpg" >"$photos/b.jpg" ;;
+        bomb) photo "$work/full.jpg" 64 48
+              # The frame header claims 60000 × 60000 pixels.
+              perl -0777 -pe 's/\xff\xc0(...)..../\xff\xc0$1\xea\x60\xea\x60/s' \
+                  "$work/full.jpg" >"$photos/b.jpg"
+              ;;
+    esac
+    before="$(fingerprint "$photos")"
+    check "$kind photo ends the run (1)" test "$(status_of --generate "$photos")" = 1
+    check "... naming the photo" grep -q "b.jpg" "$work/err"
+    check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$photos")" = "$before"
+    rm "$photos/b.jpg"
+    check "... and the next run without it works (0)" test "$(status_of --generate "$photos" --yes)" = 0
+done
+
+fresh "$photos"
+printf 'a file of mine\n' >"$photos/lowsrc"
+before="$(fingerprint "$photos")"
+check "a file named like the thumbnail folder ends the run (1)" \
+    test "$(status_of --generate "$photos" --yes)" = 1
+check "... naming it" grep -q "lowsrc" "$work/err"
+check "... and the file is kept" test "$(fingerprint "$photos")" = "$before"
+
+# A full disk: a small tmpfs where mounting is allowed (as root), else skipped.
+disk="$work/disk"
+mkdir -p "$disk"
+if mount -t tmpfs -o size=200k tmpfs "$disk" 2>/dev/null; then
+    mounted="$disk"
+    fresh "$disk/photos"
+    dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
+    before="$(fingerprint "$disk/photos")"
+    check "a full disk ends the run (1)" test "$(status_of --generate "$disk/photos")" = 1
+    check "... saying so" grep -q "No space left" "$work/err"
+    check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$disk/photos")" = "$before"
+    rm "$disk/filler"
+    check "... and with room again the run works (0)" test "$(status_of --generate "$disk/photos" --yes)" = 0
+    umount "$disk" && mounted=""
+else
+    echo "skip full disk: cannot mount a tmpfs here"
+fi
+
+echo "$((checks - failures)) passed, $failures failed"
+((failures == 0))

@@ -1,0 +1,150 @@
+#include "badinputsupport.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <vector>
+
+namespace brovanta::badinput {
+namespace {
+
+// A flat colour in the given colour space, written with libjpeg's defaults for it.
+QByteArray Compress(int width, int height, J_COLOR_SPACE space, int components, bool arithmetic) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    c.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
+    for (int x = 0; x < width; ++x)
+        for (int k = 0; k < components; ++k)
+            row[static_cast<size_t>(x) * components + k] =
+                static_cast<JSAMPLE>(components == 4 ? (k == 0 ? 200 : 30) : (k == 0 ? 220 : 40));
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+int Run(const QString& program, const QStringList& args, QString* output = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return -1;
+    if (output) *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+}  // namespace
+
+QByteArray MakeCmykPhoto(int width, int height) {
+    return Compress(width, height, JCS_CMYK, 4, false);
+}
+
+QByteArray MakeArithmeticPhoto(int width, int height) {
+    return Compress(width, height, JCS_RGB, 3, true);
+}
+
+QByteArray PngBytes() {
+    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde",
+                      33);
+}
+
+QMap<QString, QByteArray> FilesUnder(const QString& root, const QStringList& skip) {
+    QMap<QString, QByteArray> files;
+    const QDir base(root);
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        bool skipped = false;
+        for (const QString& folder : skip)
+            if (relative.startsWith(folder + u'/')) skipped = true;
+        if (!skipped) files.insert(relative, ReadBytes(path));
+    }
+    return files;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ScopedMount ScopedMount::SmallTmpfs(const QString& at, int kilobytes) {
+    ScopedMount m;
+    m.at_ = at;
+    QDir().mkpath(at);
+    QString output;
+    const int status = Run(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), at},
+                           &output);
+    m.mounted_ = status == 0;
+    if (!m.mounted_) m.why_ = QStringLiteral("cannot mount a small tmpfs here: ") + output;
+    return m;
+}
+
+ScopedMount ScopedMount::ReadOnlyView(const QString& folder) {
+    ScopedMount m;
+    m.at_ = folder;
+    QString output;
+    if (Run(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}, &output) != 0) {
+        m.why_ = QStringLiteral("cannot bind-mount a folder here: ") + output;
+        return m;
+    }
+    m.mounted_ = true;
+    if (Run(QStringLiteral("mount"),
+            {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder}, &output) != 0) {
+        m.why_ = QStringLiteral("cannot make a bind mount read-only here: ") + output;
+        Run(QStringLiteral("umount"), {folder});
+        m.mounted_ = false;
+    }
+    return m;
+}
+
+ScopedMount::ScopedMount(ScopedMount&& other) noexcept
+    : at_(std::move(other.at_)), why_(std::move(other.why_)), mounted_(other.mounted_) {
+    other.mounted_ = false;
+}
+
+ScopedMount::~ScopedMount() {
+    if (mounted_) Run(QStringLiteral("umount"), {at_});
+}
+
+void FillDisk(const QString& folder) {
+    QFile filler(folder + QStringLiteral("/.filler"));
+    if (!filler.open(QIODevice::WriteOnly)) return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last bytes that fit, one by one.
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+}
+
+}  // namespace brovanta::badinput

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "galleryrunview.h"
+
+namespace brovanta::badinput {
+
+// Records everything a run tells the user, in order.
+class RecordingView : public GalleryRunView {
+public:
+    bool answerExistingFolder = true;
+    QStringList failures;  // ShowFailure
+    QStringList notices;   // ShowNotice
+    int shownPhotos = 0;
+    int steps = 0;
+    bool ended = false;
+
+    bool ConfirmExistingFolder() override { return answerExistingFolder; }
+    void BeginProgress(int) override {}
+    void ShowCurrentPhoto(const Picture*) override { ++shownPhotos; }
+    void StepProgress(int done) override { steps = done; }
+    void EndProgress() override { ended = true; }
+    void ShowInfo(const QString&, const QString&) override {}
+    void ShowNotice(const QString& text) override { notices << text; }
+    void ShowFailure(const QString& text) override { failures << text; }
+    bool AskViewResult() override { return false; }
+    void OpenDocument(const QString&) override {}
+};
+
+// Photos that cjpeg cannot make, written with libjpeg itself.
+QByteArray MakeCmykPhoto(int width, int height);
+QByteArray MakeArithmeticPhoto(int width, int height);
+// A PNG header and a little more: what a PNG renamed to .jpg starts with.
+QByteArray PngBytes();
+
+// Every file under `root` with its bytes, by path relative to it; `skip` names
+// sub-folders (relative) left out, such as the thumbnail folder a run rewrites.
+QMap<QString, QByteArray> FilesUnder(const QString& root, const QStringList& skip = {});
+
+bool WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+
+// A file system mounted for one test and unmounted at its end: a small tmpfs, or a
+// read-only view of a folder. `ok()` is false (with `why()`) where mounting is not
+// allowed, so the test can skip with a reason.
+class ScopedMount {
+public:
+    static ScopedMount SmallTmpfs(const QString& at, int kilobytes);
+    static ScopedMount ReadOnlyView(const QString& folder);
+    ScopedMount(ScopedMount&& other) noexcept;
+    ~ScopedMount();
+    bool ok() const { return mounted_; }
+    const QString& why() const { return why_; }
+
+private:
+    ScopedMount() = default;
+    QString at_;
+    QString why_;
+    bool mounted_ = false;
+};
+
+// Fills the file system that holds `folder` until not one more byte fits.
+void FillDisk(const QString& folder);
+
+}  // namespace brovanta::badinput
