@@ -108,7 +108,12 @@ QByteArray ToWindows1251WithReferences(QStringView text) {
 bool HasUtf8Mark(QByteArrayView bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
 
 QByteArray EncodeTextFile(QStringView text) {
-    if (FitsWindows1251(text)) return ToWindows1251(text);
+    // A Windows-1251 text that begins "п»ї" has the bytes of the mark and would be read
+    // back as UTF-8; it is written as UTF-8 with the mark instead.
+    if (FitsWindows1251(text)) {
+        QByteArray bytes = ToWindows1251(text);
+        if (!HasUtf8Mark(bytes)) return bytes;
+    }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

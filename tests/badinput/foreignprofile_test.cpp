@@ -68,9 +68,10 @@ TEST(ForeignProfile, UnknownKeysAndSectionsSurviveLoadAndSave) {
 // A text setting with blanks around it or in quotes is written as it is and read back
 // trimmed and unquoted: the user's "  <b>  " comes back as "<b>". The writer could keep
 // such a value by putting it in one more pair of quotes, which the reader removes.
-class DISABLED_TextSettingRoundTrip : public ::testing::TestWithParam<const char16_t*> {};
+// Disabled until it does.
+class TextSettingRoundTrip : public ::testing::TestWithParam<const char16_t*> {};
 
-TEST_P(DISABLED_TextSettingRoundTrip, ComesBackAsItWasSaved) {
+TEST_P(TextSettingRoundTrip, ComesBackAsItWasSaved) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.ini"));
     GallerySettings s;
@@ -81,7 +82,7 @@ TEST_P(DISABLED_TextSettingRoundTrip, ComesBackAsItWasSaved) {
     EXPECT_EQ(loaded.StartText, s.StartText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DISABLED_TextSettingRoundTrip,
+INSTANTIATE_TEST_SUITE_P(DISABLED_Values, TextSettingRoundTrip,
                          ::testing::Values(u"  <b>  ", u"\"quoted\"", u"'single'",
                                            u"\"a\" and \"b\""));
 
