@@ -21,7 +21,12 @@ public:
     int steps = 0;
     bool ended = false;
 
-    bool ConfirmExistingFolder() override { return answerExistingFolder; }
+    int askedExistingFolder = 0;
+
+    bool ConfirmExistingFolder() override {
+        ++askedExistingFolder;
+        return answerExistingFolder;
+    }
     void BeginProgress(int) override {}
     void ShowCurrentPhoto(const Picture*) override { ++shownPhotos; }
     void StepProgress(int done) override { steps = done; }

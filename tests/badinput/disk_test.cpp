@@ -201,8 +201,10 @@ TEST(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {
 
     RecordingView view;
     const QString message = f.FailureOf(view);
-    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create the thumbnail folder ")))
+        << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("lowsrc"))) << qPrintable(message);
+    EXPECT_EQ(view.askedExistingFolder, 0) << "asked about a folder that is not there";
     EXPECT_EQ(FilesUnder(dir.path()), before);
 }
 
@@ -214,6 +216,8 @@ TEST(ThumbnailFolderTakenByAFile, EndsWithAMessageAndKeepsTheFile) {
     RecordingView view;
     const QString message = f.FailureOf(view);
     EXPECT_TRUE(message.contains(QStringLiteral("lowsrc"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("a file of that name"))) << qPrintable(message);
+    EXPECT_EQ(view.askedExistingFolder, 0) << "asked about a folder that is a file";
     EXPECT_EQ(FilesUnder(dir.path()), before);
 }
 
