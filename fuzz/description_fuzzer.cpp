@@ -7,6 +7,17 @@
 using namespace brovanta;
 using brovanta::fuzz::Check;
 
+namespace {
+
+// Lines of a UTF-8 file are read with Qt's UTF-8 decoder, which drops a byte-order mark
+// (U+FEFF) at the start of each line: a stray mark, as concatenated files leave, goes.
+// So a text that begins with one comes back without it; nothing else may change.
+bool SameAfterReload(const QString& saved, const QString& loaded) {
+    return loaded == saved || (saved.startsWith(QChar(0xFEFF)) && loaded == saved.sliced(1));
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString path = brovanta::fuzz::WriteScratchFile(QStringLiteral("captions.of"), input);
@@ -36,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CaptionTable again;
     again.LoadDescriptionFile(copy);
     for (int i = 1; i <= last; ++i) {
-        Check(again.GetEntryName(i) == table.GetEntryName(i), "a saved name loads as it was",
+        Check(SameAfterReload(table.GetEntryName(i), again.GetEntryName(i)),
+              "a saved name loads as it was",
               QStringLiteral("entry %1: [%2] vs [%3]")
                   .arg(i)
                   .arg(table.GetEntryName(i), again.GetEntryName(i)));
-        Check(again.GetEntryCaption(i) == table.GetEntryCaption(i),
+        Check(SameAfterReload(table.GetEntryCaption(i), again.GetEntryCaption(i)),
               "a saved caption loads as it was",
               QStringLiteral("entry %1: [%2] vs [%3]")
                   .arg(i)
