@@ -41,6 +41,14 @@ ConvertedPhoto ConvertPhoto(const QString& path, int scale, int quality) {
     return out;
 }
 
+namespace {
+
+qint64 PhotoBytes(const ConvertedPhoto& photo) {
+    return (photo.picture ? qint64(photo.picture->rgb.size()) : 0) + photo.jpeg.size();
+}
+
+}  // namespace
+
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<bool(int, ConvertedPhoto&)>& consume) {
     const int n = static_cast<int>(names.size());
@@ -52,9 +60,12 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
         return;
     }
 
-    // Workers claim photos in order but never run more than `window` ahead of the
-    // consumer, which bounds the pictures held in memory.
-    const int window = threads + 1;
+    // Workers claim photos in order and may run ahead of the consumer, so that one large
+    // photo does not leave a core idle; how far is bounded by a count and by the bytes
+    // of the converted pictures waiting for their turn.
+    const int window = threads * 4;
+    constexpr qint64 kWaitingBytesLimit = qint64(256) << 20;
+    qint64 waitingBytes = 0;
     std::mutex mutex;
     std::condition_variable ready;   // a result arrived
     std::condition_variable room;    // the consumer took one, or the run stops
@@ -69,7 +80,10 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
             {
                 std::unique_lock lock(mutex);
                 room.wait(lock, [&] {
-                    return stop || nextToClaim >= n || nextToClaim < nextToConsume + window;
+                    const bool nextNeeded = nextToClaim < nextToConsume + threads;
+                    return stop || nextToClaim >= n ||
+                           (nextToClaim < nextToConsume + window &&
+                            (nextNeeded || waitingBytes < kWaitingBytesLimit));
                 });
                 if (stop || nextToClaim >= n) return;
                 index = nextToClaim++;
@@ -77,6 +91,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
             ConvertedPhoto photo = ConvertPhoto(folder.filePath(names[index]), scale, quality);
             {
                 std::lock_guard lock(mutex);
+                waitingBytes += PhotoBytes(photo);
                 results.emplace(index, std::move(photo));
             }
             ready.notify_all();
@@ -105,6 +120,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
                 ready.wait(lock, [&] { return results.count(i) != 0; });
                 photo = std::move(results.at(i));
                 results.erase(i);
+                waitingBytes -= PhotoBytes(photo);
                 nextToConsume = i + 1;
             }
             room.notify_all();
