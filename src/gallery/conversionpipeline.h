@@ -22,7 +22,8 @@ struct ConvertedPhoto {
 // Converts photos on worker threads while handing the results to `consume` one by one
 // in the order of `names`, on the calling thread. Photos being decoded are at most
 // `threads`; converted ones waiting for their turn at most 4 × `threads`, and beyond
-// the first `threads` of them no more than 256 MiB of pictures. `consume` returns false to stop; then no later photo is handed over.
+// the first `threads` of them no more than 256 MiB of pictures. `consume` returns false
+// to stop; then no later photo is handed over.
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<bool(int, ConvertedPhoto&)>& consume);
 
