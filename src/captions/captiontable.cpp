@@ -67,7 +67,11 @@ void CaptionTable::SaveDescriptionFile(const QString& path, int last) const {
 
     // Written to a temporary file that then replaces the old one: a failed save keeps
     // the old description file whole instead of leaving half of the new one.
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const QFileInfo target(path);
+    const QString fullPath = target.absoluteFilePath();
+    // Only a regular file is replaced, never a device or a folder that a link leads to.
+    if (target.exists() ? !target.isFile() : target.isSymLink())
+        throw Failure(QStringLiteral("Cannot write %1: it is not a regular file").arg(fullPath));
     QSaveFile file(path);
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s count;
     // a buffered QSaveFile can commit a cut file and report success.

@@ -1,6 +1,7 @@
 #include "pagewriter.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -25,29 +26,28 @@ QByteArray Number(int value) {
     return QByteArray::number(value);
 }
 
-// The page file; every line ends with CR LF, and a line that cannot be written ends
-// the page where it stands.
+// The page file; every line ends with CR LF. The page is made in memory and replaces
+// the old one only when it was written whole, so a full disk or a description file
+// that cannot be read never leaves a broken page in place of a good one.
 class PageFile {
 public:
-    explicit PageFile(QFile& file) : file_(file) {}
+    explicit PageFile(QSaveFile& file) : file_(file) {}
 
     void line(const QByteArray& text) {
-        QByteArray bytes = text + "\r\n";
-        if (file_.write(bytes) != bytes.size()) fail();
+        bytes_ += text;
+        bytes_ += "\r\n";
     }
 
     void finish() {
-        if (!file_.flush()) fail();
-        file_.close();
-        if (file_.error() != QFileDevice::NoError) fail();
+        // Unbuffered, a short write shows in write()'s count instead of passing unseen.
+        if (file_.write(bytes_) != bytes_.size() || !file_.commit())
+            throw Failure(
+                QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
     }
 
 private:
-    [[noreturn]] void fail() {
-        throw Failure(
-            QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
-    }
-    QFile& file_;
+    QSaveFile& file_;
+    QByteArray bytes_;
 };
 
 // The four texts that hold for every cell of one page.
@@ -147,8 +147,13 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, GalleryRunView& view) {
-    QFile file(folder.filePath(settings.ResultName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Only a regular file is replaced: a new page is renamed over the old one, which
+    // must never happen to a device or a link that leads nowhere.
+    const QString path = folder.filePath(settings.ResultName);
+    const QFileInfo target(path);
+    const bool replaceable = target.exists() ? target.isFile() : !target.isSymLink();
+    QSaveFile file(path);
+    if (!replaceable || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         view.ShowNotice(QStringLiteral("Ошибка создания файла ") + settings.ResultName);
         return false;
     }

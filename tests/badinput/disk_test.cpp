@@ -123,9 +123,8 @@ TEST(FullDisk, WhileThumbnailsAreWritten) {
     EXPECT_EQ(f.Run(again), RunEnd::Finished);
 }
 
-// The page of the last run is all the user has until a new one is whole. Disabled: the
-// page is written over the old one in place, so a full disk leaves half a page.
-TEST(FullDisk, DISABLED_WhileThePageIsWrittenKeepsTheOldPage) {
+// The page of the last run is all the user has until a new one is whole.
+TEST(FullDisk, WhileThePageIsWrittenKeepsTheOldPage) {
     QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     ScopedMount mount = ScopedMount::SmallTmpfs(disk, 200);
@@ -179,7 +178,8 @@ TEST(FullDisk, ProfileSaveKeepsTheOldProfile) {
         << "a temporary file was left behind";
 }
 
-// Where no file system can be mounted, /dev/full stands in for a full disk.
+// A page name that leads to a device is refused with the page's notice; the device is
+// never replaced by a file.
 TEST(FullDisk, PageOnDevFull) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
     QTemporaryDir dir;
@@ -187,9 +187,9 @@ TEST(FullDisk, PageOnDevFull) {
     ASSERT_TRUE(QFile::remove(f.path(QStringLiteral("index.html"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), f.path(QStringLiteral("index.html"))));
     RecordingView view;
-    const QString message = f.FailureOf(view);
-    EXPECT_TRUE(message.contains(QStringLiteral("index.html"))) << qPrintable(message);
+    EXPECT_EQ(f.Run(view), RunEnd::WriterFailed);
     EXPECT_FALSE(view.ended);
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device was replaced";
 }
 
 TEST(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {

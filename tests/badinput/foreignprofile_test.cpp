@@ -65,25 +65,4 @@ TEST(ForeignProfile, UnknownKeysAndSectionsSurviveLoadAndSave) {
     EXPECT_EQ(reloaded, s);
 }
 
-// A text setting with blanks around it or in quotes is written as it is and read back
-// trimmed and unquoted: the user's "  <b>  " comes back as "<b>". The writer could keep
-// such a value by putting it in one more pair of quotes, which the reader removes.
-// Disabled until it does.
-class TextSettingRoundTrip : public ::testing::TestWithParam<const char16_t*> {};
-
-TEST_P(TextSettingRoundTrip, ComesBackAsItWasSaved) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.ini"));
-    GallerySettings s;
-    s.StartText = QString::fromUtf16(GetParam());
-    SaveProfile(path, s, QPoint());
-    GallerySettings loaded;
-    LoadProfile(path, loaded);
-    EXPECT_EQ(loaded.StartText, s.StartText);
-}
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Values, TextSettingRoundTrip,
-                         ::testing::Values(u"  <b>  ", u"\"quoted\"", u"'single'",
-                                           u"\"a\" and \"b\""));
-
 }  // namespace

@@ -528,18 +528,30 @@ TEST(DescriptionFile, LoadedOverTheTableWithoutClearing) {
     EXPECT_EQ(table.GetEntryName(1), Q("a.jpg"));
 }
 
-TEST(DescriptionFile, ReadFailureLeavesTheCreatedPageEmpty) {
-    PageFolder folder;
-    CaptionTable table;
-    RecordingView view;
-    EXPECT_THROW(
-        WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
-                         CaptionsChoice{true, folder.dir().filePath(Q("missing.of"))}, table, view),
-        Failure);
-    QFile page(folder.dir().filePath(Q("index.html")));
-    EXPECT_TRUE(page.exists());
-    EXPECT_EQ(page.size(), 0);
-    EXPECT_TRUE(view.notices.isEmpty());
+TEST(DescriptionFile, ReadFailureKeepsTheOldPage) {
+    for (const bool oldPage : {false, true}) {
+        PageFolder folder;
+        QFile page(folder.dir().filePath(Q("index.html")));
+        if (oldPage) {
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write("the earlier gallery");
+            page.close();
+        }
+        CaptionTable table;
+        RecordingView view;
+        EXPECT_THROW(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
+                                      CaptionsChoice{true, folder.dir().filePath(Q("missing.of"))},
+                                      table, view),
+                     Failure);
+        EXPECT_EQ(page.exists(), oldPage);
+        if (oldPage) {
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+            EXPECT_EQ(page.readAll(), QByteArray("the earlier gallery"));
+        }
+        EXPECT_TRUE(view.notices.isEmpty());
+        // Nothing half-made is left beside it.
+        EXPECT_EQ(folder.dir().entryList(QDir::Files).size(), oldPage ? 1 : 0);
+    }
 }
 
 // ---- The page file ----
@@ -555,23 +567,18 @@ TEST(PageFile, CannotBeCreated) {
     EXPECT_TRUE(view.others.isEmpty());
 }
 
-TEST(PageFile, WriteFailureNamesThePath) {
+TEST(PageFile, DeviceOrDanglingLinkInItsPlaceIsNeverReplaced) {
     if (!QFile::exists(Q("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    PageFolder folder;
-    ASSERT_TRUE(QFile::link(Q("/dev/full"), folder.dir().filePath(Q("full.html"))));
-    GallerySettings s;
-    s.ResultName = Q("full.html");
-    QStringList photos;
-    for (int i = 0; i < 500; ++i) photos << QStringLiteral("photo%1.jpg").arg(i);
-    CaptionTable table;
-    RecordingView view;
-    try {
-        WriteGalleryPage(folder.dir(), s, photos, {}, table, view);
-        FAIL() << "a full disk went unnoticed";
-    } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(Q("full.html"))) << f.what();
+    for (const QString& target : {Q("/dev/full"), Q("missing-target")}) {
+        PageFolder folder;
+        ASSERT_TRUE(QFile::link(target, folder.dir().filePath(Q("index.html"))));
+        CaptionTable table;
+        RecordingView view;
+        EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
+        EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
+        EXPECT_TRUE(QFileInfo(folder.dir().filePath(Q("index.html"))).isSymLink());
     }
-    EXPECT_TRUE(view.notices.isEmpty());
+    EXPECT_FALSE(QFileInfo(Q("/dev/full")).isFile()) << "the device was replaced";
 }
 
 // ---- Hostile and foreign names in the page ----
