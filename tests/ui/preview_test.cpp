@@ -19,6 +19,25 @@ void PressPreviewButton(TForm1& form) {
     QTest::mouseClick(form.miniview, Qt::LeftButton);
 }
 
+struct Photo {
+    const char* name;
+    int width;
+    int height;
+};
+
+// Starts the program in a folder of these photos, opened through the folder list (which
+// selects the first), with the preview shown.
+Program& StartWithPreview(Sandbox& sandbox, std::initializer_list<Photo> photos) {
+    const QString folder = sandbox.MakeFolder("photos");
+    for (const Photo& p : photos)
+        WriteJpeg(folder + u'/' + QString::fromUtf8(p.name), p.width, p.height);
+    Program& program = sandbox.Start();
+    program.Form1->show();
+    OpenFolder(*program.Form1, folder);
+    PressPreviewButton(*program.Form1);
+    return program;
+}
+
 }  // namespace
 
 class PreviewTest : public QObject {
@@ -50,13 +69,8 @@ void PreviewTest::fitsThePicture() {
     QFETCH(QSize, picture);
     QFETCH(QSize, outer);
     Sandbox sandbox;
-    const QString folder = sandbox.MakeFolder("photos");
-    WriteJpeg(folder + "/big.jpg", 1600, 1200);
-    Program& program = sandbox.Start();
+    Program& program = StartWithPreview(sandbox, {{"big.jpg", 1600, 1200}});
     TForm1& form = *program.Form1;
-    form.show();
-    OpenFolder(form, folder);
-    PressPreviewButton(form);
     TViewForm& preview = *program.ViewForm;
     QVERIFY(preview.isVisible());
     QVERIFY(form.miniview->isChecked());
@@ -65,21 +79,17 @@ void PreviewTest::fitsThePicture() {
     QCOMPARE(preview.PictureImage().size(), picture);
     QTRY_COMPARE(preview.frameGeometry().size(), outer);
     QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: big.jpg"));
+    // The photo's folder is the current directory.
     QCOMPARE(preview.SizeText(),
-             QStringLiteral("Объём файла: %1").arg(QFileInfo(folder + "/big.jpg").size()));
+             QStringLiteral("Объём файла: %1").arg(QFileInfo(QStringLiteral("big.jpg")).size()));
     QVERIFY(sandbox.boxes.isEmpty());
 }
 
 // With "Умещать в окне" cleared the window keeps its size; checking it fits at once.
 void PreviewTest::keepsItsSizeWhenNotFitting() {
     Sandbox sandbox;
-    const QString folder = sandbox.MakeFolder("photos");
-    WriteJpeg(folder + "/big.jpg", 1600, 1200);
-    Program& program = sandbox.Start();
+    Program& program = StartWithPreview(sandbox, {{"big.jpg", 1600, 1200}});
     TForm1& form = *program.Form1;
-    form.show();
-    OpenFolder(form, folder);
-    PressPreviewButton(form);
     TViewForm& preview = *program.ViewForm;
     QTRY_COMPARE(preview.frameGeometry().size(), QSize(400, 348));
     QTest::mouseClick(form.WindowZoom, Qt::LeftButton);
@@ -107,14 +117,8 @@ void PreviewTest::standsBesideTheMainWindow() {
 // pressing the button again shows the photo selected then.
 void PreviewTest::closeBoxRaisesTheButton() {
     Sandbox sandbox;
-    const QString folder = sandbox.MakeFolder("photos");
-    WriteJpeg(folder + "/a.jpg", 64, 48);
-    WriteJpeg(folder + "/b.jpg", 128, 96);
-    Program& program = sandbox.Start();
+    Program& program = StartWithPreview(sandbox, {{"a.jpg", 64, 48}, {"b.jpg", 128, 96}});
     TForm1& form = *program.Form1;
-    form.show();
-    OpenFolder(form, folder);
-    PressPreviewButton(form);
     TViewForm& preview = *program.ViewForm;
     QVERIFY(preview.close());
     QVERIFY(!preview.isVisible());
@@ -135,14 +139,8 @@ void PreviewTest::closeBoxRaisesTheButton() {
 
 void PreviewTest::followsTheUsersSelection() {
     Sandbox sandbox;
-    const QString folder = sandbox.MakeFolder("photos");
-    WriteJpeg(folder + "/a.jpg", 64, 48);
-    WriteJpeg(folder + "/b.jpg", 128, 96);
-    Program& program = sandbox.Start();
+    Program& program = StartWithPreview(sandbox, {{"a.jpg", 64, 48}, {"b.jpg", 128, 96}});
     TForm1& form = *program.Form1;
-    form.show();
-    OpenFolder(form, folder);
-    PressPreviewButton(form);
     TViewForm& preview = *program.ViewForm;
     QListWidget* list = form.FileListBox1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -205,13 +203,7 @@ void PreviewTest::badPhotoKeepsThePicture() {
 
 void PreviewTest::dragMovesTheWindow() {
     Sandbox sandbox;
-    const QString folder = sandbox.MakeFolder("photos");
-    WriteJpeg(folder + "/a.jpg", 800, 600);
-    Program& program = sandbox.Start();
-    TForm1& form = *program.Form1;
-    form.show();
-    OpenFolder(form, folder);
-    PressPreviewButton(form);
+    Program& program = StartWithPreview(sandbox, {{"a.jpg", 800, 600}});
     TViewForm& preview = *program.ViewForm;
     const QPoint start = preview.pos();
     QWidget* picture = preview.Image1;
