@@ -84,17 +84,6 @@ QMap<QString, QByteArray> FilesUnder(const QString& root, const QStringList& ski
     return files;
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size() && file.flush();
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 ScopedMount ScopedMount::SmallTmpfs(const QString& at, int kilobytes) {
     ScopedMount m;
     m.at_ = at;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "galleryrunview.h"
+#include "testfiles.h"
 
 namespace brovanta::badinput {
 
@@ -47,9 +48,6 @@ QByteArray PngBytes();
 // Every file under `root` with its bytes, by path relative to it; `skip` names
 // sub-folders (relative) left out, such as the thumbnail folder a run rewrites.
 QMap<QString, QByteArray> FilesUnder(const QString& root, const QStringList& skip = {});
-
-bool WriteBytes(const QString& path, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& path);
 
 // A file system mounted for one test and unmounted at its end: a small tmpfs, or a
 // read-only view of a folder. `ok()` is false (with `why()`) where mounting is not

@@ -13,6 +13,7 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "testfiles.h"
 
 using namespace brovanta;
 
@@ -24,18 +25,6 @@ namespace {
 
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Entries 1..10 filled, so a load shows which ones it touched.
@@ -64,7 +53,7 @@ struct LoadCase {
 class LoadDescriptionTest : public CaptionFileTest, public testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LoadDescriptionTest, ReadsPairsAndLeavesTheRest) {
-    WriteBytes(path(), GetParam().bytes);
+    ASSERT_TRUE(WriteBytes(path(), GetParam().bytes));
     CaptionTable table = FilledTable();
     table.LoadDescriptionFile(path());
     const auto& expected = GetParam().entries;
@@ -222,7 +211,7 @@ TEST_F(CaptionFileTest, FailuresNameThePath) {
     CaptionTable table = FilledTable();
     QDir dir(dir_.path());
     ASSERT_TRUE(dir.mkdir(S("folder.of")));
-    WriteBytes(path("plain"), "x");
+    ASSERT_TRUE(WriteBytes(path("plain"), "x"));
     const QString unreadable[] = {path("missing.of"), path("folder.of")};
     for (const QString& p : unreadable) {
         try {
@@ -283,7 +272,7 @@ TEST_F(CaptionFileTest, GarbageLoads) {
     const QByteArray cases[] = {noise, QByteArray(10 * 1024 * 1024, 'z') + "\r\ncaption\r\n",
                                 binary, "\xEF\xBB\xBF\xff\xfe\xc0\x80\r\n\xed\xa0\x80\r\n"};
     for (const QByteArray& bytes : cases) {
-        WriteBytes(path(), bytes);
+        ASSERT_TRUE(WriteBytes(path(), bytes));
         CaptionTable table = FilledTable();
         try {
             table.LoadDescriptionFile(path());

@@ -17,6 +17,7 @@
 
 #include "failure.h"
 #include "profile.h"
+#include "testfiles.h"
 
 using namespace brovanta;
 
@@ -28,20 +29,6 @@ namespace {
 
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-// Never opens a fifo, which would wait for a writer.
-QByteArray ReadBytes(const QString& path) {
-    if (!std::filesystem::is_regular_file(path.toStdString())) return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Every field away from its default, so a load that forgets a field shows.
@@ -131,7 +118,7 @@ struct EntryCase {
 class ProfileEntryTest : public ProfileTest, public testing::WithParamInterface<EntryCase> {};
 
 TEST_P(ProfileEntryTest, ReadsAs) {
-    WriteBytes(path(), QByteArray("[Parameters]\r\n") + GetParam().entry + "\r\n");
+    ASSERT_TRUE(WriteBytes(path(), QByteArray("[Parameters]\r\n") + GetParam().entry + "\r\n"));
     GallerySettings settings = Poisoned();
     LoadProfile(path(), settings);
     GallerySettings expected;
@@ -194,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Box1 =0", [](GallerySettings& s) { s.CenterTable = false; }}));
 
 TEST_F(ProfileTest, LongValuesAreCutTo2047Characters) {
-    WriteBytes(path(), "[Parameters]\r\nStartText=" + QByteArray(5000, 'a') + "\r\n");
+    ASSERT_TRUE(WriteBytes(path(), "[Parameters]\r\nStartText=" + QByteArray(5000, 'a') + "\r\n"));
     GallerySettings settings;
     LoadProfile(path(), settings);
     EXPECT_EQ(settings.StartText, QString(2047, u'a'));
 }
 
 TEST_F(ProfileTest, SectionNameMatchesWithoutRegardToCase) {
-    WriteBytes(path(), "[pArAmEtErS]\r\nCOUNTROWS=7\r\n");
+    ASSERT_TRUE(WriteBytes(path(), "[pArAmEtErS]\r\nCOUNTROWS=7\r\n"));
     GallerySettings settings;
     LoadProfile(path(), settings);
     EXPECT_EQ(settings.CountRows, 7);
@@ -257,7 +244,7 @@ TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
         "version=1.0\r\n"
         "[Tail]\r\n"
         "x=\x01y\rz\r\n";
-    WriteBytes(path(), original);
+    ASSERT_TRUE(WriteBytes(path(), original));
     GallerySettings settings;
     LoadProfile(path(), settings);
     EXPECT_FALSE(settings.CenterTable);
@@ -405,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const QDir&) { return S("no such folder/default.ini"); }},
                     UnwritableCase{"ParentIsAFile",
                                    [](const QDir& dir) {
-                                       WriteBytes(dir.filePath(S("plain")), "x");
+                                       EXPECT_TRUE(WriteBytes(dir.filePath(S("plain")), "x"));
                                        return S("plain/default.ini");
                                    }},
                     UnwritableCase{"FolderInPlaceOfTheFile",
@@ -437,7 +424,7 @@ TEST_F(ProfileTest, RelativePathIsReportedInFull) {
 // Permission bits do not stop root; these run only where they hold.
 TEST_F(ProfileTest, ReadOnlyFileFailsAndKeepsItsContent) {
     const QByteArray content = "[Parameters]\r\nCountRows=7\r\n";
-    WriteBytes(path(), content);
+    ASSERT_TRUE(WriteBytes(path(), content));
     ASSERT_EQ(chmod(path().toLocal8Bit().constData(), 0444), 0);
     QFile probe(path());
     if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -459,7 +446,7 @@ TEST_F(ProfileTest, ReadOnlyFolderFails) {
     QDir dir(dir_.path());
     ASSERT_TRUE(dir.mkdir(S("locked")));
     const QString locked = dir.filePath(S("locked"));
-    WriteBytes(locked + S("/default.ini"), "[Parameters]\r\nCountRows=7\r\n");
+    ASSERT_TRUE(WriteBytes(locked + S("/default.ini"), "[Parameters]\r\nCountRows=7\r\n"));
     ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0555), 0);
     QFile probe(locked + S("/probe"));
     if (probe.open(QIODevice::WriteOnly)) {
@@ -518,7 +505,7 @@ TEST_F(ProfileTest, GarbageLoadsWithinTheInvariants) {
     garbage.push_back(QByteArray(100000, '['));
 
     for (const QByteArray& bytes : garbage) {
-        WriteBytes(path(), bytes);
+        ASSERT_TRUE(WriteBytes(path(), bytes));
         GallerySettings settings = Poisoned();
         try {
             LoadProfile(path(), settings);
