@@ -25,11 +25,11 @@ QWidget* GuiRunView::BoxParent() const {
 }
 
 bool GuiRunView::ConfirmExistingFolder() {
-    const BoxSpec spec{QMessageBox::Warning, QStringLiteral("Внимание"),
-                       QStringLiteral("Директория с таким именем уже существует!\n\r"
-                                      "Произвести в неё запись файлов ?"),
-                       QMessageBox::Yes | QMessageBox::No};
-    return program_.showBox(BoxParent(), spec) == QMessageBox::Yes;
+    const BoxContent content{QMessageBox::Warning, QStringLiteral("Внимание"),
+                             QStringLiteral("Директория с таким именем уже существует!\n\r"
+                                            "Произвести в неё запись файлов ?"),
+                             QMessageBox::Yes | QMessageBox::No};
+    return program_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::BeginProgress(int total) {
@@ -63,10 +63,10 @@ void GuiRunView::ShowFailure(const QString& text) {
 }
 
 bool GuiRunView::AskViewResult() {
-    const BoxSpec spec{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
-                       QStringLiteral("\n\rПросмотреть результат ?"),
-                       QMessageBox::Yes | QMessageBox::No};
-    return program_.showBox(BoxParent(), spec) == QMessageBox::Yes;
+    const BoxContent content{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                             QStringLiteral("\n\rПросмотреть результат ?"),
+                             QMessageBox::Yes | QMessageBox::No};
+    return program_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::OpenDocument(const QString& path) {

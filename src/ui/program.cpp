@@ -22,12 +22,12 @@
 
 namespace brovanta {
 
-QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxSpec& spec) {
-    QMessageBox box(spec.icon, spec.caption, spec.text, spec.buttons, parent);
+QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxContent& content) {
+    QMessageBox box(content.icon, content.caption, content.text, content.buttons, parent);
     // A box sizes itself to its text; a spacer keeps it wide enough for its caption
     // too, so "Файлы успешно обработаны!" is read whole in the title bar.
     // Title bars use a larger, bold font and carry their buttons: allow for both.
-    const int captionWidth = box.fontMetrics().horizontalAdvance(spec.caption) * 3 / 2 + 120;
+    const int captionWidth = box.fontMetrics().horizontalAdvance(content.caption) * 3 / 2 + 120;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());

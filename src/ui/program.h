@@ -29,15 +29,15 @@ class Tpodpis_form;
 inline constexpr QStringView kApplicationTitle = u"Brovanta  ver 2.1.0";
 
 // A message box as the program shows it: icon, caption, text and buttons.
-struct BoxSpec {
+struct BoxContent {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
 
-// Shows a modal QMessageBox built from `spec` and returns the button pressed.
-QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxSpec& spec);
+// Shows a modal QMessageBox built from `content` and returns the button pressed.
+QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxContent& content);
 
 // Everything the program holds from start to exit: the windows (created once, hidden)
 // and the data they share. Windows are handed this object; none reaches for a global.
@@ -62,7 +62,8 @@ struct Program {
     QString profilePath;
 
     // What the program asks of the desktop; tests put their own in place.
-    std::function<QMessageBox::StandardButton(QWidget*, const BoxSpec&)> showBox = ExecMessageBox;
+    std::function<QMessageBox::StandardButton(QWidget*, const BoxContent&)> showBox =
+        ExecMessageBox;
     std::function<void(const QUrl&)> openUrl;
     std::function<QStringList()> driveRoots = MountedDriveRoots;
 

@@ -34,10 +34,10 @@ void PrintTo(const BadPhoto& p, std::ostream* os) {
 }
 
 QByteArray Photo(int w, int h) {
-    fx::PhotoSpec spec;
-    spec.width = w;
-    spec.height = h;
-    return fx::MakePhoto(spec);
+    fx::PhotoRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    return fx::MakePhoto(recipe);
 }
 
 class BadPhotoRun : public ::testing::TestWithParam<BadPhoto> {

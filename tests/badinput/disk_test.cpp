@@ -24,10 +24,10 @@ namespace fx = brovanta::fixtures;
 namespace {
 
 QByteArray Photo(int w = 64, int h = 48) {
-    fx::PhotoSpec spec;
-    spec.width = w;
-    spec.height = h;
-    return fx::MakePhoto(spec);
+    fx::PhotoRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    return fx::MakePhoto(recipe);
 }
 
 // A photo folder at `root`: a.jpg, b.jpg, c.jpg and a page of an earlier run.

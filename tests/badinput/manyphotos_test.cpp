@@ -18,10 +18,10 @@ namespace fx = brovanta::fixtures;
 TEST(ManyPhotos, TenThousandTinyPhotos) {
     constexpr int kPhotos = 10000;
     QTemporaryDir dir;
-    fx::PhotoSpec spec;
-    spec.width = 8;
-    spec.height = 8;
-    const QByteArray photo = fx::MakePhoto(spec);
+    fx::PhotoRecipe recipe;
+    recipe.width = 8;
+    recipe.height = 8;
+    const QByteArray photo = fx::MakePhoto(recipe);
     for (int i = 0; i < kPhotos; ++i)
         ASSERT_TRUE(WriteBytes(
             dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QChar(u'0'))), photo));

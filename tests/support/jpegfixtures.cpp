@@ -12,21 +12,21 @@
 namespace brovanta::fixtures {
 namespace {
 
-Rgb PixelAt(const PhotoSpec& spec, int x, int y) {
-    if (spec.pattern == Pattern::Gradient) {
-        const int v = (x * 255 / std::max(1, spec.width - 1) + (y % 3)) % 256;
+Rgb PixelAt(const PhotoRecipe& recipe, int x, int y) {
+    if (recipe.pattern == Pattern::Gradient) {
+        const int v = (x * 255 / std::max(1, recipe.width - 1) + (y % 3)) % 256;
         const auto g = static_cast<std::uint8_t>(v);
         return {g, g, static_cast<std::uint8_t>(255 - v)};
     }
-    const bool right = x >= spec.width / 2;
-    const bool bottom = y >= spec.height / 2;
+    const bool right = x >= recipe.width / 2;
+    const bool bottom = y >= recipe.height / 2;
     return bottom ? (right ? kBottomRight : kBottomLeft) : (right ? kTopRight : kTopLeft);
 }
 
-std::uint8_t GreyAt(const PhotoSpec& spec, int x, int y) {
-    if (spec.pattern == Pattern::Gradient)
-        return static_cast<std::uint8_t>((x * 255 / std::max(1, spec.width - 1) + (y % 3)) % 256);
-    const int quadrant = (y >= spec.height / 2 ? 2 : 0) + (x >= spec.width / 2 ? 1 : 0);
+std::uint8_t GreyAt(const PhotoRecipe& recipe, int x, int y) {
+    if (recipe.pattern == Pattern::Gradient)
+        return static_cast<std::uint8_t>((x * 255 / std::max(1, recipe.width - 1) + (y % 3)) % 256);
+    const int quadrant = (y >= recipe.height / 2 ? 2 : 0) + (x >= recipe.width / 2 ? 1 : 0);
     return kGreyQuadrants[quadrant];
 }
 
@@ -71,7 +71,7 @@ std::vector<std::uint8_t> ExifWithOrientation(int orientation, bool bigEndian) {
 
 }  // namespace
 
-QByteArray MakePhoto(const PhotoSpec& spec) {
+QByteArray MakePhoto(const PhotoRecipe& recipe) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);  // a fixture that cannot be made ends the test binary
@@ -79,34 +79,34 @@ QByteArray MakePhoto(const PhotoSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.cmyk ? 4 : spec.grey ? 1 : 3;
-    c.in_color_space = spec.cmyk ? JCS_CMYK : spec.grey ? JCS_GRAYSCALE : JCS_RGB;
+    c.image_width = static_cast<JDIMENSION>(recipe.width);
+    c.image_height = static_cast<JDIMENSION>(recipe.height);
+    c.input_components = recipe.cmyk ? 4 : recipe.grey ? 1 : 3;
+    c.in_color_space = recipe.cmyk ? JCS_CMYK : recipe.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&c);
+    jpeg_set_quality(&c, recipe.quality, TRUE);
+    if (recipe.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    if (spec.orientation != 0) {
-        const auto exif = ExifWithOrientation(spec.orientation, spec.exifBigEndian);
+    if (recipe.orientation != 0) {
+        const auto exif = ExifWithOrientation(recipe.orientation, recipe.exifBigEndian);
         jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
     static const char kComment[] = "test fixture";
     jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(kComment), sizeof kComment - 1);
 
-    std::vector<std::uint8_t> row(std::size_t(spec.width) * c.input_components);
+    std::vector<std::uint8_t> row(std::size_t(recipe.width) * c.input_components);
     while (c.next_scanline < c.image_height) {
         const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            if (spec.cmyk) {
+        for (int x = 0; x < recipe.width; ++x) {
+            if (recipe.cmyk) {
                 // Inverted CMYK with K at full: the ink values are the RGB values.
-                const Rgb p = PixelAt(spec, x, y);
+                const Rgb p = PixelAt(recipe, x, y);
                 std::copy(p.begin(), p.end(), row.begin() + 4 * x);
                 row[4 * x + 3] = 255;
-            } else if (spec.grey) {
-                row[x] = GreyAt(spec, x, y);
+            } else if (recipe.grey) {
+                row[x] = GreyAt(recipe, x, y);
             } else {
-                const Rgb p = PixelAt(spec, x, y);
+                const Rgb p = PixelAt(recipe, x, y);
                 std::copy(p.begin(), p.end(), row.begin() + 3 * x);
             }
         }

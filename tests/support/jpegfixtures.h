@@ -23,7 +23,7 @@ enum class Pattern {
     Gradient,   // a left-to-right ramp over all 256 levels, with a little vertical ripple
 };
 
-struct PhotoSpec {
+struct PhotoRecipe {
     int width = 64;
     int height = 48;
     bool grey = false;
@@ -37,7 +37,7 @@ struct PhotoSpec {
 
 // A JPEG photo made in memory; it carries a comment marker and, when asked, an EXIF
 // APP1 marker with an orientation tag.
-QByteArray MakePhoto(const PhotoSpec& spec);
+QByteArray MakePhoto(const PhotoRecipe& recipe);
 
 // One marker segment of a JPEG file: the marker's second byte (0xD8 for SOI, 0xC0
 // for SOF0, 0xDA for SOS ...), where its 0xFF stands, and its length in bytes with the

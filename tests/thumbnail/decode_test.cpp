@@ -11,7 +11,7 @@ namespace brovanta {
 namespace {
 
 using fixtures::MakePhoto;
-using fixtures::PhotoSpec;
+using fixtures::PhotoRecipe;
 using fixtures::Rgb;
 
 // The colour at (x, y) is within `tolerance` of `want` in every channel.

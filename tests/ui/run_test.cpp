@@ -11,18 +11,18 @@ using namespace brovanta;
 namespace {
 
 const QString kTitle = QStringLiteral("Brovanta  ver 2.1.0");
-const BoxSpec kConfirm{QMessageBox::Warning, QStringLiteral("Внимание"),
-                       QStringLiteral("Директория с таким именем уже существует!\n\r"
-                                      "Произвести в неё запись файлов ?"),
-                       QMessageBox::Yes | QMessageBox::No};
-const BoxSpec kAskView{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
-                       QStringLiteral("\n\rПросмотреть результат ?"),
-                       QMessageBox::Yes | QMessageBox::No};
-const BoxSpec kNoHtmlDone{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
-                          QStringLiteral("\n\rКонвертирование изображений завершено."),
-                          QMessageBox::Ok};
+const BoxContent kConfirm{QMessageBox::Warning, QStringLiteral("Внимание"),
+                          QStringLiteral("Директория с таким именем уже существует!\n\r"
+                                         "Произвести в неё запись файлов ?"),
+                          QMessageBox::Yes | QMessageBox::No};
+const BoxContent kAskView{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                          QStringLiteral("\n\rПросмотреть результат ?"),
+                          QMessageBox::Yes | QMessageBox::No};
+const BoxContent kNoHtmlDone{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
+                             QStringLiteral("\n\rКонвертирование изображений завершено."),
+                             QMessageBox::Ok};
 
-bool Same(const BoxSpec& a, const BoxSpec& b) {
+bool Same(const BoxContent& a, const BoxContent& b) {
     return a.icon == b.icon && a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
 }
 
@@ -81,14 +81,14 @@ void RunTest::runFromTheButton() {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(0);
-    sandbox.onBox = [&](const BoxSpec&) {
+    sandbox.onBox = [&](const BoxContent&) {
         busyDuringBoxes = busyDuringBoxes && form.Busy() && !form.GoButton->isEnabled();
         ticksAtLastBox = ticks;
     };
 
     QTest::mouseClick(form.GoButton, Qt::LeftButton);
 
-    QList<BoxSpec> expected;
+    QList<BoxContent> expected;
     for (int digits = expectedBoxes; digits > 0; digits /= 10) {
         const int kind = digits % 10;
         expected.prepend(kind == 1 ? kConfirm : kind == 2 ? kAskView : kNoHtmlDone);

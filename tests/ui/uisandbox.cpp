@@ -23,11 +23,11 @@ Sandbox::~Sandbox() {
 
 Program& Sandbox::Start() {
     program = std::make_unique<Program>();
-    program->showBox = [this](QWidget*, const BoxSpec& spec) {
+    program->showBox = [this](QWidget*, const BoxContent& content) {
         // Boxes of a run come on the GUI thread, carried over from the run's thread.
         if (QThread::currentThread() != qApp->thread()) qFatal("message box off the GUI thread");
-        boxes.append(spec);
-        if (onBox) onBox(spec);
+        boxes.append(content);
+        if (onBox) onBox(content);
         return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
     };
     program->openUrl = [this](const QUrl& url) { opened.append(url); };

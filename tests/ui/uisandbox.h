@@ -25,12 +25,12 @@ public:
     QString MakeFolder(const QString& name) const;
 
     std::unique_ptr<Program> program;
-    QList<BoxSpec> boxes;
+    QList<BoxContent> boxes;
     QList<QMessageBox::StandardButton> answers;
     QList<QUrl> opened;
     QStringList drives;
     // Called from inside every box, while it is "open".
-    std::function<void(const BoxSpec&)> onBox;
+    std::function<void(const BoxContent&)> onBox;
 
 private:
     QTemporaryDir config_;

@@ -279,10 +279,10 @@ void WizardTest::closingDropsTheEdit() {
 
 void WizardTest::previewShowsThePhotoUpright() {
     // Turned a quarter by its EXIF tag: 64 by 48 stored, 48 by 64 upright.
-    fixtures::PhotoSpec spec;
-    spec.orientation = 6;
+    fixtures::PhotoRecipe recipe;
+    recipe.orientation = 6;
     QVERIFY(fixtures::WriteFile(QDir(photos_.folder).filePath(QStringLiteral("a.jpg")),
-                                fixtures::MakePhoto(spec)));
+                                fixtures::MakePhoto(recipe)));
     QVERIFY(fixtures::WriteFile(QDir(photos_.folder).filePath(QStringLiteral("b.jpg")),
                                 fixtures::MakePhoto({.width = 40, .height = 30})));
     photos_.names = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
