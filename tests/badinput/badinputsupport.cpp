@@ -1,10 +1,5 @@
 #include "badinputsupport.h"
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -12,38 +7,6 @@
 
 namespace brovanta::badinput {
 namespace {
-
-// A flat colour in the given colour space, written with libjpeg's defaults for it.
-QByteArray Compress(int width, int height, J_COLOR_SPACE space, int components, bool arithmetic) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = components;
-    c.in_color_space = space;
-    jpeg_set_defaults(&c);
-    c.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * components);
-    for (int x = 0; x < width; ++x)
-        for (int k = 0; k < components; ++k)
-            row[static_cast<size_t>(x) * components + k] =
-                static_cast<JSAMPLE>(components == 4 ? (k == 0 ? 200 : 30) : (k == 0 ? 220 : 40));
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    QByteArray out(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    return out;
-}
 
 int Run(const QString& program, const QStringList& args, QString* output = nullptr) {
     QProcess p;
@@ -55,14 +18,6 @@ int Run(const QString& program, const QStringList& args, QString* output = nullp
 }
 
 }  // namespace
-
-QByteArray MakeCmykPhoto(int width, int height) {
-    return Compress(width, height, JCS_CMYK, 4, false);
-}
-
-QByteArray MakeArithmeticPhoto(int width, int height) {
-    return Compress(width, height, JCS_RGB, 3, true);
-}
 
 QByteArray PngBytes() {
     return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde",

@@ -39,9 +39,6 @@ public:
     void OpenDocument(const QString&) override {}
 };
 
-// Photos that cjpeg cannot make, written with libjpeg itself.
-QByteArray MakeCmykPhoto(int width, int height);
-QByteArray MakeArithmeticPhoto(int width, int height);
 // A PNG header and a little more: what a PNG renamed to .jpg starts with.
 QByteArray PngBytes();
 

@@ -33,10 +33,12 @@ void PrintTo(const BadPhoto& p, std::ostream* os) {
     *os << p.label;
 }
 
-QByteArray Photo(int w, int h) {
+QByteArray Photo(int w, int h, bool cmyk = false, bool arithmetic = false) {
     fx::PhotoRecipe recipe;
     recipe.width = w;
     recipe.height = h;
+    recipe.cmyk = cmyk;
+    recipe.arithmetic = arithmetic;
     return fx::MakePhoto(recipe);
 }
 
@@ -110,9 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A download that stopped early: libjpeg fills the rest and warns.
         BadPhoto{"CutInScan", [] { return fx::CutInFirstScan(Photo(64, 48)); }, Outcome::Converts,
                  16, 12},
-        BadPhoto{"Cmyk", [] { return MakeCmykPhoto(40, 24); }, Outcome::Converts, 10, 6},
-        BadPhoto{"Arithmetic", [] { return MakeArithmeticPhoto(40, 24); }, Outcome::Converts, 10,
-                 6},
+        BadPhoto{"Cmyk", [] { return Photo(40, 24, true); }, Outcome::Converts, 10, 6},
+        BadPhoto{"Arithmetic", [] { return Photo(40, 24, false, true); }, Outcome::Converts, 10, 6},
         BadPhoto{"TwelveBit",
                  [] {
                      // An extended frame of 12 bits a sample.

@@ -86,6 +86,7 @@ QByteArray MakePhoto(const PhotoRecipe& recipe) {
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, recipe.quality, TRUE);
     if (recipe.progressive) jpeg_simple_progression(&c);
+    c.arith_code = recipe.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     if (recipe.orientation != 0) {
         const auto exif = ExifWithOrientation(recipe.orientation, recipe.exifBigEndian);

@@ -32,7 +32,8 @@ struct PhotoRecipe {
     bool exifBigEndian = false;
     int quality = 95;
     Pattern pattern = Pattern::Quadrants;
-    bool cmyk = false;  // four components with an Adobe marker, stored inverted as Adobe does
+    bool cmyk = false;        // four components with an Adobe marker, stored inverted as Adobe does
+    bool arithmetic = false;  // arithmetic coding in place of Huffman tables
 };
 
 // A JPEG photo made in memory; it carries a comment marker and, when asked, an EXIF
