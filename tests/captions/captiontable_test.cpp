@@ -13,13 +13,10 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "qstringprint.h"
 #include "testfiles.h"
 
 using namespace brovanta;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -6,12 +6,9 @@
 #include <ostream>
 
 #include "inifile.h"
+#include "qstringprint.h"
 
 using namespace brovanta;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -17,13 +17,10 @@
 
 #include "failure.h"
 #include "profile.h"
+#include "qstringprint.h"
 #include "testfiles.h"
 
 using namespace brovanta;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
