@@ -31,17 +31,20 @@ void CheckResultNames(const RunInputs& in) {
     const QString cleanDir = QDir::cleanPath(dir);
     if (dir.trimmed().isEmpty() || QDir::isAbsolutePath(dir) || HasParentStep(dir) ||
         cleanDir == u"." || dir.contains(QChar(0)))
-        throw Failure(QStringLiteral(
-                          "The thumbnail folder name \"%1\" is not allowed: it must name a folder "
-                          "inside the photo folder, without \"..\". Change it in the Options window.")
-                          .arg(dir));
+        throw Failure(
+            QStringLiteral(
+                "The thumbnail folder name \"%1\" is not allowed: it must name a folder "
+                "inside the photo folder, without \"..\". Change it in the Options window.")
+                .arg(dir));
+    // A thumbnails-only run writes no page, so its name cannot do harm there.
+    if (in.settings.NoHtml) return;
     if (page.trimmed().isEmpty() || page.contains(u'/') || page == u"." || page == u".." ||
         page.contains(QChar(0)))
-        throw Failure(QStringLiteral(
-                          "The page name \"%1\" is not allowed: it must be a plain file name. "
-                          "Change it in the Options window.")
-                          .arg(page));
-    if (!in.settings.NoHtml && in.photoList.contains(page))
+        throw Failure(
+            QStringLiteral("The page name \"%1\" is not allowed: it must be a plain file name. "
+                           "Change it in the Options window.")
+                .arg(page));
+    if (in.photoList.contains(page))
         throw Failure(QStringLiteral("The page name \"%1\" is the name of a photo; the page "
                                      "would replace it. Change it in the Options window.")
                           .arg(page));
@@ -51,7 +54,8 @@ void CheckResultNames(const RunInputs& in) {
 // itself (a link back to it, say) would overwrite every photo.
 void CheckThumbnailFolder(const QDir& folder, const QString& resultDir) {
     const QFileInfo thumbs(folder, resultDir);
-    if (thumbs.exists() && thumbs.canonicalFilePath() == QFileInfo(folder.path()).canonicalFilePath())
+    if (thumbs.exists() &&
+        thumbs.canonicalFilePath() == QFileInfo(folder.path()).canonicalFilePath())
         throw Failure(QStringLiteral("The thumbnail folder \"%1\" is the photo folder itself; "
                                      "its thumbnails would replace the photos.")
                           .arg(resultDir));
@@ -97,7 +101,8 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     snapshot.PhotoNames = in.photoList;
     snapshot.PhotoRecords.clear();
     snapshot.PhotoRecords.reserve(n);
-    for (const QString& name : in.photoList) snapshot.PhotoRecords.push_back(TakeRecord(folder, name));
+    for (const QString& name : in.photoList)
+        snapshot.PhotoRecords.push_back(TakeRecord(folder, name));
     OrderPhotos(settings.SortMode, snapshot.PhotoNames, snapshot.PhotoRecords);
 
     const QString thumbDir = settings.ResultDir + u'/';
@@ -124,7 +129,8 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                       QStringLiteral("\n\rКонвертирование изображений завершено."));
         return RunEnd::Finished;
     }
-    if (settings.UseScript && !WritePopupScript(folder, settings, view)) return RunEnd::WriterFailed;
+    if (settings.UseScript && !WritePopupScript(folder, settings, view))
+        return RunEnd::WriterFailed;
     if (!WriteGalleryPage(folder, settings, snapshot.PhotoNames, in.captions, captions, view))
         return RunEnd::WriterFailed;
 

@@ -27,7 +27,8 @@ public:
     }
     void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
     void ShowCurrentPhoto(const Picture* p) override {
-        calls << (p ? QStringLiteral("Show %1x%2").arg(p->width).arg(p->height) : QStringLiteral("Show none"));
+        calls << (p ? QStringLiteral("Show %1x%2").arg(p->width).arg(p->height)
+                    : QStringLiteral("Show none"));
     }
     void StepProgress(int done) override { calls << QStringLiteral("Step %1").arg(done); }
     void EndProgress() override { calls << QStringLiteral("End"); }
@@ -80,13 +81,15 @@ protected:
 TEST_P(GalleryRunTest, CallsTheViewPhotoByPhotoAndWritesEverything) {
     AddPhotos({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
     EXPECT_EQ(Run(), RunEnd::Finished);
-    EXPECT_EQ(view.calls, QStringList({QStringLiteral("Begin 3"), QStringLiteral("Show 20x15"),
-                                       QStringLiteral("Step 1"), QStringLiteral("Show 20x15"),
-                                       QStringLiteral("Step 2"), QStringLiteral("Show 20x15"),
-                                       QStringLiteral("Step 3"), QStringLiteral("End"),
-                                       QStringLiteral("Ask"),
-                                       QStringLiteral("Open ") + dir.absoluteFilePath(QStringLiteral("index.html"))}));
-    for (const char* f : {"lowsrc/a.jpg", "lowsrc/b.jpg", "lowsrc/c.jpg", "lowsrc/popup.js", "index.html"})
+    EXPECT_EQ(
+        view.calls,
+        QStringList(
+            {QStringLiteral("Begin 3"), QStringLiteral("Show 20x15"), QStringLiteral("Step 1"),
+             QStringLiteral("Show 20x15"), QStringLiteral("Step 2"), QStringLiteral("Show 20x15"),
+             QStringLiteral("Step 3"), QStringLiteral("End"), QStringLiteral("Ask"),
+             QStringLiteral("Open ") + dir.absoluteFilePath(QStringLiteral("index.html"))}));
+    for (const char* f :
+         {"lowsrc/a.jpg", "lowsrc/b.jpg", "lowsrc/c.jpg", "lowsrc/popup.js", "index.html"})
         EXPECT_TRUE(Exists(QString::fromUtf8(f))) << f;
 }
 
@@ -142,9 +145,10 @@ TEST_P(GalleryRunTest, ThumbnailsOnlyEndsWithItsMessage) {
     in.settings.NoHtml = true;
     in.settings.UseScript = true;
     EXPECT_EQ(Run(), RunEnd::Finished);
-    EXPECT_EQ(view.calls.mid(3), QStringList({QStringLiteral("End"),
-                                              QStringLiteral("Info Файлы успешно обработаны!|\n\r"
-                                                             "Конвертирование изображений завершено.")}));
+    EXPECT_EQ(view.calls.mid(3),
+              QStringList({QStringLiteral("End"),
+                           QStringLiteral("Info Файлы успешно обработаны!|\n\r"
+                                          "Конвертирование изображений завершено.")}));
     EXPECT_FALSE(Exists(QStringLiteral("lowsrc/popup.js")));
     EXPECT_FALSE(Exists(QStringLiteral("index.html")));
 }
@@ -158,7 +162,8 @@ TEST_P(GalleryRunTest, EmptyListGivesAnEmptyTable) {
 
 TEST_P(GalleryRunTest, MorePhotosThanTheOldCapacity) {
     QStringList names;
-    for (int i = 0; i < 1100; ++i) names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    for (int i = 0; i < 1100; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
     AddPhotos(names, 8, 8);
     view.viewAnswer = false;
     EXPECT_EQ(Run(), RunEnd::Finished);
@@ -204,8 +209,10 @@ TEST_P(UnsafeResultNames, RefusedBeforeAnythingIsWritten) {
     RunSnapshot snapshot;
     EXPECT_THROW(GenerateGallery(in, table, view, snapshot, 1), Failure);
     EXPECT_TRUE(view.calls.isEmpty());
-    EXPECT_EQ(photos.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("a.jpg")}));
-    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({QStringLiteral("photos")}));
+    EXPECT_EQ(photos.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("a.jpg")}));
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("photos")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,5 +227,60 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeName{"empty_page", "lowsrc", ""},
                       UnsafeName{"page_over_photo", "lowsrc", "a.jpg"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The page name matters only when a page is written: a thumbnails-only run goes
+// through whatever it says, a run that writes the page refuses before writing.
+struct PageNameCase {
+    const char* label;
+    const char* resultName;
+    bool noHtml;
+};
+
+void PrintTo(const PageNameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PageNameOnlyWhenAPageIsWritten : public ::testing::TestWithParam<PageNameCase> {};
+
+TEST_P(PageNameOnlyWhenAPageIsWritten, ThumbnailsOnlyRunsPageRunRefuses) {
+    const PageNameCase& c = GetParam();
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    Write(dir, QStringLiteral("a.jpg"), SmallJpeg(16, 16));
+    RunInputs in;
+    in.folder = dir;
+    in.photoList << QStringLiteral("a.jpg");
+    in.settings.ResultName = QString::fromUtf8(c.resultName);
+    in.settings.NoHtml = c.noHtml;
+    CaptionTable table;
+    RecordingView view;
+    RunSnapshot snapshot;
+    if (c.noHtml) {
+        EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 1), RunEnd::Finished);
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lowsrc/a.jpg"))).size() > 0);
+        EXPECT_TRUE(view.calls.last().startsWith(QStringLiteral("Info ")))
+            << qPrintable(view.calls.join(u','));
+    } else {
+        try {
+            GenerateGallery(in, table, view, snapshot, 1);
+            FAIL() << "a page named \"" << c.resultName << "\" was let through";
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.message().contains(QStringLiteral("page name"))) << failure.what();
+        }
+        EXPECT_TRUE(view.calls.isEmpty());
+    }
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              c.noHtml ? QStringList({QStringLiteral("a.jpg"), QStringLiteral("lowsrc")})
+                       : QStringList({QStringLiteral("a.jpg")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageNameOnlyWhenAPageIsWritten,
+                         ::testing::Values(PageNameCase{"EmptyThumbnailsOnly", "", true},
+                                           PageNameCase{"SlashThumbnailsOnly", "a/b", true},
+                                           PageNameCase{"ParentThumbnailsOnly", "..", true},
+                                           PageNameCase{"EmptyWithPage", "", false},
+                                           PageNameCase{"SlashWithPage", "a/b", false},
+                                           PageNameCase{"ParentWithPage", "..", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
