@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -330,17 +331,21 @@ void TForm1::miniviewClick(bool down) {
     // margins, which the same desktop gives it.
     const QRect frame = frameGeometry();
     const QPoint clientOffset = geometry().topLeft() - frame.topLeft();
-    preview->setGeometry(QRect(QPoint(frame.left() + frame.width(), frame.top()) + clientOffset,
-                               preview->size()));
+    preview->setGeometry(
+        QRect(QPoint(frame.left() + frame.width(), frame.top()) + clientOffset, preview->size()));
+    // The preview comes up without the focus and its activation steps run here: a
+    // desktop that activates a new window when it maps it would otherwise do so after
+    // the focus went back to the file list, and keys would go to the preview.
     preview->show();
     preview->raise();
-    preview->activateWindow();
-    // Showing activates the preview, which loads the selected photo; where the desktop
-    // activates windows later, load it now as well.
     preview->LoadSelected();
     ZoomBox->setEnabled(true);
-    activateWindow();
+    // The focus goes to the file list, and the main window is active again with its
+    // activation steps.
+    countsActive_ = false;
     FileListBox1->setFocus();
+    activateWindow();
+    BecomeActive();
     ApplyPreviewScale();
 }
 
@@ -413,6 +418,7 @@ void TForm1::LoadWorkingProfile() {
             if (options) options->ShowField(field);
         });
         lastProfileFailure_.clear();
+        emit ProfileLoaded();
     } catch (const Failure& failure) {
         if (failure.message() == lastProfileFailure_) return;
         lastProfileFailure_ = failure.message();
@@ -432,9 +438,30 @@ bool TForm1::SaveWorkingProfile() {
     }
 }
 
+void TForm1::BecomeActive() {
+    if (countsActive_) return;
+    countsActive_ = true;
+    FormActivate();
+}
+
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow())
+        BecomeActive();
+    else
+        countsActive_ = false;
+}
+
+// The first showing is the first activation, whether or not the desktop activates a
+// new window (a bare X server never does): the settings are read now, and the
+// desktop's activation that may follow is the same one.
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    activateWindow();
+    BecomeActive();
 }
 
 // A profile that cannot be written is reported, and the program closes all the same:

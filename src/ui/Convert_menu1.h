@@ -63,15 +63,20 @@ public:
 signals:
     // The main window closed: the program ends.
     void Closed();
+    // The working profile was read into the settings.
+    void ProfileLoaded();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void FormActivate();
+    // Runs the activation steps when the window starts to count as active.
+    void BecomeActive();
     void FillFolderList();
     void RefillFileList();
     void SelectFirstPhoto();
@@ -101,6 +106,12 @@ private:
     int shownDrive_ = -1;
     int rowAtPress_ = -1;
     bool busy_ = false;
+    // Whether the window counts as active: from its first showing, and from each time it
+    // becomes active until another window takes the activation. Its activation steps
+    // run when it starts to count, so a desktop's activation of a window that already
+    // counts (after its first showing, after the preview opened) runs them no second time.
+    bool countsActive_ = false;
+    bool shown_ = false;
     QString lastProfileFailure_;
 };
 

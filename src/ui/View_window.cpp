@@ -51,6 +51,9 @@ TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHos
       host_(host) {
     setObjectName(QStringLiteral("ViewForm"));
     setWindowTitle(QStringLiteral("View window"));
+    // The main window hands the focus back to its file list when it shows the preview;
+    // the desktop must not give the new window the focus after that.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     Image1 = new ImageArea(ImageArea::Placement::TopLeft, this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->installEventFilter(this);
