@@ -227,9 +227,11 @@ void TForm1::RefillFileList() {
     FileListBox1Change();
 }
 
+// Opening the folder that is already open is an opening too: its photos are read
+// again and the folder change enables the buttons, so a run can start in the folder
+// the program started in.
 void TForm1::OpenFolder(const QString& path) {
     const QString target = QDir::cleanPath(QDir(path).absolutePath());
-    if (target == folder_) return;
     try {
         const QFileInfo info(target);
         if (!info.isDir() || !info.isReadable() || !info.isExecutable() ||

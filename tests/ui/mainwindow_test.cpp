@@ -58,6 +58,8 @@ private slots:
     void startState();
     void folderChange_data();
     void folderChange();
+    void openingTheStartFolder_data();
+    void openingTheStartFolder();
     void folderListShowsPathAndSubfolders();
     void folderGoneIsReported();
     void filterChange();
@@ -170,10 +172,10 @@ void MainWindowTest::folderChange() {
     QCOMPARE(buttons.wizard, any);
     QCOMPARE(form.SelectedIndex(), any ? 0 : -1);
 
-    // Opening the folder that is shown changes nothing.
+    // Opening the folder that is shown is an opening too: the first photo is selected.
     form.FileListBox1->clearSelection();
     OpenByDoubleClick(form, sub);
-    QCOMPARE(form.SelectedIndex(), -1);
+    QCOMPARE(form.SelectedIndex(), any ? 0 : -1);
 
     // Back up with the Enter key on the parent's row.
     QListWidget* list = form.DirectoryListBox1;
@@ -182,6 +184,39 @@ void MainWindowTest::folderChange() {
             list->setCurrentRow(i);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(QDir::currentPath(), QFileInfo(sub).path());
+    QVERIFY(sandbox.boxes.isEmpty());
+}
+
+void MainWindowTest::openingTheStartFolder_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("double-click") << false;
+    QTest::newRow("Enter") << true;
+}
+
+// A new user's first run: the program starts in a folder of photos, the user opens
+// that very folder, and the buttons are enabled with the first photo selected. A photo
+// added meanwhile is listed.
+void MainWindowTest::openingTheStartFolder() {
+    QFETCH(bool, byEnter);
+    Sandbox sandbox;
+    WriteJpeg(sandbox.Path("b.jpg"), 16, 16);
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    const QString here = form.CurrentFolder();
+    QVERIFY(!form.GoButton->isEnabled());
+    WriteJpeg(sandbox.Path("a.jpg"), 16, 16);
+    if (byEnter) {
+        QListWidget* list = form.DirectoryListBox1;
+        QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), here);
+        QTest::keyClick(list, Qt::Key_Return);
+    } else {
+        OpenByDoubleClick(form, here);
+    }
+    QCOMPARE(form.CurrentFolder(), here);
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.jpg"}));
+    const Buttons buttons = ButtonsOf(form);
+    QVERIFY(buttons.miniview && buttons.go && buttons.wizard);
+    QCOMPARE(form.SelectedIndex(), 0);
     QVERIFY(sandbox.boxes.isEmpty());
 }
 
