@@ -66,7 +66,8 @@ DecodedPhoto DecodeForPreview(const QByteArray& jpeg) {
     return DecodePhoto(jpeg, 0);
 }
 
-// Decodes the photo for the preview. Returns the error to show, or empty.
+// Decodes the photo for the preview. Returns the error to show, or empty. A photo that
+// cannot be loaded leaves the preview showing what it showed before.
 QString LoadPreview(const QString& path, QLabel* target) {
     try {
         const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path));
@@ -74,13 +75,9 @@ QString LoadPreview(const QString& path, QLabel* target) {
             const Picture& p = *decoded.picture;
             const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
             target->setPixmap(QPixmap::fromImage(image));  // copies the pixels
-        } else {
-            target->clear();
         }
         return decoded.decodeError;
     } catch (const Failure& failure) {
-        // An empty preview rather than the previous photo under the new counter.
-        target->clear();
         return failure.message();
     }
 }

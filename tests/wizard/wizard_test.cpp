@@ -327,12 +327,19 @@ void WizardTest::previewWaitsForASelection() {
     QVERIFY(!preview().isNull());
 }
 
+// A photo that cannot be loaded is reported; the position, counter and edit move on,
+// and the picture still shows what it showed before.
 void WizardTest::unreadablePhotoShowsItsError() {
     MakePhotos(1);
     QVERIFY(fixtures::WriteFile(QDir(photos_.folder).filePath(QStringLiteral("zz_bad.jpg")),
                                 "not a jpeg at all"));
-    photos_.names << QStringLiteral("zz_bad.jpg") << QStringLiteral("zz_missing.jpg");
+    QVERIFY(fixtures::WriteFile(QDir(photos_.folder).filePath(QStringLiteral("zz_empty.jpg")),
+                                QByteArray()));
+    photos_.names << QStringLiteral("zz_bad.jpg") << QStringLiteral("zz_empty.jpg")
+                  << QStringLiteral("zz_missing.jpg");
     form_->show();
+    const QImage first = preview().toImage();
+    QVERIFY(!first.isNull());
     Type(QStringLiteral("first"));
     MessageBoxWatcher boxes;
     Press("SpeedButton2");
@@ -340,14 +347,19 @@ void WizardTest::unreadablePhotoShowsItsError() {
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen[0].title, QStringLiteral("Brovanta  ver 2.1.0"));
     QVERIFY(!boxes.seen[0].text.isEmpty());
-    QCOMPARE(counter(), QStringLiteral("2/3"));
-    QVERIFY(preview().isNull());  // not the previous photo under the new counter
+    QCOMPARE(counter(), QStringLiteral("2/4"));
+    QCOMPARE(preview().toImage(), first);
     Type(QStringLiteral("second"));
     Press("SpeedButton2");
     QCOMPARE(boxes.seen.size(), 2);
-    QVERIFY2(boxes.seen[1].text.contains(QStringLiteral("zz_missing.jpg")),
-             qPrintable(boxes.seen[1].text));
-    QCOMPARE(counter(), QStringLiteral("3/3"));
+    QCOMPARE(counter(), QStringLiteral("3/4"));
+    QCOMPARE(preview().toImage(), first);
+    Press("SpeedButton2");
+    QCOMPARE(boxes.seen.size(), 3);
+    QVERIFY2(boxes.seen[2].text.contains(QStringLiteral("zz_missing.jpg")),
+             qPrintable(boxes.seen[2].text));
+    QCOMPARE(counter(), QStringLiteral("4/4"));
+    QCOMPARE(preview().toImage(), first);
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("first"));
     QCOMPARE(captions_.GetEntryCaption(2), QStringLiteral("second"));
 }
