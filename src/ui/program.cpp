@@ -18,6 +18,7 @@
 #include "options.h"
 #include "podpisform.h"
 #include "profile.h"
+#include "qttranslation.h"
 #include "unit2.h"
 
 namespace brovanta {
@@ -77,6 +78,9 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setStretch(QFont::SemiCondensed);
     app.setFont(font);
+    // The windows speak Russian, and so must Qt's own buttons and dialogs.
+    const QString problem = InstallQtTranslation(app, QLocale(QLocale::Russian, QLocale::Russia));
+    if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
 }
 
 void CentreOnDesktop(QWidget* window) {
