@@ -1,19 +1,33 @@
 // A description file of any bytes loads without a crash; saving the loaded entries
-// and loading that file again gives the same entries.
+// and loading that file again gives the same entries. Where the file keeps its
+// encoding, every line is saved as the bytes it was read from (a name cut to 64
+// characters as a part of them).
+#include <QByteArrayList>
+#include <QFile>
+
 #include "captiontable.h"
 #include "failure.h"
 #include "fuzzsupport.h"
+#include "linereader.h"
+#include "text1251.h"
 
 using namespace brovanta;
 using brovanta::fuzz::Check;
 
 namespace {
 
-// Lines of a UTF-8 file are read with Qt's UTF-8 decoder, which drops a byte-order mark
-// (U+FEFF) at the start of each line: a stray mark, as concatenated files leave, goes.
-// So a text that begins with one comes back without it; nothing else may change.
-bool SameAfterReload(const QString& saved, const QString& loaded) {
-    return loaded == saved || (saved.startsWith(QChar(0xFEFF)) && loaded == saved.sliced(1));
+// The lines of a description file as bytes, read as the program reads them.
+QByteArrayList RawLines(const QByteArray& bytes) {
+    LineReader reader(QByteArrayView(bytes).sliced(HasUtf8Mark(bytes) ? 3 : 0));
+    QByteArrayList lines;
+    while (!reader.atEnd()) lines << reader.readLine();
+    return lines;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    Check(f.open(QIODevice::ReadOnly), "the saved file can be read back", path);
+    return f.readAll();
 }
 
 }  // namespace
@@ -47,16 +61,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CaptionTable again;
     again.LoadDescriptionFile(copy);
     for (int i = 1; i <= last; ++i) {
-        Check(SameAfterReload(table.GetEntryName(i), again.GetEntryName(i)),
-              "a saved name loads as it was",
+        Check(table.GetEntryName(i) == again.GetEntryName(i), "a saved name loads as it was",
               QStringLiteral("entry %1: [%2] vs [%3]")
                   .arg(i)
                   .arg(table.GetEntryName(i), again.GetEntryName(i)));
-        Check(SameAfterReload(table.GetEntryCaption(i), again.GetEntryCaption(i)),
+        Check(table.GetEntryCaption(i) == again.GetEntryCaption(i),
               "a saved caption loads as it was",
               QStringLiteral("entry %1: [%2] vs [%3]")
                   .arg(i)
                   .arg(table.GetEntryCaption(i), again.GetEntryCaption(i)));
+    }
+
+    const QByteArray saved = ReadAll(copy);
+    // Windows-1251 holds every text read from it, so such a file stays Windows-1251;
+    // only a first name whose bytes would read as the UTF-8 mark needs UTF-8.
+    if (!HasUtf8Mark(input))
+        Check(!HasUtf8Mark(saved) || HasUtf8Mark(ToWindows1251(table.GetEntryName(1))),
+              "a Windows-1251 file stays Windows-1251");
+    if (HasUtf8Mark(saved) != HasUtf8Mark(input)) return 0;  // an encoding the text needed
+    const QByteArrayList before = RawLines(input);
+    const QByteArrayList after = RawLines(saved);
+    Check(after.size() == 2 * last, "two lines an entry");
+    for (qsizetype k = 0; k < after.size(); ++k) {
+        const QByteArray original = k < before.size() ? before[k] : QByteArray();
+        const bool name = k % 2 == 0;
+        Check(name ? original.startsWith(after[k]) : original == after[k],
+              "a line is saved as the bytes it was read from",
+              QStringLiteral("line %1: [%2] vs [%3]")
+                  .arg(k + 1)
+                  .arg(QString::fromLatin1(original.toHex(' ')),
+                       QString::fromLatin1(after[k].toHex(' '))));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // A profile of any bytes: LoadProfile takes it without a crash, SaveProfile writes what
-// was loaded, and loading that again gives the same settings. Lines of sections the
-// program does not know survive the load and the save.
+// was loaded, and loading that again gives the same settings. Every line that the
+// program does not write keeps its bytes through the load and the save, and the file
+// changes encoding only for a value of ours.
+#include <QByteArrayList>
 #include <QFile>
 #include <QPoint>
 #include <QStringList>
@@ -10,21 +12,29 @@
 #include "gallerysettings.h"
 #include "inifile.h"
 #include "profile.h"
+#include "text1251.h"
 
 using namespace brovanta;
 using brovanta::fuzz::Check;
 
 namespace {
 
+QStringView TrimBlanks(QStringView text) {
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t')) text.chop(1);
+    return text;
+}
+
 // What a value becomes when it is written and read again. A value is one line, blanks
-// around it and one pair of enclosing quotes are dropped on reading: with no escapes
-// in the format, such values cannot come back as they were.
+// (spaces and tabs) around it and one pair of enclosing quotes are dropped on reading:
+// with no escapes in the format, such values cannot come back as they were.
 QString AfterRoundTrip(QString value) {
     value.replace(u'\r', u' ').replace(u'\n', u' ');
-    QString v = value.trimmed();
+    QStringView v = TrimBlanks(value);
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
-    return v;
+    return v.toString();
 }
 
 GallerySettings Expected(GallerySettings s) {
@@ -50,31 +60,64 @@ QString Describe(const GallerySettings& a, const GallerySettings& b) {
     return out;
 }
 
-bool IsSectionLine(const QString& line) {
-    return line.trimmed().startsWith(u'[');
+// The name of a section header line, or nothing.
+std::optional<QStringView> SectionName(QStringView line) {
+    QStringView v = TrimBlanks(line);
+    if (!v.startsWith(u'[')) return std::nullopt;
+    v = v.sliced(1);
+    if (qsizetype close = v.indexOf(u']'); close >= 0) v = v.first(close);
+    return TrimBlanks(v);
 }
 
-// The lines of every section other than the two the program writes, in file order,
-// with the lines before the first section.
-QStringList ForeignLines(const QStringList& lines) {
-    QStringList out;
-    bool foreign = true;
+// The keys the program writes, by section.
+const QStringList kIdKeys = {QStringLiteral("Copyright"), QStringLiteral("Version")};
+const QStringList kParameterKeys =
+    QStringLiteral(
+        "Box1 Box2 Box3 Box4 Box5 Box6 Box7 Box8 Box9 Box10 Box11 CountRows Border "
+        "Hr Vi JpegQuality ResultName ResultDir SizePrefix BodyText SortMode "
+        "StartText Endtext MainWindowXPos MainWindowYPos radio3-4 imageadd "
+        "usepodpis TD")
+        .split(u' ');
+
+// Whether the program may write this line: an entry of one of our keys in one of our
+// sections. Every other line (other sections, comments, unknown keys, headers) is kept.
+// Names compare as IniFile compares them.
+QList<bool> OursByLine(const QStringList& lines) {
+    QList<bool> ours;
+    const QStringList* keys = nullptr;
     for (const QString& line : lines) {
-        if (IsSectionLine(line)) {
-            QString name = line.trimmed().sliced(1);
-            if (qsizetype close = name.indexOf(u']'); close >= 0) name.truncate(close);
-            name = name.trimmed();
-            foreign = name.compare(u"Parameters", Qt::CaseInsensitive) != 0 &&
-                      name.compare(u"Brovanta ini file", Qt::CaseInsensitive) != 0;
+        if (std::optional<QStringView> name = SectionName(line)) {
+            keys = name->compare(u"Parameters", Qt::CaseInsensitive) == 0          ? &kParameterKeys
+                   : name->compare(u"Brovanta ini file", Qt::CaseInsensitive) == 0 ? &kIdKeys
+                                                                                   : nullptr;
+            ours << false;
+            continue;
         }
-        if (foreign) out << line;
+        const qsizetype equals = line.indexOf(u'=');
+        ours << (keys && equals >= 0 &&
+                 keys->contains(TrimBlanks(QStringView(line).first(equals)), Qt::CaseInsensitive));
+    }
+    return ours;
+}
+
+// A file's lines as bytes, split as IniFile splits them.
+QByteArrayList RawLines(QByteArray bytes) {
+    if (HasUtf8Mark(bytes)) bytes.remove(0, 3);
+    QByteArrayList out;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        if (line.endsWith('\r')) line.chop(1);
+        out << line;
+        start = end + 1;
     }
     return out;
 }
 
-bool IsSubsequence(const QStringList& part, const QStringList& whole) {
+bool IsSubsequence(const QByteArrayList& part, const QByteArrayList& whole) {
     qsizetype j = 0;
-    for (const QString& line : whole)
+    for (const QByteArray& line : whole)
         if (j < part.size() && line == part[j]) ++j;
     return j == part.size();
 }
@@ -89,7 +132,12 @@ QByteArray ReadAll(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString path = brovanta::fuzz::WriteScratchFile(QStringLiteral("profile.ini"), input);
-    const QStringList foreign = ForeignLines(IniFile::FromBytes(input).lines());
+    const QByteArrayList inputLines = RawLines(input);
+    const QList<bool> ours = OursByLine(IniFile::FromBytes(input).lines());
+    Check(ours.size() == inputLines.size(), "lines are split alike");
+    QByteArrayList foreign;
+    for (qsizetype i = 0; i < inputLines.size(); ++i)
+        if (!ours[i]) foreign << inputLines[i];
 
     GallerySettings loaded;
     int stored = 0;
@@ -108,8 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaveProfile(path, loaded, QPoint(10, 20));
     const QByteArray saved = ReadAll(path);
-    Check(IsSubsequence(foreign, IniFile::FromBytes(saved).lines()),
-          "lines of unknown sections survive a load and a save");
+    Check(IsSubsequence(foreign, RawLines(saved)),
+          "every line the program does not write keeps its bytes through a load and a save");
+    bool valuesFit = true;
+    for (const QString* text : {&loaded.ResultName, &loaded.ResultDir, &loaded.SizePrefix,
+                                &loaded.BodyText, &loaded.StartText, &loaded.Endtext})
+        valuesFit = valuesFit && FitsWindows1251(*text);
+    Check(HasUtf8Mark(saved) == (HasUtf8Mark(input) || !valuesFit),
+          "the file becomes UTF-8 only for a value of ours, and a UTF-8 file stays so");
 
     GallerySettings reloaded;
     LoadProfile(path, reloaded);

@@ -90,8 +90,9 @@ void CaptionTable::LoadDescriptionFile(const QString& path) {
     QByteArray bytes = ReadWholeFile(path);
     const bool utf8 = HasUtf8Mark(bytes);
     LineReader reader(QByteArrayView(bytes).sliced(utf8 ? 3 : 0));
+    // Lossless, so that a byte the encoding leaves undefined is saved back as it was.
     auto decode = [utf8](const QByteArray& line) {
-        return utf8 ? QString::fromUtf8(line) : FromWindows1251(line);
+        return utf8 ? fromUtf8Lossless(line) : FromWindows1251(line);
     };
     for (int j = 1; !reader.atEnd(); ++j) {
         mytype2& e = entry(j);

@@ -7,25 +7,37 @@
 namespace brovanta {
 namespace {
 
+// A blank is a space or a tab, nothing else: a no-break space (0xA0) or another
+// Unicode space around a value is part of it.
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QStringView TrimBlanks(QStringView text) {
+    while (!text.isEmpty() && IsBlank(text.front())) text = text.sliced(1);
+    while (!text.isEmpty() && IsBlank(text.back())) text.chop(1);
+    return text;
+}
+
 bool IsBlankLine(QStringView line) {
-    return line.trimmed().isEmpty();
+    return TrimBlanks(line).isEmpty();
 }
 
 // The name of a section header line, or nothing when the line is not one.
 std::optional<QStringView> SectionName(QStringView line) {
-    QStringView trimmed = line.trimmed();
+    QStringView trimmed = TrimBlanks(line);
     if (!trimmed.startsWith(u'[')) return std::nullopt;
     trimmed = trimmed.sliced(1);
     qsizetype close = trimmed.indexOf(u']');
     if (close >= 0) trimmed = trimmed.first(close);
-    return trimmed.trimmed();
+    return TrimBlanks(trimmed);
 }
 
 // The key of an entry line, or nothing when the line holds no key.
 std::optional<QStringView> KeyName(QStringView line) {
     qsizetype equals = line.indexOf(u'=');
     if (equals < 0) return std::nullopt;
-    QStringView key = line.first(equals).trimmed();
+    QStringView key = TrimBlanks(line.first(equals));
     if (key.isEmpty()) return std::nullopt;
     return key;
 }
@@ -76,35 +88,65 @@ std::optional<int> ParseIniInteger(QStringView text) {
     return value;
 }
 
-IniFile::IniFile(QStringView text) {
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) end = text.size();
-        QStringView line = text.sliced(start, end - start);
-        if (line.endsWith(u'\r')) line.chop(1);
-        lines_.append(line.toString());
-        start = end + 1;
-    }
-}
+IniFile::IniFile(QStringView text) : IniFile(FromBytes(EncodeTextFile(text))) {}
 
 IniFile IniFile::FromBytes(QByteArrayView bytes) {
-    return IniFile(DecodeTextFile(bytes));
+    IniFile ini;
+    ini.utf8_ = HasUtf8Mark(bytes);
+    if (ini.utf8_) bytes = bytes.sliced(3);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        QByteArrayView line = bytes.sliced(start, end - start);
+        if (line.endsWith('\r')) line.chop(1);
+        QString text = ini.utf8_ ? fromUtf8Lossless(line) : FromWindows1251(line);
+        ini.lines_.append(Line{std::move(text), line.toByteArray(), false});
+        start = end + 1;
+    }
+    return ini;
+}
+
+QStringList IniFile::lines() const {
+    QStringList out;
+    out.reserve(lines_.size());
+    for (const Line& line : lines_) out.append(line.text);
+    return out;
 }
 
 QString IniFile::text() const {
     QString out;
-    for (const QString& line : lines_) out += line + QStringLiteral("\r\n");
+    for (const Line& line : lines_) out += line.text + QStringLiteral("\r\n");
+    return out;
+}
+
+QByteArray IniFile::encodeLines(bool utf8) const {
+    QByteArray out;
+    for (const Line& line : lines_) {
+        if (!line.written)
+            out += line.bytes;
+        else
+            out += utf8 ? toUtf8Lossless(line.text) : ToWindows1251(line.text);
+        out += "\r\n";
+    }
     return out;
 }
 
 QByteArray IniFile::toBytes() const {
-    return EncodeTextFile(text());
+    bool utf8 = utf8_;
+    for (const Line& line : lines_)
+        if (line.written && !FitsWindows1251(line.text)) utf8 = true;
+    if (!utf8) {
+        QByteArray bytes = encodeLines(false);
+        // Windows-1251 that begins "п»ї" would be read back as UTF-8.
+        if (!HasUtf8Mark(bytes)) return bytes;
+    }
+    return QByteArray(kUtf8Mark) + encodeLines(true);
 }
 
 qsizetype IniFile::findSection(QStringView section) const {
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-        std::optional<QStringView> name = SectionName(lines_[i]);
+        std::optional<QStringView> name = SectionName(lines_[i].text);
         if (name && SameName(*name, section)) return i;
     }
     return -1;
@@ -112,14 +154,14 @@ qsizetype IniFile::findSection(QStringView section) const {
 
 qsizetype IniFile::sectionEnd(qsizetype header) const {
     qsizetype i = header + 1;
-    while (i < lines_.size() && !SectionName(lines_[i])) ++i;
+    while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
     return i;
 }
 
 qsizetype IniFile::findKey(qsizetype header, QStringView key) const {
     qsizetype end = sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
-        std::optional<QStringView> name = KeyName(lines_[i]);
+        std::optional<QStringView> name = KeyName(lines_[i].text);
         if (name && SameName(*name, key)) return i;
     }
     return -1;
@@ -130,8 +172,8 @@ std::optional<QString> IniFile::value(QStringView section, QStringView key) cons
     if (header < 0) return std::nullopt;
     qsizetype line = findKey(header, key);
     if (line < 0) return std::nullopt;
-    const QString& text = lines_[line];
-    QStringView value = QStringView(text).sliced(text.indexOf(u'=') + 1).trimmed();
+    const QString& text = lines_[line].text;
+    QStringView value = TrimBlanks(QStringView(text).sliced(text.indexOf(u'=') + 1));
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
@@ -161,21 +203,22 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
     qsizetype header = findSection(section);
     if (header < 0) {
-        if (!lines_.isEmpty() && !IsBlankLine(lines_.back())) lines_.append(QString());
-        lines_.append(u'[' + section + u']');
-        lines_.append(entry);
+        if (!lines_.isEmpty() && !IsBlankLine(lines_.back().text))
+            lines_.append(writtenLine(QString()));
+        lines_.append(writtenLine(u'[' + section + u']'));
+        lines_.append(writtenLine(entry));
         return;
     }
     qsizetype line = findKey(header, key);
     if (line >= 0) {
-        lines_[line] = entry;
+        lines_[line] = writtenLine(entry);
         return;
     }
     // After the section's last non-blank line, so blank lines before the next
     // section stay where they are.
     qsizetype insertAt = sectionEnd(header);
-    while (insertAt > header + 1 && IsBlankLine(lines_[insertAt - 1])) --insertAt;
-    lines_.insert(insertAt, entry);
+    while (insertAt > header + 1 && IsBlankLine(lines_[insertAt - 1].text)) --insertAt;
+    lines_.insert(insertAt, writtenLine(entry));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "qstringprint.h"
 #include "testfiles.h"
+#include "text1251.h"
 
 using namespace brovanta;
 
@@ -280,4 +281,46 @@ TEST_F(CaptionFileTest, GarbageLoads) {
         EXPECT_EQ(table.GetEntryName(0), QString());
         EXPECT_NO_THROW(table.SaveDescriptionFile(path(), table.size() - 1));
     }
+}
+
+// A description file that this program could have written: it loads and saves back
+// byte for byte, also where its encoding cannot decode a byte.
+struct SameBytesCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class SameBytesTest : public CaptionFileTest, public testing::WithParamInterface<SameBytesCase> {};
+
+TEST_P(SameBytesTest, LoadsAndSavesBackUnchanged) {
+    ASSERT_TRUE(WriteBytes(path(), GetParam().bytes));
+    CaptionTable table;
+    table.LoadDescriptionFile(path());
+    table.SaveDescriptionFile(path("copy.of"), 2);
+    EXPECT_EQ(ReadBytes(path("copy.of")).toHex(' '), GetParam().bytes.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameBytesTest,
+    testing::Values(SameBytesCase{"Windows1251",
+                                  "\xf4\xee\xf2\xee.jpg\r\n\xcf\xf0\xe8\r\nb.jpg\r\n\r\n"},
+                    // 0x98 is undefined in Windows-1251.
+                    SameBytesCase{"Undefined0x98", "\x98\xf4.jpg\r\n\xcf\x98\r\nb.jpg\r\n\x98\r\n"},
+                    SameBytesCase{"InvalidUtf8",
+                                  "\xEF\xBB\xBF\xe5\x86\x99\xff.jpg\r\n\xd0\x9f\xc0\xe2\x82\r\n"
+                                  "b.jpg\r\n\xed\xa0\x80\r\n"},
+                    // A mark at a line's start is a character of the text, kept like any other.
+                    SameBytesCase{"MarkCharacterStartingLines",
+                                  "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                  "a.jpg\r\n\xEF\xBB\xBF\r\nb.jpg\r\nc\r\n"}),
+    [](const testing::TestParamInfo<SameBytesCase>& info) { return info.param.name; });
+
+TEST(CaptionTable, AnUndefinedByteIsHeldAsARawByte) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(S("c.of"));
+    ASSERT_TRUE(WriteBytes(file, "a\x98.jpg\r\n\x98\r\n"));
+    CaptionTable table;
+    table.LoadDescriptionFile(file);
+    EXPECT_EQ(table.GetEntryName(1), S("a") + rawByteChar(0x98) + S(".jpg"));
+    EXPECT_EQ(table.GetEntryCaption(1), QString(rawByteChar(0x98)));
 }

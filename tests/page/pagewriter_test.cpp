@@ -12,6 +12,7 @@
 #include "captiontable.h"
 #include "failure.h"
 #include "pagewriter.h"
+#include "profile.h"
 #include "recordingview.h"
 
 using namespace brovanta;
@@ -528,6 +529,36 @@ TEST(DescriptionFile, LoadedOverTheTableWithoutClearing) {
     EXPECT_EQ(table.GetEntryName(1), Q("a.jpg"));
 }
 
+// Texts from a profile and captions from a description file reach the page as the
+// bytes they were in their files: no-break spaces around a value stay (a blank is a
+// space or a tab), and 0x98, which Windows-1251 leaves undefined, is written as it was.
+TEST(DescriptionFile, ProfileAndCaptionBytesReachThePageUnchanged) {
+    PageFolder folder;
+    const QString profile = folder.dir().filePath(Q("my.ini"));
+    QFile ini(profile);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        "[Parameters]\r\nStartText=\xA0&nbsp;x\xA0\r\nEndtext= \x98"
+        "end\t\r\nusepodpis=1\r\n");
+    ini.close();
+    QFile of(folder.dir().filePath(Q("trip.of")));
+    ASSERT_TRUE(of.open(QIODevice::WriteOnly));
+    of.write("a.jpg\r\n\xcc\x98\xa0\r\n");
+    of.close();
+
+    GallerySettings s;
+    LoadProfile(profile, s);
+    CaptionTable table;
+    const Lines page = folder.write(s, {Q("a.jpg")}, table, CaptionsChoice{true, of.fileName()});
+    EXPECT_NE(std::find(page.begin(), page.end(), "\xA0&nbsp;x\xA0"), page.end());
+    EXPECT_NE(std::find(page.begin(), page.end(),
+                        "\x98"
+                        "end"),
+              page.end());
+    EXPECT_EQ(ImageLines(page),
+              Lines{"<img src=\"lowsrc/a.jpg\"  BORDER=\"0\" Title=\"\xcc\x98\xa0\"></A>"});
+}
+
 TEST(DescriptionFile, ReadFailureKeepsTheOldPage) {
     for (const bool oldPage : {false, true}) {
         PageFolder folder;
@@ -574,7 +605,8 @@ TEST(PageFile, DeviceOrDanglingLinkInItsPlaceIsNeverReplaced) {
         ASSERT_TRUE(QFile::link(target, folder.dir().filePath(Q("index.html"))));
         CaptionTable table;
         RecordingView view;
-        EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
+        EXPECT_FALSE(
+            WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
         EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
         EXPECT_TRUE(QFileInfo(folder.dir().filePath(Q("index.html"))).isSymLink());
     }

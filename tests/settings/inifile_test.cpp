@@ -7,6 +7,7 @@
 
 #include "inifile.h"
 #include "qstringprint.h"
+#include "text1251.h"
 
 using namespace brovanta;
 
@@ -142,4 +143,101 @@ TEST(IniFile, AWrittenValueStaysOneLine) {
     EXPECT_EQ(ini.lines().size(), 2);
     EXPECT_EQ(ini.value(u"S", u"k"), S("a  [Evil] x=1"));
     EXPECT_FALSE(ini.value(u"Evil", u"x"));
+}
+
+// A file with lines we don't write; one entry of ours is written (after the entries of
+// [Parameters], or at the end in a new section) and the file saved. Every other line
+// keeps its bytes, whatever encoding the file then has.
+struct ForeignLinesCase {
+    const char* name;
+    QByteArray file;
+    QString value;       // written as StartText
+    QByteArray written;  // the bytes saved
+};
+
+class ForeignLinesTest : public testing::TestWithParam<ForeignLinesCase> {};
+
+TEST_P(ForeignLinesTest, KeepTheirBytes) {
+    IniFile ini = IniFile::FromBytes(GetParam().file);
+    ini.writeString(kSection, QStringLiteral("StartText"), GetParam().value);
+    const QByteArray saved = ini.toBytes();
+    EXPECT_EQ(saved, GetParam().written) << saved.toHex(' ').toStdString();
+    // What was written reads back; so does a foreign line of a file that kept its encoding.
+    const IniFile again = IniFile::FromBytes(saved);
+    EXPECT_EQ(again.value(kSection, u"StartText"), GetParam().value);
+    if (HasUtf8Mark(saved) == HasUtf8Mark(GetParam().file)) {
+        EXPECT_EQ(again.lines().first(), IniFile::FromBytes(GetParam().file).lines().first());
+    }
+}
+
+const QByteArray kMark = "\xEF\xBB\xBF";
+// A Windows-1251 file whose comment, foreign section and unknown key hold 0x98, which
+// Windows-1251 leaves undefined.
+const QByteArray kWith98 =
+    "; \x98 note\r\n[Other]\r\nname=\x98\xcf\r\n[Parameters]\r\nCustom=\x98\r\n";
+// Bytes that end a text file when it is read as lines, and other controls.
+const QByteArray kControls("\x1a\x01\x00\x98\r\n[Other]\r\n", 15);
+// A UTF-8 file with invalid sequences in a comment and a foreign entry.
+const QByteArray kBadUtf8 = kMark + "; \xff\xc0 bad\r\n[Other]\r\nk=\xe2\x82\r\n[Parameters]\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignLinesTest,
+    testing::Values(ForeignLinesCase{"Undefined0x98", kWith98, S("x"), kWith98 + "StartText=x\r\n"},
+                    // Our value needs UTF-8: the file gets the mark, the foreign lines keep their
+                    // Windows-1251 bytes.
+                    ForeignLinesCase{"Undefined0x98AndAValueForUtf8", kWith98, S("写"),
+                                     kMark + kWith98 + "StartText=\xe5\x86\x99\r\n"},
+                    ForeignLinesCase{"InvalidUtf8", kBadUtf8, S("x"), kBadUtf8 + "StartText=x\r\n"},
+                    // Every value fits Windows-1251, and the file stays UTF-8, so that its own
+                    // UTF-8 lines ("И" here) still read as they were written.
+                    ForeignLinesCase{
+                        "Utf8WhoseValuesFitWindows1251",
+                        kMark + "[Other]\r\nk=\xd0\x98\r\n[Parameters]\r\n", S("Ф"),
+                        kMark + "[Other]\r\nk=\xd0\x98\r\n[Parameters]\r\nStartText=\xd0\xa4\r\n"},
+                    ForeignLinesCase{"LoneCarriageReturn", "[Other]\r\nk=a\rb\r\n", S("x"),
+                                     "[Other]\r\nk=a\rb\r\n\r\n[Parameters]\r\nStartText=x\r\n"},
+                    ForeignLinesCase{"Byte26AndControls", kControls, S("x"),
+                                     kControls + "\r\n[Parameters]\r\nStartText=x\r\n"},
+                    // The header of our section is found, not written: its odd bytes stay.
+                    ForeignLinesCase{"OurHeaderAsFound", "[ PARAMETERS ]\t\x98\r\n", S("x"),
+                                     "[ PARAMETERS ]\t\x98\r\nStartText=x\r\n"},
+                    // Our own entry is replaced; the one after it is not ours and stays.
+                    ForeignLinesCase{"OurEntryReplacedInPlace",
+                                     "[Parameters]\r\nstarttext = \x98old\r\nEndnote=\x98\r\n",
+                                     S("x"), "[Parameters]\r\nStartText=x\r\nEndnote=\x98\r\n"}),
+    [](const testing::TestParamInfo<ForeignLinesCase>& info) { return info.param.name; });
+
+// A blank is a space or a tab; a no-break space, a vertical tab or a Unicode space is
+// text, around a value, a key or a section name alike.
+struct BlanksCase {
+    const char* name;
+    QByteArray file;
+    std::optional<QString> value;  // of [S] k
+};
+
+class BlanksTest : public testing::TestWithParam<BlanksCase> {};
+
+TEST_P(BlanksTest, OnlySpacesAndTabsAreBlanks) {
+    EXPECT_EQ(IniFile::FromBytes(GetParam().file).value(u"S", u"k"), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlanksTest,
+    testing::Values(
+        BlanksCase{"SpacesAndTabs", "\t[ S\t]  \r\n \tk \t= \tv \t\r\n", S("v")},
+        BlanksCase{"NoBreakSpaceAroundTheValue", "[S]\r\nk=\xA0v\xA0\r\n", S("\u00a0v\u00a0")},
+        BlanksCase{"NoBreakSpaceInsideTheBlanks", "[S]\r\nk= \xA0 \r\n", S("\u00a0")},
+        BlanksCase{"VerticalTabAndFormFeed", "[S]\r\nk=\x0bv\x0c\r\n", S("\x0bv\x0c")},
+        BlanksCase{"UnicodeSpacesInUtf8", "\xEF\xBB\xBF[S]\r\nk=\xe3\x80\x80v\xe2\x80\x83\r\n",
+                   S("\u3000v\u2003")},
+        BlanksCase{"NoBreakSpaceBeforeTheKey", "[S]\r\n\xA0k=v\r\n", std::nullopt},
+        BlanksCase{"NoBreakSpaceInTheSectionName", "[\xA0S]\r\nk=v\r\n", std::nullopt},
+        BlanksCase{"NoBreakSpaceBeforeTheHeader", "[S]\r\n\xA0[T]\r\nk=v\r\n", S("v")}),
+    [](const testing::TestParamInfo<BlanksCase>& info) { return info.param.name; });
+
+// A line holding only a no-break space is not blank: a new entry goes after it.
+TEST(IniFile, ANoBreakSpaceLineIsNotBlank) {
+    IniFile ini = IniFile::FromBytes("[A]\r\nx=1\r\n\xA0\r\n\t \r\n[B]\r\n");
+    ini.writeString(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("3"));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nx=1\r\n\xA0\r\nz=3\r\n\t \r\n[B]\r\n"));
 }

@@ -19,6 +19,7 @@
 #include "profile.h"
 #include "qstringprint.h"
 #include "testfiles.h"
+#include "text1251.h"
 
 using namespace brovanta;
 
@@ -330,23 +331,72 @@ TEST_F(ProfileTest, CyrillicTextsAreWrittenInWindows1251) {
 }
 
 TEST_F(ProfileTest, TextsWindows1251CannotHoldSwitchTheFileToUtf8) {
-    WriteBytes(path(), "; \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n");  // a Windows-1251 note
+    const QByteArray note = "; \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n";  // a Windows-1251 note
+    WriteBytes(path(), note);
     GallerySettings saved;
     saved.StartText = S("写真 — фото");
     SaveProfile(path(), saved, QPoint());
     QByteArray bytes = ReadBytes(path());
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(bytes.contains(S("; Заметки\r\n").toUtf8()));
+    // The note is not ours: it keeps its bytes in the UTF-8 file.
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + note));
     EXPECT_TRUE(bytes.contains(S("StartText=写真 — фото\r\n").toUtf8()));
     GallerySettings loaded;
     LoadProfile(path(), loaded);
     EXPECT_EQ(loaded.StartText, saved.StartText);
 
-    // Once every text fits Windows-1251 again, so does the file.
-    SaveProfile(path(), GallerySettings(), QPoint());
+    // A UTF-8 file stays UTF-8 when every text fits Windows-1251 again: its lines that
+    // aren't ours may be UTF-8 and would no longer read as written without the mark.
+    saved.StartText = S("фото");
+    SaveProfile(path(), saved, QPoint());
     bytes = ReadBytes(path());
-    EXPECT_TRUE(bytes.startsWith("; \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + note));
+    EXPECT_TRUE(bytes.contains(S("StartText=фото\r\n").toUtf8()));
+    LoadProfile(path(), loaded);
+    EXPECT_EQ(loaded.StartText, saved.StartText);
 }
+
+// Our own entries holding bytes that the file's encoding leaves undefined, or blanks
+// that are not spaces or tabs: they load and save back as the same bytes, in a file of
+// the same encoding.
+struct KeptValueCase {
+    const char* name;
+    QByteArray file;
+    QString startText;  // as loaded
+};
+
+class KeptValueTest : public ProfileTest, public testing::WithParamInterface<KeptValueCase> {};
+
+TEST_P(KeptValueTest, LoadsAndSavesBackTheSameBytes) {
+    const QByteArray& file = GetParam().file;
+    ASSERT_TRUE(WriteBytes(path(), file));
+    GallerySettings settings;
+    LoadProfile(path(), settings);
+    EXPECT_EQ(settings.StartText, GetParam().startText);
+    SaveProfile(path(), settings, QPoint());
+    const QByteArray saved = ReadBytes(path());
+    EXPECT_EQ(saved.startsWith("\xEF\xBB\xBF"), file.startsWith("\xEF\xBB\xBF"));
+    const qsizetype line = file.indexOf("StartText=");
+    const QByteArray entry = file.mid(line, file.indexOf("\r\n", line) + 2 - line);
+    EXPECT_TRUE(saved.contains(entry)) << saved.toHex(' ').toStdString();
+    GallerySettings again;
+    LoadProfile(path(), again);
+    EXPECT_EQ(again, settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptValueTest,
+    testing::Values(
+        KeptValueCase{"Undefined0x98InWindows1251", "[Parameters]\r\nStartText=\xcf\x98\r\n",
+                      S("П") + rawByteChar(0x98)},
+        KeptValueCase{"InvalidUtf8InAMarkedFile",
+                      "\xEF\xBB\xBF[Parameters]\r\nStartText=\xd0\x9f\xc0\r\n",
+                      S("П") + rawByteChar(0xC0)},
+        KeptValueCase{"NoBreakSpacesInWindows1251", "[Parameters]\r\nStartText=\xA0&nbsp;x\xA0\r\n",
+                      S("\u00a0&nbsp;x\u00a0")},
+        KeptValueCase{"IdeographicSpaceInUtf8",
+                      "\xEF\xBB\xBF[Parameters]\r\nStartText=\xe3\x80\x80x\xe3\x80\x80\r\n",
+                      S("\u3000x\u3000")}),
+    [](const testing::TestParamInfo<KeptValueCase>& info) { return info.param.name; });
 
 // A profile that cannot be written: both operations fail naming its full path, no
 // setting changes and the file keeps its bytes.
