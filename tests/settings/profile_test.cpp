@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "failure.h"
+#include "permissions.h"
 #include "profile.h"
 #include "qstringprint.h"
 #include "testfiles.h"
@@ -468,14 +469,16 @@ TEST_F(ProfileTest, RelativePathIsReportedInFull) {
     QDir::setCurrent(saved);
 }
 
-// Permission bits do not stop root; these run only where they hold.
+// Permission bits do not stop root: as root these run without the capabilities that
+// pass over them.
 TEST_F(ProfileTest, ReadOnlyFileFailsAndKeepsItsContent) {
+    if (!RunsWherePermissionsHold()) return;
     const QByteArray content = "[Parameters]\r\nCountRows=7\r\n";
     ASSERT_TRUE(WriteBytes(path(), content));
     ASSERT_EQ(chmod(path().toLocal8Bit().constData(), 0444), 0);
     QFile probe(path());
-    if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
-        GTEST_SKIP() << "a read-only file is still writable here (running as root)";
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        << "a read-only file is still writable here";
 
     GallerySettings settings = Poisoned();
     try {
@@ -490,6 +493,7 @@ TEST_F(ProfileTest, ReadOnlyFileFailsAndKeepsItsContent) {
 }
 
 TEST_F(ProfileTest, ReadOnlyFolderFails) {
+    if (!RunsWherePermissionsHold()) return;
     QDir dir(dir_.path());
     ASSERT_TRUE(dir.mkdir(S("locked")));
     const QString locked = dir.filePath(S("locked"));
@@ -499,7 +503,7 @@ TEST_F(ProfileTest, ReadOnlyFolderFails) {
     if (probe.open(QIODevice::WriteOnly)) {
         probe.remove();
         chmod(locked.toLocal8Bit().constData(), 0755);
-        GTEST_SKIP() << "a read-only folder is still writable here (running as root)";
+        FAIL() << "a read-only folder is still writable here";
     }
     GallerySettings settings = Poisoned();
     EXPECT_THROW(LoadProfile(locked + S("/default.ini"), settings), Failure);
