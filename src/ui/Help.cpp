@@ -1,6 +1,8 @@
 #include "Help.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,6 +14,26 @@ namespace brovanta {
 
 namespace {
 const QString kVersionLine = QStringLiteral("Версия 2.1.0");
+// Below this the link would be hard to read.
+constexpr int kSmallestLinkPixels = 9;
+}  // namespace
+
+void FitLabelText(QLabel* label, const QRect& place, int smallestPixelSize) {
+    const QFont own = label->font();
+    const QString text = label->text();
+    const int start = own.pixelSize() > 0 ? own.pixelSize() : QFontInfo(own).pixelSize();
+    for (int pixels = start; pixels >= smallestPixelSize; --pixels) {
+        QFont cut = own;
+        cut.setPixelSize(pixels);
+        if (QFontMetrics(cut).horizontalAdvance(text) <= place.width()) {
+            label->setFont(cut);
+            label->setGeometry(place);
+            return;
+        }
+    }
+    const int width = QFontMetrics(own).horizontalAdvance(text);
+    label->setGeometry(place.left() + (place.width() - width) / 2, place.top(), width,
+                       place.height());
 }
 
 ThelpForm::ThelpForm(Program& program, QWidget* parent)
@@ -41,10 +63,10 @@ ThelpForm::ThelpForm(Program& program, QWidget* parent)
 
     Label5 = new QLabel(QStringLiteral("Домашняя страница программы"), Panel1);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(101, 180, 167, 13);
     QFont linkFont = Label5->font();
     linkFont.setUnderline(true);
     Label5->setFont(linkFont);
+    FitLabelText(Label5, QRect(101, 180, 167, 13), kSmallestLinkPixels);
     QPalette link = Label5->palette();
     link.setColor(QPalette::WindowText, link.color(QPalette::Link));
     Label5->setPalette(link);

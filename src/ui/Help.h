@@ -26,4 +26,9 @@ private:
     Program& program_;
 };
 
+// Puts `label` at `place` in the largest cut of its font, from the font's own size down
+// to `smallestPixelSize`, in which its text is whole within the width. When none is,
+// the label keeps its font and is widened about the centre of `place` to the text.
+void FitLabelText(QLabel* label, const QRect& place, int smallestPixelSize);
+
 }  // namespace brovanta

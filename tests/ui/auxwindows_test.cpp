@@ -15,6 +15,8 @@ class AuxWindowsTest : public QObject {
 private slots:
     void initTestCase() { SetUpTestApplication(); }
     void aboutBox();
+    void aboutBoxLinkIsWhole();
+    void labelWidenedWhenNoCutFits();
     void quickHelp();
 };
 
@@ -42,6 +44,38 @@ void AuxWindowsTest::aboutBox() {
     QVERIFY(!about.isVisible());
     QCOMPARE(sandbox.opened, QList<QUrl>{QUrl(kHomePage.toString())});
     QCOMPARE(about.Label5->text(), QStringLiteral("Домашняя страница программы"));
+}
+
+// The link keeps its place and is drawn whole in a cut of the window's font.
+void AuxWindowsTest::aboutBoxLinkIsWhole() {
+    Sandbox sandbox;
+    ThelpForm& about = *sandbox.Start().helpForm;
+    const QLabel* link = about.Label5;
+    QCOMPARE(link->geometry(), QRect(101, 180, 167, 13));
+    const QFontMetrics metrics(link->font());
+    QVERIFY2(
+        metrics.horizontalAdvance(link->text()) <= link->width(),
+        qPrintable(QStringLiteral("%1 pixels wide").arg(metrics.horizontalAdvance(link->text()))));
+    QVERIFY(metrics.height() <= link->height());
+    QCOMPARE(QFontInfo(link->font()).family(), QFontInfo(about.font()).family());
+    QVERIFY(link->font().pixelSize() >= 9);
+    QVERIFY(link->font().underline());
+}
+
+// Where not even the smallest cut fits, the label keeps its font and grows to the text
+// about its centre.
+void AuxWindowsTest::labelWidenedWhenNoCutFits() {
+    QLabel label(QStringLiteral("Домашняя страница программы"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    label.setFont(font);
+    const QRect place(101, 180, 40, 13);
+    FitLabelText(&label, place, 9);
+    QCOMPARE(label.font().pixelSize(), 11);
+    const int advance = QFontMetrics(label.font()).horizontalAdvance(label.text());
+    QCOMPARE(label.width(), advance);
+    QVERIFY(qAbs(label.geometry().center().x() - place.center().x()) <= 1);
+    QCOMPARE(label.y(), place.y());
 }
 
 // 25 lines exactly; typing changes nothing; "Всё понятно!" closes.
