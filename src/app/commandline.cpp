@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "files.h"
 #include "galleryrun.h"
+#include "productinfo.h"
 #include "profile.h"
 
 namespace brovanta {
@@ -28,7 +29,8 @@ void Err(const QString& text) {
 GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
     GallerySettings settings;
     if (!QFileInfo::exists(path)) {
-        if (mustExist) throw Failure(QStringLiteral("Cannot read the profile %1: no such file").arg(path));
+        if (mustExist)
+            throw Failure(QStringLiteral("Cannot read the profile %1: no such file").arg(path));
         return settings;
     }
     QTemporaryDir scratch;
@@ -41,12 +43,14 @@ GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
 
 }  // namespace
 
-bool IsCommandLineRun(int argc, char**) { return argc > 1; }
+bool IsCommandLineRun(int argc, char**) {
+    return argc > 1;
+}
 
 int RunCommandLine(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+    QCoreApplication::setApplicationName(kProductName.toString());
+    QCoreApplication::setApplicationVersion(kVersion.toString());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -63,14 +67,17 @@ int RunCommandLine(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption scale(
         QStringLiteral("scale"),
-        QStringLiteral("Thumbnail size: 0 full size, 1 half, 2 a quarter, 3 an eighth (default 2)."),
+        QStringLiteral(
+            "Thumbnail size: 0 full size, 1 half, 2 a quarter, 3 an eighth (default 2)."),
         QStringLiteral("0|1|2|3"), QStringLiteral("2"));
-    const QCommandLineOption mask(QStringLiteral("mask"),
-                                  QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
-                                  QStringLiteral("MASK"), QStringLiteral("*.jpg"));
+    const QCommandLineOption mask(
+        QStringLiteral("mask"),
+        QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
+        QStringLiteral("MASK"), QStringLiteral("*.jpg"));
     const QCommandLineOption captions(
         QStringLiteral("captions"),
-        QStringLiteral("Load the captions from this description file (.of) before the page is written."),
+        QStringLiteral(
+            "Load the captions from this description file (.of) before the page is written."),
         QStringLiteral("FILE"));
     const QCommandLineOption yes(QStringLiteral("yes"),
                                  QStringLiteral("Write into an existing thumbnail folder "
@@ -88,22 +95,26 @@ int RunCommandLine(int argc, char** argv) {
     }
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        std::fputs("\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"
-                   "The working profile is default.ini in ~/.config/Brovanta/.\n",
-                   stdout);
+        std::fputs(
+            "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"
+            "The working profile is default.ini in ~/.config/Brovanta/.\n",
+            stdout);
         return kExitOk;
     }
     if (parser.isSet(version)) {
-        std::fputs("Brovanta 2.1.0\n", stdout);
+        const QString line = QStringLiteral("%1 %2\n").arg(kProductName, kVersion);
+        std::fputs(line.toUtf8().constData(), stdout);
         return kExitOk;
     }
     auto usage = [](const QString& text) {
         Err(QStringLiteral("brovanta: ") + text + QStringLiteral("\nTry 'brovanta --help'."));
         return kExitUsage;
     };
-    if (!parser.isSet(generate)) return usage(QStringLiteral("nothing to do: give --generate FOLDER"));
+    if (!parser.isSet(generate))
+        return usage(QStringLiteral("nothing to do: give --generate FOLDER"));
     if (!parser.positionalArguments().isEmpty())
-        return usage(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return usage(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     bool scaleOk = false;
     const int thumbnailScale = parser.value(scale).toInt(&scaleOk);
@@ -118,9 +129,10 @@ int RunCommandLine(int argc, char** argv) {
     try {
         RunInputs in;
         in.folder = folder;
-        in.settings = parser.isSet(profile)
-                          ? ReadProfileUntouched(QFileInfo(parser.value(profile)).absoluteFilePath(), true)
-                          : ReadProfileUntouched(WorkingProfilePath(), false);
+        in.settings =
+            parser.isSet(profile)
+                ? ReadProfileUntouched(QFileInfo(parser.value(profile)).absoluteFilePath(), true)
+                : ReadProfileUntouched(WorkingProfilePath(), false);
         in.photoList = ListPhotos(folder, photoMask);
         in.thumbnailScale = thumbnailScale;
         if (parser.isSet(captions)) {
@@ -132,7 +144,8 @@ int RunCommandLine(int argc, char** argv) {
         RunSnapshot snapshot;
         const RunEnd end = GenerateGallery(in, table, view, snapshot);
         if (end != RunEnd::Finished) return kExitRunFailed;
-        if (!in.settings.NoHtml) Err(QStringLiteral("brovanta: wrote %1").arg(folder.filePath(in.settings.ResultName)));
+        if (!in.settings.NoHtml)
+            Err(QStringLiteral("brovanta: wrote %1").arg(folder.filePath(in.settings.ResultName)));
         return kExitOk;
     } catch (const Failure& failure) {
         Err(QStringLiteral("brovanta: ") + failure.message());

@@ -10,14 +10,14 @@
 #include "failure.h"
 #include "files.h"
 #include "inifile.h"
+#include "productinfo.h"
 
 namespace brovanta {
 namespace {
 
-const QString kIdSection = QStringLiteral("Brovanta ini file");
+const QString kIdSection = kProductName.toString() + QStringLiteral(" ini file");
 const QString kParameters = QStringLiteral("Parameters");
-const QString kCopyright = QStringLiteral("Brovanta gallery maker settings");
-const QString kVersion = QStringLiteral("2.1.0");
+const QString kCopyright = kProductName.toString() + QStringLiteral(" gallery maker settings");
 
 Failure WriteFailure(const QString& path) {
     return Failure(QStringLiteral("Unable to write to %1").arg(QFileInfo(path).absoluteFilePath()));
@@ -53,7 +53,7 @@ void WriteProfile(const QString& path, const IniFile& ini) {
 
 void WriteIdentification(IniFile& ini) {
     ini.writeString(kIdSection, QStringLiteral("Copyright"), kCopyright);
-    ini.writeString(kIdSection, QStringLiteral("Version"), kVersion);
+    ini.writeString(kIdSection, QStringLiteral("Version"), kVersion.toString());
 }
 
 }  // namespace
@@ -160,8 +160,8 @@ void LoadProfile(const QString& path, GallerySettings& s, const FieldStored& onS
 QString WorkingProfilePath() {
     QString folder;
     if (QCoreApplication::applicationName().isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/Brovanta");
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+                 kProductName.toString();
     else
         folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     // A missing folder would make every save fail; a folder that cannot be made is

@@ -16,6 +16,7 @@
 #include "helpnew.h"
 #include "options.h"
 #include "podpisform.h"
+#include "productinfo.h"
 #include "profile.h"
 #include "program.h"
 #include "unit2.h"
@@ -24,7 +25,6 @@ namespace brovanta {
 
 namespace {
 constexpr int kRowHeight = 16;
-const QString kTitle = QStringLiteral("Brovanta   version 2.1.0");
 
 template <typename T>
 T* Place(T* control, const char* name, int left, int top, int width, int height) {
@@ -45,7 +45,7 @@ TForm1::TForm1(Program& program, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       program_(program) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kMainWindowTitle.toString());
     setFixedSize(439, 374);
     BuildControls();
     folder_ = QDir::currentPath();
@@ -408,7 +408,7 @@ void TForm1::SetBusy(bool busy) {
 
 void TForm1::FormActivate() {
     LoadWorkingProfile();
-    setWindowTitle(kTitle);
+    setWindowTitle(kMainWindowTitle.toString());
 }
 
 void TForm1::LoadWorkingProfile() {

@@ -13,9 +13,12 @@
 namespace brovanta {
 
 namespace {
-const QString kVersionLine = QStringLiteral("Версия 2.1.0");
 // Below this the link would be hard to read.
 constexpr int kSmallestLinkPixels = 9;
+
+QString VersionLine() {
+    return QStringLiteral("Версия ") + kVersion.toString();
+}
 }  // namespace
 
 void FitLabelText(QLabel* label, const QRect& place, int smallestPixelSize) {
@@ -50,7 +53,7 @@ ThelpForm::ThelpForm(Program& program, QWidget* parent)
     Panel1->setFrameShadow(QFrame::Sunken);
     Panel1->setGeometry(16, 12, 369, 273);
 
-    Label2 = new QLabel(kVersionLine, Panel1);
+    Label2 = new QLabel(VersionLine(), Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(4, 16, 365, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -91,7 +94,7 @@ ThelpForm::ThelpForm(Program& program, QWidget* parent)
 void ThelpForm::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Label2->setText(kVersionLine);
+        Label2->setText(VersionLine());
 }
 
 // The link opens the home page in the browser; the about box stays open.

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "productinfo.h"
+
 namespace brovanta {
 
 namespace {
@@ -54,7 +56,7 @@ void InstallFileDialogs(FileDialogs* dialogs) {
 }
 
 QString ApplicationTitle() {
-    return QStringLiteral("Brovanta  ver 2.1.0");
+    return kApplicationTitle.toString();
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {

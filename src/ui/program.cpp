@@ -17,6 +17,7 @@
 #include "helpnew.h"
 #include "options.h"
 #include "podpisform.h"
+#include "productinfo.h"
 #include "profile.h"
 #include "qttranslation.h"
 #include "unit2.h"
@@ -66,8 +67,8 @@ void Program::ShowPlain(QWidget* parent, const QString& text) const {
 }
 
 void SetUpApplication(QApplication& app) {
-    QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+    QCoreApplication::setApplicationName(kProductName.toString());
+    QCoreApplication::setApplicationVersion(kVersion.toString());
     // No application display name: X11 would append it to every window title. Plain
     // message boxes carry the application's title themselves.
     // The windows have fixed sizes and places: one style and one font on every desktop.

@@ -25,9 +25,6 @@ class Tnewhelpform;
 class TOptionsForm;
 class Tpodpis_form;
 
-// The application's title: the task bar entry and the caption of plain messages.
-inline constexpr QStringView kApplicationTitle = u"Brovanta  ver 2.1.0";
-
 // A message box as the program shows it: icon, caption, text and buttons.
 struct BoxContent {
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -5,7 +5,6 @@
 #include "Convert_menu1.h"
 #include "Help.h"
 #include "helpnew.h"
-#include "productinfo.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -42,7 +41,7 @@ void AuxWindowsTest::aboutBox() {
     QCOMPARE(versionLine, QStringLiteral("Версия 2.1.0"));
     QVERIFY(linkKeptBoxOpen);
     QVERIFY(!about.isVisible());
-    QCOMPARE(sandbox.opened, QList<QUrl>{QUrl(kHomePage.toString())});
+    QCOMPARE(sandbox.opened, QList<QUrl>{QUrl(QStringLiteral("https://brovanta.example.org/"))});
     QCOMPARE(about.Label5->text(), QStringLiteral("Домашняя страница программы"));
 }
 
