@@ -14,10 +14,15 @@ check() {  # check DESCRIPTION COMMAND...
 }
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
 
-photo() {  # photo PATH WIDTH HEIGHT: a JPEG with a gradient
+photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg
     local w=$2 h=$3
     { printf 'P6\n%d %d\n255\n' "$w" "$h"
       head -c $((w * h * 3)) /dev/urandom; } | cjpeg -quality 90 >"$1"
+}
+# size_is FILE "W H": the picture's size as libjpeg's djpeg decodes it.
+size_is() { test "$(djpeg "$1" 2>/dev/null | sed -n 2p)" = "$2"; }
+thumbnail_sizes() {  # thumbnail_sizes FOLDER "W H" "W H" "W H": of a.jpg, B.jpg, c.JPG
+    size_is "$1/lowsrc/a.jpg" "$2" && size_is "$1/lowsrc/B.jpg" "$3" && size_is "$1/lowsrc/c.JPG" "$4"
 }
 
 photos="$work/photos"
@@ -29,14 +34,14 @@ echo "not a photo" >"$photos/notes.txt"
 
 check "--help explains every option and exits 0" \
     bash -c "'$brovanta' --help | grep -q -- --generate && '$brovanta' --help | grep -q -- --captions"
-check "--version" bash -c "'$brovanta' --version | grep -q 2.1.0"
+check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
 check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
 
 check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
-check "thumbnails at a quarter" test -s "$photos/lowsrc/a.jpg" -a -s "$photos/lowsrc/B.jpg" -a -s "$photos/lowsrc/c.JPG"
+check "thumbnails at a quarter, rounded up" thumbnail_sizes "$photos" "40 30" "41 31" "20 20"
 check "page and script written" test -s "$photos/index.html" -a -s "$photos/lowsrc/popup.js"
 check "the working profile is not created by a run" test ! -e "$XDG_CONFIG_HOME/Brovanta/default.ini"
 
@@ -55,7 +60,7 @@ check "--profile settings are used (0)" test "$(status_of "$brovanta" --generate
 check "... thumbnails in its folder, page under its name" test -s "$photos/thumbs/a.jpg" -a -s "$photos/gallery.html"
 check "... no script when the profile says so" test ! -e "$photos/thumbs/popup.js"
 check "... and the profile is untouched" cmp -s "$profile" "$work/profile-before"
-check "a missing --profile is a failure" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/none.ini" --yes)" != 0
+check "a missing --profile is a failure (1)" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/none.ini" --yes)" = 1
 
 # A hostile profile cannot make the run write outside the photo folder.
 printf '[Parameters]\r\nResultDir=../escape\r\n' >"$work/evil.ini"
@@ -71,8 +76,26 @@ check "a text file named .jpg fails the run (1)" test "$(status_of "$brovanta" -
 check "... with JPEG error #53" grep -q "JPEG error #53" "$work/err"
 check "... after the earlier thumbnail, with no page" test -s "$bad/lowsrc/a.jpg" -a ! -e "$bad/index.html"
 
-# --scale and --mask.
-check "--scale 0 --mask '*.jpeg' (0)" test "$(status_of "$brovanta" --generate "$photos" --yes --scale 0 --mask '*.jpeg')" = 0
+# --scale: every photo at 1/2^scale of its size, rounded up.
+for row in "0|160 120|161 121|80 80" "1|80 60|81 61|40 40" "3|20 15|21 16|10 10"; do
+    IFS='|' read -r scale a b c <<<"$row"
+    scaled="$work/scale$scale"
+    mkdir -p "$scaled"
+    cp "$photos/a.jpg" "$photos/B.jpg" "$photos/c.JPG" "$scaled/"
+    check "--scale $scale (0)" test "$(status_of "$brovanta" --generate "$scaled" --scale "$scale")" = 0
+    check "... thumbnails of $a, $b and $c" thumbnail_sizes "$scaled" "$a" "$b" "$c"
+done
+
+# --mask '*.jpeg' takes the .jpeg photos and only them.
+jpeg="$work/jpeg"
+mkdir -p "$jpeg"
+cp "$photos/a.jpg" "$jpeg/"
+photo "$jpeg/d.jpeg" 48 36
+check "--scale 0 --mask '*.jpeg' (0)" test "$(status_of "$brovanta" --generate "$jpeg" --scale 0 --mask '*.jpeg')" = 0
+check "... the .jpeg photo at full size" size_is "$jpeg/lowsrc/d.jpeg" "48 36"
+check "... and no .jpg photo" test ! -e "$jpeg/lowsrc/a.jpg"
+check "... the page shows the .jpeg photo" grep -qF '<img src="lowsrc/d.jpeg"' "$jpeg/index.html"
+check "... and no other" test "$(grep -c '<img ' "$jpeg/index.html")" = 1
 
 # --captions loads a description file into the page.
 printf 'a.jpg\r\nSunset over the bay\r\n' >"$work/captions.of"

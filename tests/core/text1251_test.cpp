@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <iterator>
 #include <string>
 
 #include "text1251.h"
@@ -22,24 +23,40 @@ std::string Hex(QByteArrayView bytes) {
 
 }  // namespace
 
-TEST(Windows1251, RoundTripsCyrillicAndAscii) {
-    const QString text = QStringLiteral("Генерация кода: index.html №5 «ё»");
-    const QByteArray bytes = ToWindows1251(text);
-    EXPECT_EQ(bytes.size(), text.size());
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xC3);  // Г
-    EXPECT_EQ(FromWindows1251(bytes), text);
-    EXPECT_TRUE(FitsWindows1251(text));
-}
+// Windows-1251's upper half, bytes 0x80 to 0xFF in order, as the code page defines it;
+// 0x98 has no character. Look-alikes of Latin letters and invisible ones are escaped.
+const char16_t kUpperHalf[] =
+    u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏ"                           // 80..8F
+    u"ђ‘’“”•–—\uFFFD™љ›њќћџ"                      // 90..9F
+    u"\u00A0Ўў\u0408¤Ґ¦§Ё©Є«¬\u00AD®Ї"            // A0..AF
+    u"°±\u0406\u0456ґµ¶·ё№є»\u0458\u0405\u0455ї"  // B0..BF
+    u"АБВГДЕЖЗИЙКЛМНОП"                           // C0..CF
+    u"РСТУФХЦЧШЩЪЫЬЭЮЯ"                           // D0..DF
+    u"абвгдежзийклмноп"                           // E0..EF
+    u"рстуфхцчшщъыьэюя";                          // F0..FF
+static_assert(std::size(kUpperHalf) == 128 + 1);
 
-TEST(Windows1251, EveryByteDecodesAndMappedBytesRoundTrip) {
+TEST(Windows1251, EveryByteOfTheCodePageBothWays) {
     for (int b = 0; b < 256; ++b) {
         const QByteArray one(1, static_cast<char>(b));
         const QString decoded = FromWindows1251(one);
-        ASSERT_EQ(decoded.size(), 1);
-        if (decoded[0] != QChar(QChar::ReplacementCharacter)) {
-            EXPECT_EQ(ToWindows1251(decoded), one) << b;
-        }
+        ASSERT_EQ(decoded.size(), 1) << b;
+        if (b == 0x98) continue;
+        const QChar expected = b < 0x80 ? QChar(b) : QChar(kUpperHalf[b - 0x80]);
+        EXPECT_EQ(decoded[0], expected) << "byte " << b;
+        EXPECT_EQ(ToWindows1251(QString(expected)), one) << "byte " << b;
     }
+}
+
+TEST(Windows1251, TextComesOutAsTheCodePagesBytes) {
+    const QString text = QStringLiteral("Генерация кода: index.html №5 «ё»");
+    const QByteArray bytes(
+        "\xc3\xe5\xed\xe5\xf0\xe0\xf6\xe8\xff \xea\xee\xe4\xe0: index.html \xb9"
+        "5 \xab\xb8\xbb");
+    EXPECT_EQ(ToWindows1251(text), bytes);
+    EXPECT_EQ(FromWindows1251(bytes), text);
+    EXPECT_TRUE(FitsWindows1251(text));
+    EXPECT_FALSE(FitsWindows1251(QStringLiteral("café 日本")));
 }
 
 // 0x98, which the code page leaves undefined, is held as a raw byte and written back.
@@ -154,19 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageReferences,
 
 TEST(TextFile, Windows1251WhenItFitsElseUtf8WithMark) {
     const QString cyr = QStringLiteral("Закат");
-    EXPECT_EQ(EncodeTextFile(cyr), ToWindows1251(cyr));
+    EXPECT_EQ(EncodeTextFile(cyr), QByteArray("\xc7\xe0\xea\xe0\xf2"));
     EXPECT_EQ(DecodeTextFile(EncodeTextFile(cyr)), cyr);
 
     const QString mixed = QStringLiteral("Закат 日本 café");
     const QByteArray bytes = EncodeTextFile(mixed);
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + mixed.toUtf8());
     EXPECT_EQ(DecodeTextFile(bytes), mixed);
 }
 
 TEST(TextFile, BytesWithoutMarkReadAsWindows1251) {
     // UTF-8 bytes without a mark are taken as Windows-1251, as any old file is.
-    const QByteArray utf8 = QStringLiteral("é").toUtf8();
-    EXPECT_EQ(DecodeTextFile(utf8), FromWindows1251(utf8));
+    const QByteArray utf8 = QStringLiteral("é").toUtf8();  // C3 A9
+    EXPECT_EQ(DecodeTextFile(utf8), QStringLiteral("Г©"));
 }
 
 // A text file's bytes, decoded and encoded again: the same bytes when its encoding is

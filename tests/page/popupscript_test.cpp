@@ -18,6 +18,41 @@ QByteArray ReadAll(const QString& path) {
 }
 }  // namespace
 
+// The script, line by line as the program holds it: every line brings its own line
+// feed except line 12, whose text ends inside the string that document.write gets.
+const char* const kScriptLines[29] = {
+    "//\n",
+    "// Pop Up Window script By Kelvarin\n",
+    "//\n",
+    "var MyWindow = null;\n",
+    "\n",
+    "function OpenPopUp(kartinka,descr) {\n",
+    "    MyWindow = window.open('','popupWin','resizable=yes,scrollbars=yes,top=0,left=0');\n",
+    "    MyWindow.document.open();\n",
+    "    MyWindow.document.write('\\\n",
+    "<html>\\\n",
+    "<body onLoad=\"window.focus();resize2pic()\" BGColor=BLACK Text=#00AEEF>\\\n",
+    "<Center><A Href=\"javascript:window.close();\"><img src=\"' + kartinka +'\" name=\"img\" "
+    "Border=0></A><br />' + descr + ",
+    "'</Center>\\\n",
+    "</body>\\\n",
+    "<Script Language=\"JavaScript\">\\\n",
+    "function resize2pic() {\\\n",
+    "    if ( (screen.availWidth <= (document.images.img.width))\\\n",
+    "\t&& (screen.availHeight <= (document.images.img.height)) )\\\n",
+    "    {\\\n",
+    "\twindow.resizeTo(screen.availWidth, screen.availHeight);\\\n",
+    "    } else {\\\n",
+    "\twindow.resizeTo(document.images.img.width + 50,document.images.img.height + 70);\\\n",
+    "    }\\\n",
+    "}\\\n",
+    "</script>\\\n",
+    "</html>\\\n",
+    "');\n",
+    "    MyWindow.document.close();\n",
+    "}\n",
+};
+
 TEST(PopupScript, FileHoldsTheScriptExactly) {
     QTemporaryDir tmp;
     QDir dir(tmp.path());
@@ -33,25 +68,19 @@ TEST(PopupScript, FileHoldsTheScriptExactly) {
     ASSERT_TRUE(WritePopupScript(dir, s, view));
     EXPECT_TRUE(view.notices.isEmpty() && view.others.isEmpty());
 
-    QByteArray bytes = ReadAll(dir.filePath(QStringLiteral("thumbs/popup.js")));
-    EXPECT_EQ(PopupScriptLines().size(), 29);
+    QList<QByteArray> lines;
+    QByteArray expected;
+    for (const char* line : kScriptLines) {
+        lines << QByteArray(line);
+        expected += line;
+    }
+    EXPECT_EQ(PopupScriptLines(), lines);
+    const QByteArray bytes = ReadAll(dir.filePath(QStringLiteral("thumbs/popup.js")));
+    EXPECT_EQ(bytes.toStdString(), expected.toStdString());
+    // The whole file: 871 bytes in 28 lines, each ended by a lone line feed.
     EXPECT_EQ(bytes.size(), 871);
     EXPECT_EQ(bytes.count('\n'), 28);
     EXPECT_EQ(bytes.count('\r'), 0);
-    EXPECT_TRUE(bytes.endsWith("}\n"));
-    EXPECT_TRUE(
-        bytes.startsWith("//\n// Pop Up Window script By Kelvarin\n//\nvar MyWindow = null;\n\n"));
-
-    const QList<QByteArray> lines = bytes.split('\n');
-    EXPECT_EQ(lines[11].toStdString(),
-              "<Center><A Href=\"javascript:window.close();\"><img src=\"' + kartinka +'\" "
-              "name=\"img\" Border=0></A><br />' + descr + '</Center>\\");
-    EXPECT_EQ(
-        lines[6].toStdString(),
-        "    MyWindow = window.open('','popupWin','resizable=yes,scrollbars=yes,top=0,left=0');");
-    EXPECT_EQ(
-        lines[20].toStdString(),
-        "\twindow.resizeTo(document.images.img.width + 50,document.images.img.height + 70);\\");
 }
 
 TEST(PopupScript, CannotBeCreated) {

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <ostream>
 
 #include "captiontable.h"
 #include "failure.h"
 #include "galleryrun.h"
 #include "galleryrunview.h"
-#include "thumbnail.h"
+#include "jpegfixtures.h"
+#include "profile.h"
 
 using namespace brovanta;
 
@@ -45,9 +50,7 @@ public:
 };
 
 QByteArray SmallJpeg(int width, int height) {
-    Picture picture{width, height, std::vector<std::uint8_t>(size_t(width) * height * 3)};
-    for (size_t i = 0; i < picture.rgb.size(); ++i) picture.rgb[i] = std::uint8_t(i * 7);
-    return EncodeThumbnail(picture, 90, false);
+    return fixtures::MakePhoto({.width = width, .height = height});
 }
 
 void Write(const QDir& dir, const QString& name, const QByteArray& bytes) {
@@ -282,5 +285,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageNameOnlyWhenAPageIsWritten,
                                            PageNameCase{"SlashWithPage", "a/b", false},
                                            PageNameCase{"ParentWithPage", "..", false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// SortMode, read from a profile, decides the order in which a run writes the thumbnails;
+// the page shows them in the reverse order. The list is in none of the sorted orders,
+// and the times differ from the names' order (a 2010 photo is newer than a 2008 one).
+struct SortCase {
+    const char* name;
+    const char* entry;    // the profile's SortMode entry
+    const char* written;  // the thumbnails in the order they were written
+    const char* page;     // the photos as the page shows them, first to last
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Notes at every step which thumbnail has just appeared.
+class WriteOrderView : public RecordingView {
+public:
+    QDir thumbs;
+    QStringList photos;
+    QStringList written;
+    int appearedAtOnce = 0;  // the most thumbnails that appeared between two steps
+
+    void StepProgress(int done) override {
+        RecordingView::StepProgress(done);
+        int appeared = 0;
+        // A fresh listing each time: QDir keeps the one it read first.
+        for (const QString& name : QDir(thumbs.path()).entryList(QDir::Files))
+            if (photos.contains(name) && !written.contains(name)) {
+                written << name;
+                ++appeared;
+            }
+        appearedAtOnce = std::max(appearedAtOnce, appeared);
+    }
+};
+
+QStringList Words(const char* text) {
+    return QString::fromUtf8(text).split(u' ');
+}
+
+// The photos that the page's links lead to, first to last.
+QStringList PageOrder(const QString& path) {
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly)) return {QStringLiteral("<no page>")};
+    QStringList photos;
+    for (const QByteArray& line : page.readAll().split('\n'))
+        if (line.startsWith("<A href=\""))
+            photos << QString::fromUtf8(line.mid(9, line.indexOf('"', 9) - 9));
+    return photos;
+}
+
+class SortModeRun : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortModeRun, DecidesTheWritingOrderAndThePage) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QDir dir(tmp.path());
+    const struct {
+        const char* name;
+        QDateTime written;
+    } photos[] = {{"c.jpg", QDateTime(QDate(2009, 7, 4), QTime(8, 0))},
+                  {"A.jpg", QDateTime(QDate(2010, 3, 1), QTime(9, 30))},
+                  {"b.jpg", QDateTime(QDate(2008, 6, 15), QTime(12, 0))}};
+    RunInputs in;
+    in.folder = dir;
+    for (const auto& p : photos) {
+        const QString name = QString::fromUtf8(p.name);
+        Write(dir, name, SmallJpeg(32, 24));
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(p.written, QFileDevice::FileModificationTime));
+        in.photoList << name;
+    }
+    const QString profile = dir.filePath(QStringLiteral("mine.ini"));
+    Write(dir, QStringLiteral("mine.ini"),
+          QByteArray("[Parameters]\r\nBox10=0\r\n") + GetParam().entry + "\r\n");
+    LoadProfile(profile, in.settings);
+
+    CaptionTable table;
+    WriteOrderView view;
+    view.viewAnswer = false;
+    view.thumbs = QDir(dir.filePath(QStringLiteral("lowsrc")));
+    view.photos = in.photoList;
+    RunSnapshot snapshot;
+    ASSERT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+    EXPECT_EQ(view.written, Words(GetParam().written));
+    EXPECT_EQ(view.appearedAtOnce, 1);
+    EXPECT_EQ(PageOrder(dir.filePath(QStringLiteral("index.html"))), Words(GetParam().page));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SortModeRun,
+    ::testing::Values(SortCase{"Unsorted", "SortMode=0", "c.jpg A.jpg b.jpg", "b.jpg A.jpg c.jpg"},
+                      SortCase{"NoChoice", "SortMode=-1", "c.jpg A.jpg b.jpg", "b.jpg A.jpg c.jpg"},
+                      SortCase{"NamesUp", "SortMode=1", "c.jpg b.jpg A.jpg", "A.jpg b.jpg c.jpg"},
+                      SortCase{"NamesDown", "SortMode=2", "A.jpg b.jpg c.jpg", "c.jpg b.jpg A.jpg"},
+                      SortCase{"TimesUp", "SortMode=3", "A.jpg c.jpg b.jpg", "b.jpg c.jpg A.jpg"},
+                      SortCase{"TimesDown", "SortMode=4", "b.jpg c.jpg A.jpg",
+                               "A.jpg c.jpg b.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

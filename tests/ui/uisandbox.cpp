@@ -6,8 +6,7 @@
 
 #include "Convert_menu1.h"
 #include "failure.h"
-#include "picture.h"
-#include "thumbnail.h"
+#include "jpegfixtures.h"
 
 namespace brovanta {
 
@@ -43,20 +42,9 @@ QString Sandbox::MakeFolder(const QString& name) const {
 }
 
 void WriteJpeg(const QString& path, int width, int height) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.resize(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            auto* px = &picture.rgb[(static_cast<size_t>(y) * width + x) * 3];
-            px[0] = static_cast<uint8_t>(x * 255 / width);
-            px[1] = static_cast<uint8_t>(y * 255 / height);
-            px[2] = 160;
-        }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
-    file.write(EncodeThumbnail(picture, 85, false));
+    const QByteArray photo = fixtures::MakePhoto(
+        {.width = width, .height = height, .quality = 85, .pattern = fixtures::Pattern::Gradient});
+    if (!fixtures::WriteFile(path, photo)) qFatal("cannot write the fixture");
 }
 
 void WriteGarbage(const QString& path) {
