@@ -85,11 +85,16 @@ void TViewForm::ApplyPreviewScale() {
     Image1->update();
     if (!host_.FitToPicture()) return;
     // The outer size counts title bar and frame; the client area is what is left.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize frame = FrameSize();
+    fittedFrame_ = frame;
     const int width = std::max(1, holder_.image.width() - frame.width());
     const int height =
         std::max(kStatusHeight, holder_.image.height() + kFitExtraHeight - frame.height());
     if (size() != QSize(width, height)) setFixedSize(width, height);
+}
+
+QSize TViewForm::FrameSize() const {
+    return frameGeometry().size() - geometry().size();
 }
 
 void TViewForm::TryApplyPreviewScale() {
@@ -156,6 +161,14 @@ void TViewForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The frame's size is known once the window is on screen; fit again then.
     QTimer::singleShot(0, this, [this] { TryApplyPreviewScale(); });
+}
+
+// A desktop frames a new window only after it is shown: the first paint that sees
+// another frame than the last fit allowed for fits the window again.
+void TViewForm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (holder_.loaded() && host_.FitToPicture() && FrameSize() != fittedFrame_)
+        QTimer::singleShot(0, this, [this] { TryApplyPreviewScale(); });
 }
 
 void TViewForm::closeEvent(QCloseEvent* event) {

@@ -68,6 +68,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +76,8 @@ protected:
 private:
     void FormResize();
     void TryApplyPreviewScale();
+    // Outer size less client size: what the desktop's frame adds.
+    QSize FrameSize() const;
     void SetNameText(const QString& name);
     void SetSizeText(const QString& name);
     QString SelectedName() const;
@@ -90,6 +93,7 @@ private:
     bool dragging_ = false;
     bool busy_ = false;
     QString lastActivationFailure_;
+    QSize fittedFrame_;  // the frame the last fit allowed for
 };
 
 }  // namespace brovanta

@@ -30,6 +30,7 @@ private slots:
     void settingsReadOnceAtFirstShowing_data();
     void settingsReadOnceAtFirstShowing();
     void previewLeavesTheMainWindowActive();
+    void previewFitsItsPictureAtOnce();
 
 private:
     // What differs from "the main window is active, the file list has the focus", as
@@ -51,7 +52,16 @@ void DesktopTest::initTestCase() {
     QVERIFY2(wm == QStringLiteral("openbox") || wm == QStringLiteral("none"),
              "run this test through with_x_server.sh");
     windowManager_ = wm == QStringLiteral("openbox");
-    if (windowManager_) QVERIFY2(x_->WaitForWindowManager(10000), "openbox did not start");
+    if (windowManager_) {
+        QVERIFY2(x_->WaitForWindowManager(10000), "openbox did not start");
+        // It answers only from its event loop, once it has started (a window mapped
+        // before then would not be given the focus), and a request sent before it
+        // listens is lost: ask until it answers.
+        bool answered = false;
+        for (QDeadlineTimer deadline(10000); !answered && !deadline.hasExpired();)
+            answered = x_->SyncWithWindowManager(250);
+        QVERIFY2(answered, "openbox does not answer");
+    }
 }
 
 QString DesktopTest::MainWindowNotActive(TForm1& form, QWidget& preview) {
@@ -144,6 +154,27 @@ void DesktopTest::previewLeavesTheMainWindowActive() {
     QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: b.jpg"));
     // The main window became active again once, with its activation steps.
     QCOMPARE(reads.size(), 1);
+}
+
+// With "Умещать в окне" the preview's outer size, the desktop's frame included, is the
+// picture's width by its height plus 48 from its first showing on.
+void DesktopTest::previewFitsItsPictureAtOnce() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 1280, 960);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    CentreOnDesktop(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.OpenFolder(folder);
+    QTest::mouseClick(form.miniview, Qt::LeftButton);
+    TViewForm& preview = *program.ViewForm;
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const auto window = static_cast<XDesktop::Window>(preview.winId());
+    QTRY_COMPARE_WITH_TIMEOUT(x_->OuterSize(window), QSize(320, 288), 2000);
+    Settle(5000);
+    QTRY_COMPARE(x_->OuterSize(window), QSize(320, 288));
 }
 
 QTEST_MAIN(DesktopTest)

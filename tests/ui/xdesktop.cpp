@@ -75,6 +75,19 @@ XDesktop::Window XDesktop::ActiveWindow() {
     return value.size() >= 4 ? *reinterpret_cast<const std::uint32_t*>(value.constData()) : 0;
 }
 
+QSize XDesktop::OuterSize(Window window) {
+    auto geometry =
+        Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry) return {};
+    QSize size(geometry->width, geometry->height);
+    const QByteArray extents = Property(window, Atom("_NET_FRAME_EXTENTS"));
+    if (extents.size() >= 16) {
+        const auto* edge = reinterpret_cast<const std::uint32_t*>(extents.constData());
+        size += QSize(edge[0] + edge[1], edge[2] + edge[3]);  // left, right, top, bottom
+    }
+    return size;
+}
+
 bool XDesktop::SyncWithWindowManager(int ms) {
     const Window probe = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0,

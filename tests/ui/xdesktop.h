@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -30,6 +31,8 @@ public:
     Window InputFocus();
     // The window manager's active window, 0 when it names none.
     Window ActiveWindow();
+    // The window's size with the window manager's frame around it.
+    QSize OuterSize(Window window);
     // Returns once the window manager has handled every request the server received
     // before this call (it answers a frame-extents request in order); false on timeout.
     bool SyncWithWindowManager(int ms);
