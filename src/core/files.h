@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace brovanta {
 
@@ -22,5 +25,53 @@ QStringList ListPhotos(const QDir& folder, const QString& mask);
 
 // Reads a whole file; throws Failure with a message naming the path.
 QByteArray ReadWholeFile(const QString& path);
+
+struct ReplaceOptions {
+    // A link at the name leads to the file to replace, which stays behind the link: for
+    // files the user chose (profiles, description files). Otherwise the link itself gives
+    // way to the new file and nothing is ever written where it leads: for files written
+    // into a photo folder that someone else may have filled.
+    bool followLink = false;
+    // The new bytes are on the disk before they replace the old file.
+    bool syncToDisk = true;
+};
+
+// Writes a file whole under its name, or not at all: the bytes go to a new file beside
+// the name, which is then renamed over it. Until commit() succeeds the old file stays as
+// it was, and a failed or abandoned replacement leaves nothing beside it. Only a
+// regular file (or a link, see ReplaceOptions) is replaced, never a folder, a device,
+// a fifo or a socket. A replaced file keeps its permissions; a new one gets the usual.
+// Writes are unbuffered, so a short write (full disk, size limit) is seen at once.
+class FileReplacement {
+public:
+    explicit FileReplacement(const QString& path, ReplaceOptions options = {});
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Makes the new file; false when the name cannot take one (a folder or a special
+    // file there, a folder that is missing or cannot be written to).
+    bool open();
+    // False when not every byte was written.
+    bool write(QByteArrayView bytes);
+    // Puts the new file in place of the old one.
+    bool commit();
+    // Drops the new file; the old one stays.
+    void cancel();
+
+    // Why the last step failed, in words for the user.
+    QString errorString() const { return error_; }
+
+private:
+    bool fail(const QString& why);
+
+    QString path_;
+    ReplaceOptions options_;
+    QString target_;  // the name that is replaced: path_, or where its link leads
+    std::optional<QFileDevice::Permissions> keptPermissions_;
+    QFile temporary_;
+    bool created_ = false;  // the new file is ours to remove
+    QString error_;
+};
 
 }  // namespace brovanta

@@ -61,6 +61,39 @@ void CheckThumbnailFolder(const QDir& folder, const QString& resultDir) {
                           .arg(resultDir));
 }
 
+// Where a link leads in the end; for a link that leads nowhere, where it would lead.
+QString WhereItLeads(const QFileInfo& link) {
+    const QString canonical = link.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QFileInfo target(link.symLinkTarget());
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? target.absoluteFilePath() : folder + u'/' + target.fileName();
+}
+
+// Thumbnails and the script go where the thumbnail folder's name leads. A folder
+// unpacked from someone's archive may make any level of that name a link to a folder
+// of the user's elsewhere, so every level must stay inside the photo folder; a level
+// that leads nowhere would have its folder made wherever it points.
+void CheckThumbnailFolderStaysInside(const QDir& folder, const QString& resultDir) {
+    const QString photoFolder = QFileInfo(folder.path()).canonicalFilePath();
+    QString level;
+    for (const QString& part : resultDir.split(u'/', Qt::SkipEmptyParts)) {
+        level += (level.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        const QFileInfo info(folder, level);
+        if (!info.isSymLink()) continue;
+        const QString leadsTo = WhereItLeads(info);
+        if (!info.exists())
+            throw Failure(QStringLiteral("The thumbnail folder \"%1\" leads to %2, which is not "
+                                         "there; thumbnails are written only inside the photo "
+                                         "folder.")
+                              .arg(resultDir, leadsTo));
+        if (leadsTo != photoFolder && !leadsTo.startsWith(photoFolder + u'/'))
+            throw Failure(QStringLiteral("The thumbnail folder \"%1\" leads to %2, outside the "
+                                         "photo folder; thumbnails are written only inside it.")
+                              .arg(resultDir, leadsTo));
+    }
+}
+
 int ThreadCount(int requested) {
     if (requested > 0) return requested;
     bool ok = false;
@@ -76,6 +109,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     const GallerySettings& settings = in.settings;
     const QDir& folder = in.folder;
     CheckResultNames(in);
+    CheckThumbnailFolderStaysInside(folder, settings.ResultDir);
 
     if (!folder.mkdir(settings.ResultDir)) {
         // Only a folder that is there can be written into: a file in the way, or a folder

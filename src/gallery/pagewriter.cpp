@@ -1,8 +1,5 @@
 #include "pagewriter.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <algorithm>
 
 #include "captiontable.h"
@@ -31,7 +28,7 @@ QByteArray Number(int value) {
 // that cannot be read never leaves a broken page in place of a good one.
 class PageFile {
 public:
-    explicit PageFile(QSaveFile& file) : file_(file) {}
+    PageFile(FileReplacement& file, const QString& path) : file_(file), path_(path) {}
 
     void line(const QByteArray& text) {
         bytes_ += text;
@@ -39,14 +36,13 @@ public:
     }
 
     void finish() {
-        // Unbuffered, a short write shows in write()'s count instead of passing unseen.
-        if (file_.write(bytes_) != bytes_.size() || !file_.commit())
-            throw Failure(
-                QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString()));
+        if (!file_.write(bytes_) || !file_.commit())
+            throw Failure(QStringLiteral("Cannot write %1: %2").arg(path_, file_.errorString()));
     }
 
 private:
-    QSaveFile& file_;
+    FileReplacement& file_;
+    QString path_;
     QByteArray bytes_;
 };
 
@@ -147,17 +143,16 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, GalleryRunView& view) {
-    // Only a regular file is replaced: a new page is renamed over the old one, which
-    // must never happen to a device or a link that leads nowhere.
+    // The new page is renamed over the old one: a link planted at its name gives way to
+    // the page, and nothing is written where it leads. A folder or a device, fifo or
+    // socket at the name is never replaced.
     const QString path = folder.filePath(settings.ResultName);
-    const QFileInfo target(path);
-    const bool replaceable = target.exists() ? target.isFile() : !target.isSymLink();
-    QSaveFile file(path);
-    if (!replaceable || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    FileReplacement file(path);
+    if (!file.open()) {
         view.ShowNotice(QStringLiteral("Ошибка создания файла ") + settings.ResultName);
         return false;
     }
-    PageFile page(file);
+    PageFile page(file, path);
 
     // The description file is read into the table as it stands: its pairs overwrite
     // entries 1..k, every other entry keeps what it held.

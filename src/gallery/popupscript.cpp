@@ -1,8 +1,7 @@
 #include "popupscript.h"
 
-#include <QFile>
-
 #include "failure.h"
+#include "files.h"
 #include "galleryrunview.h"
 
 namespace brovanta {
@@ -46,21 +45,16 @@ const QList<QByteArray>& PopupScriptLines() {
 }
 
 bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view) {
-    QFile file(folder.filePath(settings.ResultDir + QStringLiteral("/popup.js")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A link planted at the script's name gives way to the script.
+    const QString path = folder.filePath(settings.ResultDir + QStringLiteral("/popup.js"));
+    FileReplacement file(path);
+    if (!file.open()) {
         view.ShowNotice(QStringLiteral("Ошибка создания файла popup.js"));
         return false;
     }
-    auto fail = [&file] {
-        throw Failure(
-            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    };
     // Written exactly as held: the script's own line ends only.
-    for (const QByteArray& line : PopupScriptLines())
-        if (file.write(line) != line.size()) fail();
-    if (!file.flush()) fail();
-    file.close();
-    if (file.error() != QFileDevice::NoError) fail();
+    if (!file.write(PopupScriptLines().join()) || !file.commit())
+        throw Failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "thumbnail.h"
 
-#include <QFile>
-
 #include "exif.h"
 #include "failure.h"
 #include "files.h"
@@ -63,15 +61,13 @@ void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QStr
 }
 
 void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A link planted at the thumbnail's name gives way to the thumbnail, so nothing is
+    // written where it leads. Thumbnails can always be made again: not synced one by one.
+    FileReplacement file(path, {.syncToDisk = false});
+    if (!file.open())
         throw Failure(
             QStringLiteral("Cannot create the thumbnail %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Failure(
-            QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, file.errorString()));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (!file.write(bytes) || !file.commit())
         throw Failure(
             QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, file.errorString()));
 }

@@ -35,8 +35,9 @@ QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
                         int scale, int quality, GalleryRunView& view);
 
-// Writes `bytes` to `path`, replacing any file;
-// throws Failure naming the path when it cannot be created or written.
+// Writes `bytes` to `path` whole, replacing a file or a link there (never what the link
+// leads to); throws Failure naming the path when it cannot be created or written, and
+// then leaves the old thumbnail as it was.
 void WriteThumbnailFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace brovanta

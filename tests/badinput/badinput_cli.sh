@@ -79,5 +79,34 @@ else
     echo "skip full disk: cannot mount a tmpfs here"
 fi
 
+# Links planted in a folder from someone else's archive: nothing outside the photo
+# folder is ever written. A link at a file's name gives way to the file; a thumbnail
+# folder that leads out ends the run, naming where it leads, before anything is written.
+home="$work/home"
+mkdir -p "$home/.ssh"
+printf 'alias ls="ls --color"\n' >"$home/.bashrc"
+printf 'ssh-ed25519 AAAA me@home\n' >"$home/.ssh/authorized_keys"
+home_before="$(cd "$home" && find . -type f -print0 | sort -z | xargs -0 sha1sum)"
+for at in lowsrc/a.jpg lowsrc/popup.js index.html; do
+    fresh "$photos"
+    mkdir -p "$photos/lowsrc"
+    rm -f "$photos/$at"
+    ln -s "$home/.bashrc" "$photos/$at"
+    check "a link planted at $at: the run succeeds (0)" test "$(status_of --generate "$photos" --yes)" = 0
+    check "... $at is now a file of its own" test -f "$photos/$at" -a ! -L "$photos/$at" -a -s "$photos/$at"
+    check "... and nothing outside the photo folder changed" \
+        test "$(cd "$home" && find . -type f -print0 | sort -z | xargs -0 sha1sum)" = "$home_before"
+done
+
+fresh "$photos"
+ln -s "$home/.ssh" "$photos/lowsrc"
+before="$(fingerprint "$photos")"
+check "a thumbnail folder linked out of the photo folder ends the run (1)" \
+    test "$(status_of --generate "$photos" --yes)" = 1
+check "... naming where it leads" grep -q "$(cd "$home/.ssh" && pwd -P)" "$work/err"
+check "... writing nothing there" \
+    test "$(cd "$home" && find . -type f -print0 | sort -z | xargs -0 sha1sum)" = "$home_before"
+check "... nor in the photo folder" test "$(fingerprint "$photos")" = "$before" -a ! -e "$home/.ssh/a.jpg"
+
 echo "$((checks - failures)) passed, $failures failed"
 ((failures == 0))

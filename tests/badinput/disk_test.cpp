@@ -134,6 +134,9 @@ TEST(FullDisk, WhileThePageIsWrittenKeepsTheOldPage) {
     ASSERT_EQ(f.Run(first), RunEnd::Finished);
     const QByteArray oldPage = ReadBytes(f.path(QStringLiteral("index.html")));
     FillDisk(disk);
+    // A new thumbnail is written whole beside the old one before it takes its place: with
+    // the old ones gone, the same thumbnails fit again where they stood.
+    ASSERT_TRUE(QDir(f.path(QStringLiteral("lowsrc"))).removeRecursively());
 
     // Same thumbnails, a longer page: only the page no longer fits.
     f.in.settings.ShowFileName = true;
@@ -178,17 +181,18 @@ TEST(FullDisk, ProfileSaveKeepsTheOldProfile) {
         << "a temporary file was left behind";
 }
 
-// A page name that leads to a device is refused with the page's notice; the device is
-// never replaced by a file.
-TEST(FullDisk, PageOnDevFull) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+// A page name that is a link to a device gives way to the page; the device is never
+// written to nor replaced by a file.
+TEST(FullDisk, PageNameLinkedToDevFull) {
     QTemporaryDir dir;
     PhotoFolder f(dir.path());
     ASSERT_TRUE(QFile::remove(f.path(QStringLiteral("index.html"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), f.path(QStringLiteral("index.html"))));
     RecordingView view;
-    EXPECT_EQ(f.Run(view), RunEnd::WriterFailed);
-    EXPECT_FALSE(view.ended);
+    EXPECT_EQ(f.Run(view), RunEnd::Finished);
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(QFileInfo(f.path(QStringLiteral("index.html"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("index.html"))).isFile());
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device was replaced";
 }
 

@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "failure.h"
 #include "files.h"
+#include "testfiles.h"
 
 using namespace brovanta;
 
@@ -55,3 +59,193 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
     Touch(dir, QStringLiteral("ok.jpg"), "abc");
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("ok.jpg"))), QByteArray("abc"));
 }
+
+// ---- Replacing a file under its name ----
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// What stands at the name before a replacement, and how it should come out.
+struct ReplaceCase {
+    const char* label;
+    // Puts something at `name` in `dir`; `outside` is a file elsewhere that must keep
+    // its bytes unless the name is a link the user meant to follow.
+    void (*plant)(const QDir& dir, const QString& name, const QString& outside);
+    bool followLink;
+    bool replaced;          // the name ends up a regular file with the new bytes
+    bool outsideRewritten;  // the file a followed link leads to got the new bytes
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+void Symlink(const QString& target, const QString& at) {
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+const QByteArray kOutsideBytes = "export SECRET=1\n";
+
+class Replacing : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(Replacing, WhatStandsAtTheName) {
+    const ReplaceCase& c = GetParam();
+    QTemporaryDir tmp;
+    QDir root(tmp.path());
+    ASSERT_TRUE(root.mkdir(Q("photos")) && root.mkdir(Q("home")));
+    const QDir dir(root.filePath(Q("photos")));
+    const QString outside = root.filePath(Q("home/.bashrc"));
+    ASSERT_TRUE(WriteBytes(outside, kOutsideBytes));
+    const QString name = dir.filePath(Q("a.jpg"));
+    c.plant(dir, name, outside);
+    const QFileInfo before(name);
+
+    FileReplacement file(name, {.followLink = c.followLink});
+    const bool written = file.open() && file.write("new bytes") && file.commit();
+    EXPECT_EQ(written, c.replaced || c.outsideRewritten) << qPrintable(file.errorString());
+    if (!written) {
+        EXPECT_FALSE(file.errorString().isEmpty());
+    }
+
+    const QFileInfo after(name);
+    if (c.replaced) {
+        EXPECT_FALSE(after.isSymLink());
+        EXPECT_TRUE(after.isFile());
+        EXPECT_EQ(ReadBytes(name), QByteArray("new bytes"));
+    } else {
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+    }
+    EXPECT_EQ(ReadBytes(outside), c.outsideRewritten ? QByteArray("new bytes") : kOutsideBytes);
+    // Nothing is left beside the name, and nothing appears where a dangling link leads.
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{Q("a.jpg")});
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(Q("home/missing"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Replacing,
+    ::testing::Values(
+        ReplaceCase{"Nothing", [](const QDir&, const QString&, const QString&) {}, false, true,
+                    false},
+        ReplaceCase{"OldFile",
+                    [](const QDir&, const QString& name, const QString&) {
+                        ASSERT_TRUE(WriteBytes(name, "old bytes, more of them than new"));
+                    },
+                    false, true, false},
+        ReplaceCase{"LinkToAFileElsewhere",
+                    [](const QDir&, const QString& name, const QString& outside) {
+                        Symlink(outside, name);
+                    },
+                    false, true, false},
+        ReplaceCase{"RelativeLinkLeadingOut",
+                    [](const QDir&, const QString& name, const QString&) {
+                        Symlink(Q("../home/.bashrc"), name);
+                    },
+                    false, true, false},
+        ReplaceCase{"DanglingLink",
+                    [](const QDir&, const QString& name, const QString& outside) {
+                        Symlink(QFileInfo(outside).dir().filePath(Q("missing")), name);
+                    },
+                    false, true, false},
+        ReplaceCase{
+            "LinkToADevice",
+            [](const QDir&, const QString& name, const QString&) { Symlink(Q("/dev/full"), name); },
+            false, true, false},
+        ReplaceCase{"HardLinkToAFileElsewhere",
+                    [](const QDir&, const QString& name, const QString& outside) {
+                        ASSERT_EQ(link(QFile::encodeName(outside).constData(),
+                                       QFile::encodeName(name).constData()),
+                                  0);
+                    },
+                    false, true, false},
+        ReplaceCase{"Folder",
+                    [](const QDir& dir, const QString&, const QString&) {
+                        ASSERT_TRUE(dir.mkdir(Q("a.jpg")));
+                    },
+                    false, false, false},
+        ReplaceCase{"Fifo",
+                    [](const QDir&, const QString& name, const QString&) {
+                        ASSERT_EQ(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+                    },
+                    false, false, false},
+        ReplaceCase{"FollowedLinkToAFile",
+                    [](const QDir&, const QString& name, const QString& outside) {
+                        Symlink(outside, name);
+                    },
+                    true, false, true},
+        ReplaceCase{"FollowedDanglingLink",
+                    [](const QDir&, const QString& name, const QString& outside) {
+                        Symlink(QFileInfo(outside).dir().filePath(Q("missing")), name);
+                    },
+                    true, false, false},
+        ReplaceCase{
+            "FollowedLinkToADevice",
+            [](const QDir&, const QString& name, const QString&) { Symlink(Q("/dev/full"), name); },
+            true, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Replacing, KeepsTheOldFilesPermissionsAndGivesANewOneTheUsual) {
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    const QString old = dir.filePath(Q("old.html"));
+    ASSERT_TRUE(WriteBytes(old, "old"));
+    ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0640), 0);
+    const mode_t mask = umask(022);
+    for (const QString& name : {old, dir.filePath(Q("new.html"))}) {
+        FileReplacement file(name);
+        ASSERT_TRUE(file.open() && file.write("x") && file.commit())
+            << qPrintable(file.errorString());
+    }
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(old).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(QFile::encodeName(dir.filePath(Q("new.html"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a thumbnail the web server cannot read";
+}
+
+// The size limit binds root too: a write cut short, or one never committed, leaves the
+// old file whole and nothing beside it.
+TEST(Replacing, FailedOrAbandonedWriteKeepsTheOldFile) {
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    const QString name = dir.filePath(Q("index.html"));
+    ASSERT_TRUE(WriteBytes(name, "the old page"));
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool wrote = false;
+    QString why;
+    {
+        FileReplacement file(name);
+        wrote = file.open() && file.write(QByteArray(5000, 'x')) && file.commit();
+        why = file.errorString();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(why.contains(Q("large"))) << qPrintable(why);  // "File too large"
+
+    {
+        FileReplacement abandoned(name);
+        ASSERT_TRUE(abandoned.open() && abandoned.write("never committed"));
+    }
+    EXPECT_EQ(ReadBytes(name), QByteArray("the old page"));
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{Q("index.html")});
+
+    FileReplacement missingFolder(dir.filePath(Q("missing/index.html")));
+    EXPECT_FALSE(missingFolder.open());
+    EXPECT_TRUE(missingFolder.errorString().contains(Q("No such file")))
+        << qPrintable(missingFolder.errorString());
+}
+
+}  // namespace

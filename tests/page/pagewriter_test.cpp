@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <ostream>
@@ -598,19 +601,35 @@ TEST(PageFile, CannotBeCreated) {
     EXPECT_TRUE(view.others.isEmpty());
 }
 
-TEST(PageFile, DeviceOrDanglingLinkInItsPlaceIsNeverReplaced) {
-    if (!QFile::exists(Q("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+// A link at the page's name gives way to the page: nothing is written where it leads,
+// and a link that leads nowhere makes nothing appear there. A fifo (like a device) at
+// the name itself is never replaced.
+TEST(PageFile, LinkInItsPlaceGivesWayFifoNeverReplaced) {
     for (const QString& target : {Q("/dev/full"), Q("missing-target")}) {
         PageFolder folder;
-        ASSERT_TRUE(QFile::link(target, folder.dir().filePath(Q("index.html"))));
+        const QString page = folder.dir().filePath(Q("index.html"));
+        ASSERT_TRUE(QFile::link(target, page));
         CaptionTable table;
         RecordingView view;
-        EXPECT_FALSE(
+        EXPECT_TRUE(
             WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
-        EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
-        EXPECT_TRUE(QFileInfo(folder.dir().filePath(Q("index.html"))).isSymLink());
+        EXPECT_TRUE(view.notices.isEmpty());
+        EXPECT_FALSE(QFileInfo(page).isSymLink());
+        EXPECT_TRUE(QFileInfo(page).isFile());
+        EXPECT_FALSE(QFileInfo::exists(folder.dir().filePath(Q("missing-target"))));
     }
     EXPECT_FALSE(QFileInfo(Q("/dev/full")).isFile()) << "the device was replaced";
+
+    PageFolder folder;
+    const QString page = folder.dir().filePath(Q("index.html"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    CaptionTable table;
+    RecordingView view;
+    EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
+    EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(page).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // ---- Hostile and foreign names in the page ----

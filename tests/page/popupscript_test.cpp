@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include "failure.h"
 #include "popupscript.h"
@@ -98,18 +101,33 @@ TEST(PopupScript, CannotBeCreated) {
     EXPECT_EQ(view.notices.size(), 1);
 }
 
+// The file size limit binds root too: the write is cut short, the failure names the
+// file, and the script of the last run stays whole.
 TEST(PopupScript, WriteFailureNamesThePath) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
     QTemporaryDir tmp;
     QDir dir(tmp.path());
     ASSERT_TRUE(dir.mkdir(QStringLiteral("lowsrc")));
-    ASSERT_TRUE(
-        QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("lowsrc/popup.js"))));
+    const QString path = dir.filePath(QStringLiteral("lowsrc/popup.js"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the script of the last run");
+    old.close();
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
     RecordingView view;
     try {
         WritePopupScript(dir, GallerySettings{}, view);
-        FAIL() << "a full disk went unnoticed";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(QStringLiteral("popup.js"))) << f.what();
+        message = f.message();
     }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.contains(path)) << "a cut write went unnoticed: " << qPrintable(message);
+    EXPECT_EQ(ReadAll(path), QByteArray("the script of the last run"));
 }

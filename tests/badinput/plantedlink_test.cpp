@@ -1,0 +1,151 @@
+// A photo folder unpacked from someone else's archive may hold links where the run
+// writes: a thumbnail, popup.js or the page that leads to a file of the user's
+// elsewhere, or a thumbnail folder that leads out of the photo folder. The run writes
+// nothing outside the photo folder: a link at a file's name gives way to the file, and
+// a thumbnail folder that leads out ends the run, naming where it leads, before
+// anything is written.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "badinputsupport.h"
+#include "captiontable.h"
+#include "failure.h"
+#include "galleryrun.h"
+#include "jpegfixtures.h"
+#include "popupscript.h"
+
+using namespace brovanta;
+using namespace brovanta::badinput;
+namespace fx = brovanta::fixtures;
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QByteArray kBashrc = "alias ls='ls --color'\nexport PATH=$HOME/bin:$PATH\n";
+
+// Where a planted link points to and what the run must leave there.
+struct Planted {
+    const char* label;
+    const char* linkAt;      // inside the photo folder
+    const char* leadsTo;     // relative to the user's home folder
+    const char* endsNaming;  // the run ends with a message holding this; null: it finishes
+};
+
+void PrintTo(const Planted& p, std::ostream* os) {
+    *os << p.label;
+}
+
+class PlantedLink : public ::testing::TestWithParam<Planted> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        QDir root(tmp.path());
+        ASSERT_TRUE(root.mkpath(Q("home/.ssh")) && root.mkpath(Q("photos/lowsrc")));
+        home = QDir(root.filePath(Q("home")));
+        photos = QDir(root.filePath(Q("photos")));
+        ASSERT_TRUE(WriteBytes(home.filePath(Q(".bashrc")), kBashrc));
+        ASSERT_TRUE(WriteBytes(home.filePath(Q(".ssh/a.jpg")), "not a thumbnail\n"));
+        for (const char* name : {"a.jpg", "b.jpg"}) {
+            fx::PhotoRecipe recipe;
+            ASSERT_TRUE(WriteBytes(photos.filePath(Q(name)), fx::MakePhoto(recipe)));
+            in.photoList << Q(name);
+        }
+        in.folder = photos;
+        in.settings.UseScript = true;
+    }
+
+    QTemporaryDir tmp;
+    QDir home;
+    QDir photos;
+    RunInputs in;
+    CaptionTable table;
+    RunSnapshot snapshot;
+};
+
+TEST_P(PlantedLink, NothingOutsideThePhotoFolderChanges) {
+    const Planted& p = GetParam();
+    const QString link = photos.filePath(Q(p.linkAt));
+    if (QFileInfo(link).isDir()) {
+        ASSERT_TRUE(QDir(link).removeRecursively());
+    }
+    ASSERT_TRUE(QFile::link(home.filePath(Q(p.leadsTo)), link));
+    const auto homeBefore = FilesUnder(home.path());
+
+    RecordingView view;
+    QString failure;
+    RunEnd end = RunEnd::WriterFailed;
+    try {
+        end = GenerateGallery(in, table, view, snapshot, 2);
+    } catch (const Failure& f) {
+        failure = f.message();
+    }
+
+    EXPECT_EQ(FilesUnder(home.path()), homeBefore) << "a file outside the photo folder changed";
+    EXPECT_EQ(ReadBytes(home.filePath(Q(".bashrc"))), kBashrc);
+    if (p.endsNaming) {
+        EXPECT_TRUE(failure.contains(Q(p.endsNaming))) << qPrintable(failure);
+        EXPECT_TRUE(failure.contains(home.canonicalPath()))
+            << "where it leads: " << qPrintable(failure);
+        EXPECT_EQ(view.askedExistingFolder, 0) << "asked before refusing";
+        EXPECT_EQ(view.shownPhotos, 0);
+        EXPECT_FALSE(QFileInfo::exists(photos.filePath(Q("index.html"))));
+    } else {
+        EXPECT_EQ(end, RunEnd::Finished) << qPrintable(failure);
+        EXPECT_TRUE(view.ended);
+        // The name now holds what the run wrote there, as a file of its own.
+        const QFileInfo written(link);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_GT(written.size(), 0);
+        for (const char* name : {"lowsrc/a.jpg", "lowsrc/b.jpg", "lowsrc/popup.js", "index.html"})
+            EXPECT_TRUE(QFileInfo(photos.filePath(Q(name))).isFile()) << name;
+        EXPECT_EQ(ReadBytes(photos.filePath(Q("lowsrc/popup.js"))), PopupScriptLines().join());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedLink,
+    ::testing::Values(Planted{"Thumbnail", "lowsrc/a.jpg", ".bashrc", nullptr},
+                      Planted{"PopupScript", "lowsrc/popup.js", ".bashrc", nullptr},
+                      Planted{"Page", "index.html", ".bashrc", nullptr},
+                      Planted{"ThumbnailFolderLeadingOut", "lowsrc", ".ssh", "lowsrc"},
+                      Planted{"DanglingThumbnailFolder", "lowsrc", "missing", "lowsrc"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A thumbnail folder of two levels whose first level leads out: the second would be
+// made where the link leads.
+TEST_F(PlantedLink, FirstLevelOfTheThumbnailFolderLeadingOut) {
+    ASSERT_TRUE(QFile::link(home.path(), photos.filePath(Q("web"))));
+    in.settings.ResultDir = Q("web/thumbs");
+    const auto homeBefore = FilesUnder(home.path());
+    RecordingView view;
+    try {
+        GenerateGallery(in, table, view, snapshot, 2);
+        FAIL() << "thumbnails were written through web";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(Q("web/thumbs"))) << f.what();
+        EXPECT_TRUE(f.message().contains(home.canonicalPath())) << f.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(Q("thumbs"))));
+    EXPECT_EQ(FilesUnder(home.path()), homeBefore);
+}
+
+// A link to another folder inside the photo folder keeps working.
+TEST_F(PlantedLink, ThumbnailFolderLeadingToAFolderInside) {
+    ASSERT_TRUE(QDir(photos.filePath(Q("lowsrc"))).removeRecursively());
+    ASSERT_TRUE(photos.mkdir(Q("thumbs-2024")));
+    ASSERT_TRUE(QFile::link(Q("thumbs-2024"), photos.filePath(Q("lowsrc"))));
+    RecordingView view;
+    EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+    EXPECT_TRUE(QFileInfo(photos.filePath(Q("thumbs-2024/a.jpg"))).isFile());
+    EXPECT_TRUE(QFileInfo(photos.filePath(Q("lowsrc"))).isSymLink());
+}
+
+}  // namespace
