@@ -1,7 +1,6 @@
 #include "captiontable.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "failure.h"
 #include "files.h"
@@ -66,23 +65,12 @@ void CaptionTable::SaveDescriptionFile(const QString& path, int last) const {
     QByteArray bytes = EncodeTextFile(text);
 
     // Written to a temporary file that then replaces the old one: a failed save keeps
-    // the old description file whole instead of leaving half of the new one.
-    const QFileInfo target(path);
-    const QString fullPath = target.absoluteFilePath();
-    // Only a regular file is replaced, never a device or a folder that a link leads to.
-    if (target.exists() ? !target.isFile() : target.isSymLink())
-        throw Failure(QStringLiteral("Cannot write %1: it is not a regular file").arg(fullPath));
-    QSaveFile file(path);
-    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count;
-    // a buffered QSaveFile can commit a cut file and report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        QString reason = file.errorString();
-        file.cancelWriting();
-        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, reason));
-    }
-    if (!file.commit())
+    // the old description file whole instead of leaving half of the new one. The user
+    // chose this name, so a link there leads to the file to replace; a device, a folder
+    // or nothing at its end is refused.
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    FileReplacement file(path, {.followLink = true});
+    if (!file.open() || !file.write(bytes) || !file.commit())
         throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, file.errorString()));
 }
 

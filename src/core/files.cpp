@@ -107,6 +107,9 @@ bool FileReplacement::open() {
         if (!name.isFile()) return fail(QStringLiteral("it is not a regular file"));
         keptPermissions_ = name.permissions();
     }
+    // A rename would pass over a file that its owner made read-only; writing would not.
+    if (keptPermissions_ && !QFileInfo(target_).isWritable())
+        return fail(QStringLiteral("the file is read-only"));
 
     // A short name of its own, so that a name near the file system's limit still fits;
     // hidden, so that a folder listing never takes it for a photo.
@@ -115,8 +118,16 @@ bool FileReplacement::open() {
         const QString name = QStringLiteral(".brovanta-%1.tmp")
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         temporary_.setFileName(folder.filePath(name));
-        // NewOnly never opens what is there already, a link included.
-        if (temporary_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        // NewOnly never opens what is there already, a link included. In place of a file
+        // that others may not read, the new one is private until it takes that file's
+        // permissions.
+        const QFileDevice::Permissions permissions =
+            keptPermissions_
+                ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (temporary_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                            permissions)) {
             created_ = true;
             return true;
         }

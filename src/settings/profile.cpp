@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "failure.h"
@@ -40,15 +39,10 @@ IniFile ReadProfile(const QString& path) {
 // one, so a failed write leaves the old profile whole.
 void WriteProfile(const QString& path, const IniFile& ini) {
     QByteArray bytes = ini.toBytes();
-    QSaveFile file(path);
-    // Unbuffered, so a short write (disk full, size limit) shows in write()'s count;
-    // a buffered QSaveFile can commit a cut file and report success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw WriteFailure(path);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw WriteFailure(path);
-    }
-    if (!file.commit()) throw WriteFailure(path);
+    // A profile the user keeps as a link (to a folder of dotfiles, say) stays one: the
+    // file it leads to is replaced.
+    FileReplacement file(path, {.followLink = true});
+    if (!file.open() || !file.write(bytes) || !file.commit()) throw WriteFailure(path);
 }
 
 void WriteIdentification(IniFile& ini) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "captiontable.h"
 #include "failure.h"
@@ -229,6 +231,31 @@ TEST_F(CaptionFileTest, FailuresNameThePath) {
         }
     }
     EXPECT_EQ(table.GetEntryCaption(1), S("old 1"));
+}
+
+// The user chose the name: a link there leads to the file that is replaced, and stays
+// a link. A link that leads nowhere or to something other than a file is refused.
+TEST_F(CaptionFileTest, SavedAtALinkReplacesTheFileBehindIt) {
+    CaptionTable table = FilledTable();
+    QDir dir(dir_.path());
+    ASSERT_TRUE(dir.mkdir(S("trips")));
+    ASSERT_TRUE(WriteBytes(path("trips/sea.of"), "old.jpg\r\nold\r\n"));
+    ASSERT_TRUE(QFile::link(S("trips/sea.of"), path("sea.of")));
+    table.SaveDescriptionFile(path("sea.of"), 1);
+    EXPECT_TRUE(QFileInfo(path("sea.of")).isSymLink());
+    EXPECT_EQ(ReadBytes(path("trips/sea.of")), QByteArray("old1.jpg\r\nold 1\r\n"));
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("trips/pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(S("trips/pipe"), path("pipe.of")));
+    ASSERT_TRUE(QFile::link(S("nowhere/x.of"), path("gone.of")));
+    for (const char* name : {"pipe.of", "gone.of"}) {
+        EXPECT_THROW(table.SaveDescriptionFile(path(name), 1), Failure) << name;
+        EXPECT_TRUE(QFileInfo(path(name)).isSymLink()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+    EXPECT_EQ(QDir(path("trips"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{S("pipe"), S("sea.of")}));
 }
 
 // The size limit binds root too: a save cut short leaves the old file whole.

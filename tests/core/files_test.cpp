@@ -12,6 +12,7 @@
 
 #include "failure.h"
 #include "files.h"
+#include "permissions.h"
 #include "testfiles.h"
 
 using namespace brovanta;
@@ -206,6 +207,26 @@ TEST(Replacing, KeepsTheOldFilesPermissionsAndGivesANewOneTheUsual) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     ASSERT_EQ(stat(QFile::encodeName(dir.filePath(Q("new.html"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u) << "a thumbnail the web server cannot read";
+}
+
+// A file its owner made read-only is not replaced, followed link or not. Permission
+// bits do not stop root: as root this runs without the capabilities that pass over them.
+TEST(Replacing, ReadOnlyFileIsKept) {
+    if (!RunsWherePermissionsHold()) return;
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    const QString name = dir.filePath(Q("default.ini"));
+    ASSERT_TRUE(WriteBytes(name, "mine"));
+    ASSERT_EQ(chmod(QFile::encodeName(name).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::link(name, dir.filePath(Q("link.ini"))));
+    for (const char* at : {"default.ini", "link.ini"}) {
+        FileReplacement file(dir.filePath(Q(at)), {.followLink = true});
+        EXPECT_FALSE(file.open()) << at;
+        EXPECT_TRUE(file.errorString().contains(Q("read-only"))) << qPrintable(file.errorString());
+    }
+    EXPECT_EQ(ReadBytes(name), QByteArray("mine"));
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{Q("default.ini"), Q("link.ini")}));
 }
 
 // The size limit binds root too: a write cut short, or one never committed, leaves the

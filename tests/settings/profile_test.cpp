@@ -219,6 +219,24 @@ TEST_F(ProfileTest, SavedFromDefaultsExactly) {
     EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + moved);
 }
 
+// A profile kept as a link (in a folder of dotfiles) stays a link, and the file behind
+// it keeps its permissions: a private profile stays private.
+TEST_F(ProfileTest, SavedAtALinkReplacesTheFileBehindIt) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(S("dotfiles")));
+    const QString target = path("dotfiles/brovanta.ini");
+    ASSERT_TRUE(WriteBytes(target, "[Mine]\r\nkept=1\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(S("dotfiles/brovanta.ini"), path()));
+    SaveProfile(path(), GallerySettings(), QPoint(120, -40));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    const QByteArray saved = ReadBytes(target);
+    EXPECT_TRUE(saved.startsWith("[Mine]\r\nkept=1\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("CountRows=")) << saved.toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(ProfileTest, EveryFieldSurvivesASaveAndLoad) {
     GallerySettings saved = Poisoned();
     saved.SortMode = -1;
