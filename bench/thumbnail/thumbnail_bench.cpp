@@ -1,49 +1,127 @@
+// The conversion as a run makes it: one photo read, decoded and encoded (what each of
+// the run's workers does per photo), and whole thumbnails-only runs over a folder,
+// through the run's own pipeline and thread count.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "captiontable.h"
+#include "failure.h"
+#include "galleryrun.h"
+#include "galleryrunview.h"
 #include "jpegfixtures.h"
+#include "testfiles.h"
 #include "thumbnail.h"
 
 namespace brovanta {
 namespace {
 
 // A camera-sized photo; the gradient keeps the entropy-coded data from being trivial.
-const QByteArray& Photo(bool progressive) {
-    static const QByteArray baseline = fixtures::MakePhoto(
-        {.width = 4000, .height = 3000, .quality = 90, .pattern = fixtures::Pattern::Gradient});
-    static const QByteArray multiScan =
-        fixtures::MakePhoto({.width = 4000,
-                             .height = 3000,
-                             .progressive = true,
-                             .quality = 90,
-                             .pattern = fixtures::Pattern::Gradient});
-    return progressive ? multiScan : baseline;
+QByteArray CameraPhoto(int width, int height, bool progressive) {
+    return fixtures::MakePhoto({.width = width,
+                                .height = height,
+                                .progressive = progressive,
+                                .quality = 90,
+                                .pattern = fixtures::Pattern::Gradient});
 }
 
-void DecodeAndEncode(benchmark::State& state) {
+// A folder that holds one 12 MP photo of each kind, made once for all benchmarks.
+const QDir& PhotoFolder() {
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        return WriteBytes(dir.filePath(QStringLiteral("baseline.jpg")),
+                          CameraPhoto(4000, 3000, false)) &&
+               WriteBytes(dir.filePath(QStringLiteral("progressive.jpg")),
+                          CameraPhoto(4000, 3000, true));
+    }();
+    static const QDir folder(made ? dir.path() : QString());
+    return folder;
+}
+
+QString PhotoName(bool progressive) {
+    return progressive ? QStringLiteral("progressive.jpg") : QStringLiteral("baseline.jpg");
+}
+
+void Convert(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const bool progressive = state.range(1) != 0;
-    const QByteArray& photo = Photo(progressive);
+    const QDir& folder = PhotoFolder();  // made before the clock starts
     for (auto _ : state) {
-        const DecodedPhoto d = DecodePhoto(photo, scale);
-        QByteArray thumb = EncodeThumbnail(*d.picture, 85, d.multiScan);
-        benchmark::DoNotOptimize(thumb.data());
+        ConvertedPhoto photo = ConvertPhoto(folder, PhotoName(progressive), scale, 85);
+        if (!photo.fatal.isEmpty()) state.SkipWithError(photo.fatal.toStdString().c_str());
+        benchmark::DoNotOptimize(photo.jpeg.data());
     }
     state.SetLabel(progressive ? "progressive 12 MP" : "baseline 12 MP");
 }
 
 void DecodeOnly(benchmark::State& state) {
-    const QByteArray& photo = Photo(false);
+    const QByteArray photo = ReadBytes(PhotoFolder().filePath(PhotoName(false)));
     for (auto _ : state) {
         DecodedPhoto d = DecodePhoto(photo, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(d.picture->rgb.data());
     }
 }
 
-BENCHMARK(DecodeAndEncode)
+// A run's view that shows nothing and writes into an existing thumbnail folder.
+class QuietView : public GalleryRunView {
+public:
+    bool ConfirmExistingFolder() override { return true; }
+    void BeginProgress(int) override {}
+    void ShowCurrentPhoto(const Picture*) override {}
+    void StepProgress(int) override {}
+    void EndProgress() override {}
+    void ShowInfo(const QString&, const QString&) override {}
+    void ShowNotice(const QString&) override {}
+    void ShowFailure(const QString&) override {}
+    bool AskViewResult() override { return false; }
+    void OpenDocument(const QString&) override {}
+};
+
+// Sixteen 3 MP photos, baseline and progressive in turn, quarter-size thumbnails at
+// quality 85: GenerateGallery's own pipeline on 1 or 2 threads.
+void ThumbnailsOnlyRun(benchmark::State& state) {
+    static QTemporaryDir dir;
+    static const QStringList names = [] {
+        QStringList made;
+        const QByteArray kinds[] = {CameraPhoto(2000, 1500, false), CameraPhoto(2000, 1500, true)};
+        for (int i = 0; i < 16; ++i) {
+            const QString name = QStringLiteral("photo-%1.jpg").arg(i + 1, 2, 10, QLatin1Char('0'));
+            if (WriteBytes(dir.filePath(name), kinds[i % 2])) made << name;
+        }
+        return made;
+    }();
+    RunInputs in;
+    in.folder = QDir(dir.path());
+    in.photoList = names;
+    in.settings.NoHtml = true;
+    CaptionTable captions;
+    QuietView view;
+    RunSnapshot snapshot;
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        try {
+            GenerateGallery(in, captions, view, snapshot, threads);
+        } catch (const Failure& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * names.size());
+    state.SetLabel("16 photos of 3 MP");
+}
+
+BENCHMARK(Convert)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"scale", "progressive"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeOnly)->DenseRange(0, 3)->ArgName("scale")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailsOnlyRun)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace brovanta

@@ -1,45 +1,12 @@
 #include "conversionpipeline.h"
 
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include <QFileInfo>
-
-#include "failure.h"
-#include "files.h"
-#include "thumbnail.h"
-
 namespace brovanta {
-
-ConvertedPhoto ConvertPhoto(const QString& path, int scale, int quality) {
-    ConvertedPhoto out;
-    QByteArray data;
-    try {
-        data = ReadWholeFile(path);  // its message names the path
-    } catch (const Failure& failure) {
-        out.fatal = failure.message();
-        return out;
-    }
-    const QString name = QFileInfo(path).fileName();
-    try {
-        DecodedPhoto decoded = DecodePhoto(data, scale);
-        data = QByteArray();  // the photo is held once, and only while it decodes
-        out.decodeError = decoded.decodeError;
-        if (decoded.picture) {
-            out.jpeg = EncodeThumbnail(*decoded.picture, quality, decoded.multiScan);
-            out.picture = std::move(decoded.picture);
-        }
-    } catch (const Failure& failure) {
-        out.fatal = name + QStringLiteral(": ") + failure.message();
-    } catch (const std::bad_alloc&) {
-        out.fatal = name + QStringLiteral(": not enough memory to convert this photo");
-    }
-    return out;
-}
 
 namespace {
 
@@ -50,12 +17,12 @@ qint64 PhotoBytes(const ConvertedPhoto& photo) {
 }  // namespace
 
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
-                    int threads, const std::function<bool(int, ConvertedPhoto&)>& consume) {
+                    int threads, const std::function<void(int, ConvertedPhoto&)>& consume) {
     const int n = static_cast<int>(names.size());
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
-            ConvertedPhoto photo = ConvertPhoto(folder.filePath(names[i]), scale, quality);
-            if (!consume(i, photo)) return;
+            ConvertedPhoto photo = ConvertPhoto(folder, names[i], scale, quality);
+            consume(i, photo);
         }
         return;
     }
@@ -67,8 +34,8 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
     constexpr qint64 kWaitingBytesLimit = qint64(256) << 20;
     qint64 waitingBytes = 0;
     std::mutex mutex;
-    std::condition_variable ready;   // a result arrived
-    std::condition_variable room;    // the consumer took one, or the run stops
+    std::condition_variable ready;  // a result arrived
+    std::condition_variable room;   // the consumer took one, or the run stops
     std::map<int, ConvertedPhoto> results;
     int nextToClaim = 0;
     int nextToConsume = 0;
@@ -88,7 +55,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
                 if (stop || nextToClaim >= n) return;
                 index = nextToClaim++;
             }
-            ConvertedPhoto photo = ConvertPhoto(folder.filePath(names[index]), scale, quality);
+            ConvertedPhoto photo = ConvertPhoto(folder, names[index], scale, quality);
             {
                 std::lock_guard lock(mutex);
                 waitingBytes += PhotoBytes(photo);
@@ -124,7 +91,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
                 nextToConsume = i + 1;
             }
             room.notify_all();
-            if (!consume(i, photo)) break;
+            consume(i, photo);
         }
     } catch (...) {
         finish();

@@ -140,22 +140,12 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     OrderPhotos(settings.SortMode, snapshot.PhotoNames, snapshot.PhotoRecords);
 
     const QString thumbDir = settings.ResultDir + u'/';
-    QString fatal;
     RunConversions(folder, snapshot.PhotoNames, in.thumbnailScale, settings.JpegQuality,
                    ThreadCount(threads), [&](int i, ConvertedPhoto& photo) {
                        const QString& name = snapshot.PhotoNames[i];
-                       if (!photo.fatal.isEmpty()) {
-                           fatal = photo.fatal;
-                           return false;
-                       }
-                       if (!photo.decodeError.isEmpty())
-                           view.ShowFailure(name + QStringLiteral(": ") + photo.decodeError);
-                       view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
-                       WriteThumbnailFile(folder.filePath(thumbDir + name), photo.jpeg);
+                       finishThumbnail(name, photo, folder.filePath(thumbDir + name), view);
                        view.StepProgress(i + 1);
-                       return true;
                    });
-    if (!fatal.isEmpty()) throw Failure(fatal);
 
     if (settings.NoHtml) {
         view.EndProgress();

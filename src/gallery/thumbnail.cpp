@@ -41,23 +41,41 @@ QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive
     return EncodeJpeg(picture, quality, progressive);
 }
 
+ConvertedPhoto ConvertPhoto(const QDir& folder, const QString& name, int scale, int quality) {
+    ConvertedPhoto out;
+    QByteArray data;
+    try {
+        data = ReadWholeFile(folder.filePath(name));  // its message names the path
+    } catch (const Failure& failure) {
+        out.fatal = failure.message();
+        return out;
+    }
+    try {
+        static_cast<DecodedPhoto&>(out) = DecodePhoto(data, scale);
+        data = QByteArray();  // the photo is held once, and only while it decodes
+        if (out.picture) out.jpeg = EncodeThumbnail(*out.picture, quality, out.multiScan);
+    } catch (const Failure& failure) {
+        out.fatal = name + QStringLiteral(": ") + failure.message();
+    } catch (const std::bad_alloc&) {
+        out.fatal = name + QStringLiteral(": not enough memory to convert this photo");
+    }
+    return out;
+}
+
+void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QString& thumbPath,
+                     GalleryRunView& view) {
+    if (!photo.fatal.isEmpty()) throw Failure(photo.fatal);
+    if (!photo.decodeError.isEmpty())
+        view.ShowFailure(photoName + QStringLiteral(": ") + photo.decodeError);
+    view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
+    photo.picture.reset();  // one picture at a time while thumbnails are written
+    WriteThumbnailFile(thumbPath, photo.jpeg);
+}
+
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
                         int scale, int quality, GalleryRunView& view) {
-    DecodedPhoto decoded;
-    {
-        const QByteArray photo = ReadWholeFile(folder.filePath(photoName));
-        try {
-            decoded = DecodePhoto(photo, scale);
-        } catch (const Failure& failure) {
-            throw Failure(QStringLiteral("%1: %2").arg(photoName, failure.message()));
-        }
-    }  // the photo's bytes go before the thumbnail is encoded
-    if (!decoded.decodeError.isEmpty()) view.ShowFailure(decoded.decodeError);
-    view.ShowCurrentPhoto(decoded.picture ? &*decoded.picture : nullptr);
-    QByteArray thumbnail;
-    if (decoded.picture) thumbnail = EncodeThumbnail(*decoded.picture, quality, decoded.multiScan);
-    decoded.picture.reset();
-    WriteThumbnailFile(folder.filePath(thumbPath), thumbnail);
+    ConvertedPhoto photo = ConvertPhoto(folder, photoName, scale, quality);
+    finishThumbnail(photoName, photo, folder.filePath(thumbPath), view);
 }
 
 void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {

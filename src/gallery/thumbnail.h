@@ -29,9 +29,26 @@ DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale);
 // baseline tables, progressive when asked, no markers beyond JFIF. Thread-safe.
 QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive);
 
-// Reads, decodes, shows and writes one thumbnail: the whole conversion of one photo.
-// Decoding errors are shown with ShowFailure and the conversion goes on; failures
-// that end the run are thrown as Failure.
+// One photo converted in memory: its decoded picture and the thumbnail's bytes,
+// waiting for their turn to be shown and written.
+struct ConvertedPhoto : DecodedPhoto {
+    QByteArray jpeg;  // the thumbnail's bytes; empty when nothing was decoded
+    QString fatal;    // a failure that ends the run at this photo
+};
+
+// Reads, decodes and encodes the photo `name` of `folder` in memory. Never throws, so
+// that it can run on a worker thread: what would end the run is kept in `fatal`, and
+// every message names the photo (or, for a file that cannot be read, its path).
+ConvertedPhoto ConvertPhoto(const QDir& folder, const QString& name, int scale, int quality);
+
+// A converted photo's turn in the run: its failure ends the run (thrown as Failure), a
+// decoding error is shown as "name: JPEG error #N", then the picture is shown and the
+// thumbnail written to `thumbPath`. The run moves its progress on afterwards.
+void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QString& thumbPath,
+                     GalleryRunView& view);
+
+// The whole conversion of one photo, as a run makes it: ConvertPhoto, then
+// finishThumbnail. `thumbPath` is relative to `folder`, or absolute.
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
                         int scale, int quality, GalleryRunView& view);
 

@@ -8,15 +8,33 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <ostream>
+
+#include "captiontable.h"
 #include "failure.h"
+#include "galleryrun.h"
 #include "galleryrunview.h"
 #include "jpegfixtures.h"
+#include "qstringprint.h"
+#include "testfiles.h"
 #include "thumbnail.h"
 
 namespace brovanta {
 namespace {
 
 using fixtures::MakePhoto;
+
+// A progressive photo whose last scan asks for a coefficient that does not exist: its
+// header reads, its data fails while decoding, before any row comes out.
+QByteArray DamagedPhoto(int width, int height) {
+    QByteArray photo = MakePhoto({.width = width, .height = height, .progressive = true});
+    qsizetype lastScan = 0;
+    for (const auto& s : fixtures::ListSegments(photo))
+        if (s.marker == 0xDA) lastScan = s.offset;
+    photo[lastScan + 5 + 2 * static_cast<unsigned char>(photo[lastScan + 4])] = 70;  // bad Ss
+    return photo;
+}
 
 // Records what a conversion shows.
 class RecordingView : public GalleryRunView {
@@ -115,7 +133,7 @@ TEST_F(Convert, ATextFileEndsTheRunNamingThePhoto) {
 TEST_F(Convert, AnEmptyPhotoGivesAnEmptyThumbnailAtFullSize) {
     Put(QStringLiteral("empty.jpg"), QByteArray());
     Run(QStringLiteral("empty.jpg"), 0);
-    EXPECT_EQ(view_.failures, QStringList{QStringLiteral("JPEG error #42")});
+    EXPECT_EQ(view_.failures, QStringList{QStringLiteral("empty.jpg: JPEG error #42")});
     ASSERT_EQ(view_.shown.size(), 1u);
     EXPECT_FALSE(view_.shown[0].isValid());
     EXPECT_TRUE(ThumbExists(QStringLiteral("empty.jpg")));
@@ -130,16 +148,12 @@ TEST_F(Convert, AnEmptyPhotoEndsTheRunAtAReducedScale) {
 }
 
 TEST_F(Convert, ADecodingErrorIsShownAndGivesAnEmptyThumbnail) {
-    QByteArray photo = MakePhoto({.width = 128, .height = 96, .progressive = true});
-    qsizetype lastScan = 0;
-    for (const auto& s : fixtures::ListSegments(photo))
-        if (s.marker == 0xDA) lastScan = s.offset;
-    photo[lastScan + 5 + 2 * static_cast<unsigned char>(photo[lastScan + 4])] = 70;  // bad Ss
-    Put(QStringLiteral("bad.jpg"), photo);
+    Put(QStringLiteral("bad.jpg"), DamagedPhoto(128, 96));
     Put(QStringLiteral("lowsrc/bad.jpg"), "an older thumbnail");
     Run(QStringLiteral("bad.jpg"));
     ASSERT_EQ(view_.failures.size(), 1);
-    EXPECT_TRUE(view_.failures[0].startsWith(QStringLiteral("JPEG error #")));
+    EXPECT_TRUE(view_.failures[0].startsWith(QStringLiteral("bad.jpg: JPEG error #")))
+        << view_.failures[0].toStdString();
     ASSERT_EQ(view_.shown.size(), 1u);
     EXPECT_FALSE(view_.shown[0].isValid());
     EXPECT_TRUE(ThumbExists(QStringLiteral("bad.jpg")));
@@ -188,11 +202,7 @@ TEST_F(Convert, ADamagedPhotoLeavesTheNextConversionsAlone) {
     // every time, so nothing of a failed decode lingers. Run under the sanitizers this
     // also shows that libjpeg's error path leaks nothing.
     const QByteArray good = MakePhoto({.width = 256, .height = 192, .orientation = 6});
-    QByteArray damaged = MakePhoto({.width = 256, .height = 192, .progressive = true});
-    qsizetype lastScan = 0;
-    for (const auto& s : fixtures::ListSegments(damaged))
-        if (s.marker == 0xDA) lastScan = s.offset;
-    damaged[lastScan + 5 + 2 * static_cast<unsigned char>(damaged[lastScan + 4])] = 70;
+    const QByteArray damaged = DamagedPhoto(256, 192);
     Put(QStringLiteral("good.jpg"), good);
     Put(QStringLiteral("damaged.jpg"), damaged);
     Put(QStringLiteral("text.jpg"), "not a photo");
@@ -215,6 +225,102 @@ TEST_F(Convert, ADamagedPhotoLeavesTheNextConversionsAlone) {
     }
     EXPECT_EQ(view_.failures.size(), 200);  // one per damaged photo, none for the rest
 }
+
+// One photo converted on its own makes what a run makes of it: the same messages, the
+// same picture shown, the same thumbnail, the same failure.
+struct PhotoCase {
+    const char* name;
+    std::function<QByteArray()> photo;  // none: the listed photo is not there
+    int scale;
+};
+
+void PrintTo(const PhotoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertAsARun : public Convert, public ::testing::WithParamInterface<PhotoCase> {
+protected:
+    struct Outcome {
+        std::vector<QSize> shown;
+        QStringList failures;
+        QString ended;  // the failure that ended the conversion or the run
+        QByteArray thumbnail;
+    };
+
+    Outcome Alone(const QString& name) {
+        view_ = RecordingView();
+        Outcome out;
+        if (!folder_.exists(QStringLiteral("alone"))) folder_.mkdir(QStringLiteral("alone"));
+        try {
+            ConvertToThumbnail(folder_, name, QStringLiteral("alone/") + name, GetParam().scale, 85,
+                               view_);
+        } catch (const Failure& f) {
+            out.ended = f.message();
+        }
+        out.shown = view_.shown;
+        out.failures = view_.failures;
+        out.thumbnail = ReadBytes(folder_.filePath(QStringLiteral("alone/") + name));
+        return out;
+    }
+
+    Outcome InARun(const QString& name, int threads) {
+        view_ = RecordingView();
+        RunInputs in;
+        in.folder = folder_;
+        in.photoList << name;
+        in.thumbnailScale = GetParam().scale;
+        in.settings.NoHtml = true;
+        CaptionTable captions;
+        RunSnapshot snapshot;
+        Outcome out;
+        try {
+            GenerateGallery(in, captions, view_, snapshot, threads);
+        } catch (const Failure& f) {
+            out.ended = f.message();
+        }
+        out.shown = view_.shown;
+        out.failures = view_.failures;
+        out.thumbnail = Thumb(name);
+        QFile::remove(folder_.filePath(QStringLiteral("lowsrc/") + name));
+        return out;
+    }
+};
+
+TEST_P(ConvertAsARun, SaysShowsAndWritesWhatTheRunDoes) {
+    const QString name = QStringLiteral("photo.jpg");
+    if (GetParam().photo) Put(name, GetParam().photo());
+    const Outcome alone = Alone(name);
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        const Outcome run = InARun(name, threads);
+        EXPECT_EQ(alone.failures, run.failures);
+        EXPECT_EQ(alone.shown, run.shown);
+        EXPECT_EQ(alone.ended, run.ended);
+        EXPECT_EQ(alone.thumbnail, run.thumbnail);
+    }
+    // Every message names the photo, or the path that leads to it.
+    for (const QString& message : alone.failures + QStringList(alone.ended)) {
+        if (message.isEmpty()) continue;
+        EXPECT_TRUE(message.contains(name)) << message.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photos, ConvertAsARun,
+    ::testing::Values(
+        PhotoCase{"Sound", [] { return MakePhoto({.width = 80, .height = 60}); }, 2},
+        PhotoCase{"Progressive", [] { return MakePhoto({.progressive = true}); }, 1},
+        PhotoCase{"FailsWhileDecoding", [] { return DamagedPhoto(128, 96); }, 2},
+        PhotoCase{"CutShort",
+                  [] { return fixtures::CutInFirstScan(MakePhoto({.width = 400, .height = 300})); },
+                  1},
+        PhotoCase{"EmptyAtFullSize", [] { return QByteArray(); }, 0},
+        PhotoCase{"EmptyReduced", [] { return QByteArray(); }, 3},
+        PhotoCase{"Text", [] { return QByteArray("shopping list\n"); }, 2},
+        PhotoCase{"TooLarge", [] { return fixtures::WithDimensions(MakePhoto({}), 65000, 65000); },
+                  0},
+        PhotoCase{"Missing", nullptr, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brovanta
