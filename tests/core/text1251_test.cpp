@@ -147,6 +147,7 @@ TEST(RawBytes, HalfOfAPairIsNoRawByte) {
 }
 
 struct ReferenceCase {
+    const char* name;
     const char16_t* text;
     const char* expected;
 };
@@ -158,16 +159,19 @@ TEST_P(PageReferences, UnmappableCharactersBecomeReferences) {
     EXPECT_EQ(ToWindows1251WithReferences(QString::fromUtf16(c.text)), QByteArray(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PageReferences,
-                         ::testing::Values(ReferenceCase{u"café.jpg", "caf&#233;.jpg"},
-                                           ReferenceCase{u"日本.jpg", "&#26085;&#26412;.jpg"},
-                                           ReferenceCase{u"\U0001F600.jpg", "&#128512;.jpg"},
-                                           ReferenceCase{u"Фото.jpg", "\xD4\xEE\xF2\xEE.jpg"},
-                                           ReferenceCase{u"plain", "plain"},
-                                           ReferenceCase{u"a\xDC98"
-                                                         u"b\xDCC0",
-                                                         "a\x98"
-                                                         "b\xC0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageReferences,
+    ::testing::Values(ReferenceCase{"Accented", u"café.jpg", "caf&#233;.jpg"},
+                      ReferenceCase{"Cjk", u"日本.jpg", "&#26085;&#26412;.jpg"},
+                      ReferenceCase{"Emoji", u"\U0001F600.jpg", "&#128512;.jpg"},
+                      ReferenceCase{"Cyrillic", u"Фото.jpg", "\xD4\xEE\xF2\xEE.jpg"},
+                      ReferenceCase{"Ascii", u"plain", "plain"},
+                      ReferenceCase{"RawBytes",
+                                    u"a\xDC98"
+                                    u"b\xDCC0",
+                                    "a\x98"
+                                    "b\xC0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, Windows1251WhenItFitsElseUtf8WithMark) {
     const QString cyr = QStringLiteral("Закат");

@@ -7,6 +7,7 @@
 
 #include "inifile.h"
 #include "qstringprint.h"
+#include "rownames.h"
 #include "text1251.h"
 
 using namespace brovanta;
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"1e3", std::nullopt}, IntegerCase{"12abc", std::nullopt},
                     IntegerCase{"abc", std::nullopt}, IntegerCase{"0xG", std::nullopt},
                     IntegerCase{"1 2", std::nullopt},
-                    IntegerCase{"\xd9\xa1\xd9\xa2", std::nullopt}));  // Arabic-Indic digits
+                    IntegerCase{"\xd9\xa1\xd9\xa2", std::nullopt}),  // Arabic-Indic digits
+    [](const testing::TestParamInfo<IntegerCase>& info) { return rowName(info.param.text); });
 
 TEST(IniFile, NamesMatchWithoutRegardToCaseAndTheFirstMatchWins) {
     IniFile ini(

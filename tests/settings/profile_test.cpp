@@ -19,6 +19,7 @@
 #include "permissions.h"
 #include "profile.h"
 #include "qstringprint.h"
+#include "rownames.h"
 #include "testfiles.h"
 #include "text1251.h"
 
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"imageadd=1", [](GallerySettings& s) { s.CaptionUnderImage = true; }},
         EntryCase{"usepodpis=1", [](GallerySettings& s) { s.UseCaptions = true; }},
         EntryCase{"MainWindowXPos=5", [](GallerySettings&) {}},
-        EntryCase{"Box1 =0", [](GallerySettings& s) { s.CenterTable = false; }}));
+        EntryCase{"Box1 =0", [](GallerySettings& s) { s.CenterTable = false; }}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return rowName(info.param.entry); });
 
 TEST_F(ProfileTest, LongValuesAreCutTo2047Characters) {
     ASSERT_TRUE(WriteBytes(path(), "[Parameters]\r\nStartText=" + QByteArray(5000, 'a') + "\r\n"));

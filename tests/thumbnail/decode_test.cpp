@@ -51,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledSize,
                                            SizeCase{1601, 1201, 0, 1601, 1201},
                                            SizeCase{1601, 1201, 1, 801, 601},
                                            SizeCase{1601, 1201, 2, 401, 301},
-                                           SizeCase{9, 7, 3, 2, 1}, SizeCase{1, 1, 3, 1, 1}));
+                                           SizeCase{9, 7, 3, 2, 1}, SizeCase{1, 1, 3, 1, 1}),
+                         [](const auto& info) {
+                             const SizeCase& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    "AtScale" + std::to_string(c.scale);
+                         });
 
 TEST(DecodePhoto, KeepsThePictureUprightWithoutOrientation) {
     const DecodedPhoto d = DecodePhoto(MakePhoto({.width = 64, .height = 32}), 1);
@@ -141,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{4, false, B, Y, R, G}, OrientationCase{5, false, R, B, G, Y},
                       OrientationCase{6, false, B, R, Y, G}, OrientationCase{7, false, Y, G, B, R},
                       OrientationCase{8, false, G, Y, R, B}, OrientationCase{6, true, B, R, Y, G},
-                      OrientationCase{8, true, G, Y, R, B}, OrientationCase{9, false, R, G, B, Y}));
+                      OrientationCase{8, true, G, Y, R, B}, OrientationCase{9, false, R, G, B, Y}),
+    [](const auto& info) {
+        return "Tag" + std::to_string(info.param.orientation) +
+               (info.param.bigEndian ? "BigEndian" : "");
+    });
 
 TEST(DecodePhoto, ATextFileIsNotAJpeg) {
     try {
@@ -178,7 +187,10 @@ TEST_P(Truncated, APhotoThatEndsEarlyStillGivesAWholePicture) {
     EXPECT_TRUE(ColourNear(*d.picture, 4, 4, fixtures::kTopLeft));
 }
 
-INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, Truncated, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, Truncated, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Progressive" : "Baseline");
+                         });
 
 // Breaks the scan header of the photo's last scan: its spectral selection runs past 63.
 QByteArray WithBadLastScan(const QByteArray& photo) {

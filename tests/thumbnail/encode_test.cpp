@@ -46,11 +46,14 @@ TEST_P(Progression, ThumbnailIsProgressiveExactlyWhenThePhotoIs) {
     for (int app = 0xE2; app <= 0xEF; ++app) EXPECT_FALSE(fixtures::HasMarker(thumb, app));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Progression,
-                         ::testing::Values(ProgressionCase{false, false},
-                                           ProgressionCase{true, false},
-                                           ProgressionCase{false, true},
-                                           ProgressionCase{true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Progression,
+    ::testing::Values(ProgressionCase{false, false}, ProgressionCase{true, false},
+                      ProgressionCase{false, true}, ProgressionCase{true, true}),
+    [](const auto& info) {
+        return std::string(info.param.progressive ? "Progressive" : "Baseline") +
+               (info.param.grey ? "Grey" : "Colour");
+    });
 
 class Quality : public ::testing::TestWithParam<int> {};
 
@@ -66,7 +69,8 @@ TEST_P(Quality, ExtremeQualitiesGiveValidBaselineFiles) {
     EXPECT_EQ(again.picture->width, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Extremes, Quality, ::testing::Values(1, 2, 85, 100));
+INSTANTIATE_TEST_SUITE_P(Extremes, Quality, ::testing::Values(1, 2, 85, 100),
+                         [](const auto& info) { return "Quality" + std::to_string(info.param); });
 
 TEST(EncodeThumbnail, KeepsTheColoursOfThePicture) {
     const QByteArray thumb = Thumbnail(MakePhoto({.width = 128, .height = 128}), 0, 90);
