@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The command-line run facing bad input, as a black box: a clear message on standard
 # error naming the culprit, exit status 1, and every file that was there left as it was.
+#   badinput_cli.sh BROVANTA input       damaged photos, files and links in the way
+#   badinput_cli.sh BROVANTA full-disk   a full disk: a small tmpfs, which takes the right
+#                                        to mount; without it the script exits 77, which
+#                                        CTest counts as a skip
 set -uo pipefail
 brovanta="$1"
+part="${2:-}"
 work="$(mktemp -d)"
 mounted=""
 cleanup() { [[ -n "$mounted" ]] && umount "$mounted" 2>/dev/null; rm -rf "$work"; }
@@ -30,6 +35,30 @@ fresh() {  # fresh FOLDER: two good photos and the page of an earlier run
     photo "$1/c.jpg" 32 32
     printf 'the page of an earlier run\r\n' >"$1/index.html"
 }
+
+case $part in
+    input) ;;
+    full-disk)
+        disk="$work/disk"
+        mkdir -p "$disk"
+        if ! mount -t tmpfs -o size=200k tmpfs "$disk" 2>"$work/err"; then
+            echo "cannot mount a tmpfs here: $(cat "$work/err")"
+            exit 77
+        fi
+        mounted="$disk"
+        fresh "$disk/photos"
+        dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
+        before="$(fingerprint "$disk/photos")"
+        check "a full disk ends the run (1)" test "$(status_of --generate "$disk/photos")" = 1
+        check "... saying so" grep -q "No space left" "$work/err"
+        check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$disk/photos")" = "$before"
+        rm "$disk/filler"
+        check "... and with room again the run works (0)" test "$(status_of --generate "$disk/photos" --yes)" = 0
+        echo "$((checks - failures)) passed, $failures failed"
+        exit $((failures == 0 ? 0 : 1))
+        ;;
+    *) echo "usage: badinput_cli.sh BROVANTA input|full-disk" >&2; exit 2 ;;
+esac
 
 photos="$work/photos"
 for kind in empty text png truncated bomb; do
@@ -60,24 +89,6 @@ check "a file named like the thumbnail folder ends the run (1)" \
     test "$(status_of --generate "$photos" --yes)" = 1
 check "... naming it" grep -q "lowsrc" "$work/err"
 check "... and the file is kept" test "$(fingerprint "$photos")" = "$before"
-
-# A full disk: a small tmpfs where mounting is allowed (as root), else skipped.
-disk="$work/disk"
-mkdir -p "$disk"
-if mount -t tmpfs -o size=200k tmpfs "$disk" 2>/dev/null; then
-    mounted="$disk"
-    fresh "$disk/photos"
-    dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
-    before="$(fingerprint "$disk/photos")"
-    check "a full disk ends the run (1)" test "$(status_of --generate "$disk/photos")" = 1
-    check "... saying so" grep -q "No space left" "$work/err"
-    check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$disk/photos")" = "$before"
-    rm "$disk/filler"
-    check "... and with room again the run works (0)" test "$(status_of --generate "$disk/photos" --yes)" = 0
-    umount "$disk" && mounted=""
-else
-    echo "skip full disk: cannot mount a tmpfs here"
-fi
 
 # Links planted in a folder from someone else's archive: nothing outside the photo
 # folder is ever written. A link at a file's name gives way to the file; a thumbnail

@@ -3,18 +3,20 @@
 // folder should be. Each ends with a message naming the path; nothing that was there
 // before is lost, and the next run works once the cause is gone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "permissions.h"
 #include "profile.h"
 
 using namespace brovanta;
@@ -92,13 +94,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, VanishedPhoto, ::testing::Values(0, 1), [](const
 });
 
 TEST(UnreadablePhoto, EndsTheRunNamingIt) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions never block a read";
+    if (!RunsWherePermissionsHold()) return;
     QTemporaryDir dir;
     PhotoFolder f(dir.path());
     ASSERT_TRUE(QFile::setPermissions(f.path(QStringLiteral("b.jpg")), QFileDevice::Permissions()));
+    ASSERT_FALSE(QFile(f.path(QStringLiteral("b.jpg"))).open(QIODevice::ReadOnly))
+        << "a photo without read permission is still readable here";
+    const auto before = FilesUnder(dir.path(), {QStringLiteral("lowsrc")});
     RecordingView view;
     const QString message = f.FailureOf(view);
     EXPECT_TRUE(message.contains(f.path(QStringLiteral("b.jpg")))) << qPrintable(message);
+    EXPECT_EQ(FilesUnder(dir.path(), {QStringLiteral("lowsrc")}), before);
     QFile::setPermissions(f.path(QStringLiteral("b.jpg")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -196,12 +202,30 @@ TEST(FullDisk, PageNameLinkedToDevFull) {
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device was replaced";
 }
 
-TEST(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {
+// A photo folder the user may not write to: by its permission bits (as root, checked
+// without the capabilities that pass over them), or on a read-only file system.
+enum class ReadOnlyBy { PermissionBits, ReadOnlyMount };
+
+class ReadOnlyFolder : public ::testing::TestWithParam<ReadOnlyBy> {};
+
+TEST_P(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {
+    if (GetParam() == ReadOnlyBy::PermissionBits && !RunsWherePermissionsHold()) return;
     QTemporaryDir dir;
     PhotoFolder f(dir.path());
     const auto before = FilesUnder(dir.path());
-    ScopedMount mount = ScopedMount::ReadOnlyView(dir.path());
-    if (!mount.ok()) GTEST_SKIP() << qPrintable(mount.why());
+    std::optional<ScopedMount> mount;
+    if (GetParam() == ReadOnlyBy::ReadOnlyMount) {
+        mount.emplace(ScopedMount::ReadOnlyView(dir.path()));
+        if (!mount->ok()) GTEST_SKIP() << qPrintable(mount->why());
+    }
+    const QFileDevice::Permissions writable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(dir.path(), writable); });
+    if (GetParam() == ReadOnlyBy::PermissionBits) {
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), writable & ~QFileDevice::WriteOwner));
+    }
+    ASSERT_FALSE(QDir(dir.path()).mkdir(QStringLiteral("probe")))
+        << "the read-only folder is still writable here";
 
     RecordingView view;
     const QString message = f.FailureOf(view);
@@ -211,6 +235,14 @@ TEST(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {
     EXPECT_EQ(view.askedExistingFolder, 0) << "asked about a folder that is not there";
     EXPECT_EQ(FilesUnder(dir.path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ReadOnlyFolder,
+                         ::testing::Values(ReadOnlyBy::PermissionBits, ReadOnlyBy::ReadOnlyMount),
+                         [](const auto& info) {
+                             return std::string(info.param == ReadOnlyBy::PermissionBits
+                                                    ? "PermissionBits"
+                                                    : "ReadOnlyMount");
+                         });
 
 TEST(ThumbnailFolderTakenByAFile, EndsWithAMessageAndKeepsTheFile) {
     QTemporaryDir dir;

@@ -72,9 +72,14 @@ function fileNameOf(url) {
 
 // ---- Browser ----
 
+const chromiumPath = '/usr/bin/chromium';
+if (!fs.existsSync(chromiumPath)) {
+    console.error(`FAIL: no browser at ${chromiumPath} (scripts/setup installs chromium)`);
+    process.exit(1);
+}
 const userData = fs.mkdtempSync(path.join(root, 'chromium-'));
 const context = await chromium.launchPersistentContext(userData, {
-    executablePath: '/usr/bin/chromium',
+    executablePath: chromiumPath,
     headless: true,
     viewport: null,  // let the pop-up script size its own window
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
