@@ -3,55 +3,133 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include "failure.h"
+#include "filenames.h"
 
 namespace brovanta {
+namespace {
+
+QString ErrorText(int error) {
+    return qt_error_string(error);
+}
+
+struct CloseFd {
+    int fd;
+    ~CloseFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+RegularFileFacts FactsOf(const struct stat& st) {
+    return {static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
+}  // namespace
+
+std::optional<RegularFileFacts> RegularFile(const QString& path) {
+    struct stat st {};
+    // stat follows links: a link to a photo is a photo, a dangling one is nothing.
+    if (::stat(DiskName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return FactsOf(st);
+}
 
 bool IsRegularFile(const QString& path) {
-    QFileInfo info(path);
-    // QFileInfo::isFile follows links and is false for fifos, devices and sockets.
-    return info.exists() && info.isFile();
+    return RegularFile(path).has_value();
 }
 
 QString FileSizeText(const QDir& folder, const QString& name) {
-    QFileInfo info(folder, name);
-    if (!info.exists() || !info.isFile()) return {};
-    return QString::number(info.size());
+    const auto facts = RegularFile(folder.filePath(name));
+    return facts ? QString::number(facts->size) : QString();
 }
 
 QStringList ListPhotos(const QDir& folder, const QString& mask) {
-    // QDir::Files without QDir::System leaves out fifos, sockets, devices and
-    // dangling links; without QDir::Hidden it leaves out names starting with ".".
-    QStringList names = folder.entryList({mask}, QDir::Files | QDir::Readable, QDir::NoSort);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString& n) { return n.startsWith(u'.'); }),
-                names.end());
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        int byCase = a.compare(b, Qt::CaseInsensitive);
-        return byCase != 0 ? byCase < 0 : a < b;
+    const QByteArray folderPath = DiskName(folder.path());
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderPath.constData()), ::closedir);
+    if (!dir)
+        throw Failure(QStringLiteral("Cannot list the folder %1: %2")
+                          .arg(NameForMessage(folder.path()), ErrorText(errno)));
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+
+    struct Entry {
+        QString held;
+        QString shown;
+    };
+    std::vector<Entry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                throw Failure(QStringLiteral("Cannot list the folder %1: %2")
+                                  .arg(NameForMessage(folder.path()), ErrorText(errno)));
+            break;
+        }
+        // Names starting with "." are hidden; "." and ".." are among them.
+        if (entry->d_name[0] == '.') continue;
+        Entry e{NameFromDisk(entry->d_name), {}};
+        e.shown = DisplayName(e.held);
+        if (!pattern.match(e.shown).hasMatch()) continue;
+        // Fifos, sockets, devices and dangling links are system files; folders are no photos.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int byCase = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        if (byCase != 0) return byCase < 0;
+        return a.shown != b.shown ? a.shown < b.shown : a.held < b.held;
     });
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (Entry& e : entries) names.append(std::move(e.held));
     return names;
 }
 
 QByteArray ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (!IsRegularFile(path))
-        throw Failure(QStringLiteral("Cannot read %1: not a regular file").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    // Non-blocking, so that a fifo put in a photo's place never waits for a writer; the
+    // flag means nothing to a regular file.
+    const CloseFd file{::open(DiskName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0)
+        throw Failure(
+            QStringLiteral("Cannot open %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        throw Failure(
+            QStringLiteral("Cannot read %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw Failure(
+            QStringLiteral("Cannot read %1: not a regular file").arg(NameForMessage(path)));
+    // Read straight into the result; a file that grows meanwhile is read to its end.
+    QByteArray data(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size()) data.resize(data.size() * 2);
+        const ssize_t got = ::read(file.fd, data.data() + filled, data.size() - filled);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw Failure(
+                QStringLiteral("Cannot read %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+        }
+        filled += got;
+    }
+    data.truncate(filled);
     return data;
 }
 
@@ -61,8 +139,14 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(DiskName(path).toStdString());  // a photo's very name bytes
 #endif
+}
+
+// Qt's permission flags for a mode; the owner's bits count for the user as well.
+QFileDevice::Permissions PermissionsOf(mode_t mode) {
+    const int owner = (mode >> 6) & 7, group = (mode >> 3) & 7, other = mode & 7;
+    return QFileDevice::Permissions::fromInt((owner << 12) | (owner << 8) | (group << 4) | other);
 }
 
 QString SystemErrorText(int code) {
@@ -89,8 +173,12 @@ bool FileReplacement::open() {
     error_.clear();
     target_ = path_;
     keptPermissions_.reset();
+    // What stands at the name is looked at by its bytes: a thumbnail carries its photo's
+    // name, which need not be UTF-8.
+    struct stat at {};
+    const bool exists = ::lstat(DiskName(path_).constData(), &at) == 0;
     const QFileInfo name(path_);
-    if (name.isSymLink()) {
+    if (exists && S_ISLNK(at.st_mode)) {
         if (options_.followLink) {
             const QString leadsTo = name.canonicalFilePath();
             if (leadsTo.isEmpty())
@@ -102,10 +190,10 @@ bool FileReplacement::open() {
             keptPermissions_ = target.permissions();
         }
         // Otherwise the link gives way, and what it leads to keeps every byte.
-    } else if (name.exists()) {
-        if (name.isDir()) return fail(QStringLiteral("a folder of that name is in the way"));
-        if (!name.isFile()) return fail(QStringLiteral("it is not a regular file"));
-        keptPermissions_ = name.permissions();
+    } else if (exists) {
+        if (S_ISDIR(at.st_mode)) return fail(QStringLiteral("a folder of that name is in the way"));
+        if (!S_ISREG(at.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+        keptPermissions_ = PermissionsOf(at.st_mode);
     }
     // A rename would pass over a file that its owner made read-only; writing would not.
     if (keptPermissions_ && !QFileInfo(target_).isWritable())

@@ -10,6 +10,19 @@
 
 namespace brovanta {
 
+// Every function here takes names and paths as held text (filenames.h) and reaches the
+// disk with their exact bytes, so a name that is not UTF-8 is found like any other.
+
+// What the file system says of a regular file, or of the regular file a link leads to.
+struct RegularFileFacts {
+    qint64 size = 0;
+    qint64 lastWriteMSecs = 0;  // since the epoch
+};
+
+// The facts of `path` when it is a regular file or a link to one; nothing for fifos,
+// devices, sockets, folders, dangling links and missing files.
+std::optional<RegularFileFacts> RegularFile(const QString& path);
+
 // True for a regular file, or a link to one; fifos, devices, sockets, folders and
 // dangling links are never photos.
 bool IsRegularFile(const QString& path);
@@ -20,10 +33,12 @@ QString FileSizeText(const QDir& folder, const QString& name);
 
 // The folder's photos as the file list shows them: regular files whose names match
 // `mask` ("*.jpg" or "*.jpeg", without regard to case), hidden files left out,
-// sorted by name without regard to case.
+// sorted by name as shown, without regard to case. Read permission plays no part: a
+// photo that cannot be read is listed, and the run reports it. Throws Failure when
+// the folder cannot be read.
 QStringList ListPhotos(const QDir& folder, const QString& mask);
 
-// Reads a whole file; throws Failure with a message naming the path.
+// Reads a whole regular file; throws Failure with a message naming the path.
 QByteArray ReadWholeFile(const QString& path);
 
 struct ReplaceOptions {

@@ -8,6 +8,7 @@
 #include "captiontable.h"
 #include "conversionpipeline.h"
 #include "failure.h"
+#include "filenames.h"
 #include "galleryrunview.h"
 #include "popupscript.h"
 #include "thumbnail.h"
@@ -139,10 +140,16 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         snapshot.PhotoRecords.push_back(TakeRecord(folder, name));
     OrderPhotos(settings.SortMode, snapshot.PhotoNames, snapshot.PhotoRecords);
 
+    // A name that the page could not show as its own text ends the run at that photo:
+    // it is never left out without a word.
+    const QHash<QString, QString> withoutOwnText = NamesWithoutOwnText(snapshot.PhotoNames);
     const QString thumbDir = settings.ResultDir + u'/';
     RunConversions(folder, snapshot.PhotoNames, in.thumbnailScale, settings.JpegQuality,
                    ThreadCount(threads), [&](int i, ConvertedPhoto& photo) {
                        const QString& name = snapshot.PhotoNames[i];
+                       if (const auto why = withoutOwnText.constFind(name);
+                           why != withoutOwnText.constEnd())
+                           throw Failure(*why);
                        finishThumbnail(name, photo, folder.filePath(thumbDir + name), view);
                        view.StepProgress(i + 1);
                    });

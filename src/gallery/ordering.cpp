@@ -1,12 +1,13 @@
 #include "ordering.h"
 
 #include <QCollator>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
 #include <utility>
+
+#include "filenames.h"
+#include "files.h"
 
 namespace brovanta {
 namespace {
@@ -39,18 +40,18 @@ void SelectionOrder(Item& items, qsizetype n, bool greatestFirst, Compare compar
 }  // namespace
 
 MyType TakeRecord(const QDir& folder, const QString& name) {
-    QFileInfo info(folder, name);
     MyType record;
     record.FileName = name;
-    if (info.exists() && info.isFile())
-        record.Stamp = info.lastModified().toMSecsSinceEpoch();
+    if (const auto facts = RegularFile(folder.filePath(name))) record.Stamp = facts->lastWriteMSecs;
     return record;
 }
 
 void OrderByName(QStringList& names, bool greatestFirst) {
     const QCollator collator = NameCollator();
-    SelectionOrder(names, names.size(), greatestFirst,
-                   [&](const QString& a, const QString& b) { return collator.compare(a, b); });
+    // Names compare as they are shown: an old archive's name by its Windows-1251 reading.
+    SelectionOrder(names, names.size(), greatestFirst, [&](const QString& a, const QString& b) {
+        return collator.compare(DisplayName(a), DisplayName(b));
+    });
 }
 
 void OrderByStamp(std::vector<MyType>& records, bool greatestFirst) {
@@ -63,8 +64,12 @@ void OrderByStamp(std::vector<MyType>& records, bool greatestFirst) {
 
 void OrderPhotos(int sortMode, QStringList& photoNames, std::vector<MyType>& records) {
     switch (sortMode) {
-        case 1: OrderByName(photoNames, true); return;
-        case 2: OrderByName(photoNames, false); return;
+        case 1:
+            OrderByName(photoNames, true);
+            return;
+        case 2:
+            OrderByName(photoNames, false);
+            return;
         case 3:
         case 4: {
             OrderByStamp(records, sortMode == 3);
@@ -72,7 +77,8 @@ void OrderPhotos(int sortMode, QStringList& photoNames, std::vector<MyType>& rec
             for (qsizetype i = 0; i < n; ++i) photoNames[i] = records[i].FileName;
             return;
         }
-        default: return;  // 0, or no choice: the list's order stays
+        default:
+            return;  // 0, or no choice: the list's order stays
     }
 }
 

@@ -27,14 +27,31 @@ bool NeedsEscape(QChar c) {
     }
 }
 
+QString PercentByte(uint byte) {
+    return u'%' + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+}
+
 }  // namespace
 
 QString EscapeLinkPath(QStringView name) {
     QString out;
     out.reserve(name.size());
+    if (hasRawBytes(name)) {
+        // A name that is no UTF-8 goes into the link as its very bytes, every byte
+        // beyond ASCII percent-encoded, so the browser asks for that file whatever the
+        // page's code page.
+        for (const char byte : toUtf8Lossless(name)) {
+            const auto b = static_cast<uchar>(byte);
+            if (b >= 0x80 || NeedsEscape(QChar(char16_t(b))))
+                out += PercentByte(b);
+            else
+                out += QChar(char16_t(b));
+        }
+        return out;
+    }
     for (QChar c : name) {
         if (NeedsEscape(c))
-            out += u'%' + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+            out += PercentByte(c.unicode());
         else
             out += c;
     }

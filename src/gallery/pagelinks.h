@@ -7,7 +7,8 @@ namespace brovanta {
 
 // A file name as a relative URL path: the characters that would change the URL's
 // meaning, end the attribute or the script string, or make it a scheme ("javascript:")
-// are percent-encoded; letters, digits, Cyrillic and the like stay as they are.
+// are percent-encoded; letters, digits, Cyrillic and the like stay as they are. A name
+// whose bytes are not UTF-8 (filenames.h) has every byte beyond ASCII percent-encoded.
 QString EscapeLinkPath(QStringView name);
 
 // The name inside href="javascript:OpenPopUp('…','');". The browser percent-decodes a

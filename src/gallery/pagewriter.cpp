@@ -4,6 +4,7 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
 #include "pagelinks.h"
@@ -92,9 +93,12 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     QString size;
     if (s.ShowFileSize) size = SizeText(c.folder, photo, s.SizeInKilobytes);
     QByteArray sizeBytes = size.isEmpty() ? QByteArray() : Html(size) + ' ' + Html(s.SizePrefix);
+    // Links carry the name's bytes; where the name shows as text, and where captions
+    // are looked up, it is the name as people read it.
+    const QString shownName = DisplayName(photo);
     if (s.ShowFileName) {
         // The name reads first, then the size: Title="IMG_1.jpg  1234 Kb".
-        annotationValue = "=\"" + AttributeText(photo);
+        annotationValue = "=\"" + AttributeText(shownName);
         if (!sizeBytes.isEmpty()) annotationValue += "  " + sizeBytes;
         annotationValue += '"';
     } else if (!sizeBytes.isEmpty()) {
@@ -106,7 +110,7 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     if (s.UseCaptions) {
         // Every entry is looked at: the highest index that carries the name decides.
         for (int i = 0; i <= c.lastCaptionIndex; ++i) {
-            if (c.table.GetEntryName(i) != photo) continue;
+            if (c.table.GetEntryName(i) != shownName) continue;
             const QString caption = c.table.GetEntryCaption(i);
             if (s.CaptionsInTitle) {
                 annotationName.clear();

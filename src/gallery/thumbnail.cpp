@@ -2,6 +2,7 @@
 
 #include "exif.h"
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
 #include "jpegcodec.h"
@@ -55,9 +56,10 @@ ConvertedPhoto ConvertPhoto(const QDir& folder, const QString& name, int scale, 
         data = QByteArray();  // the photo is held once, and only while it decodes
         if (out.picture) out.jpeg = EncodeThumbnail(*out.picture, quality, out.multiScan);
     } catch (const Failure& failure) {
-        out.fatal = name + QStringLiteral(": ") + failure.message();
+        out.fatal = NameForMessage(name) + QStringLiteral(": ") + failure.message();
     } catch (const std::bad_alloc&) {
-        out.fatal = name + QStringLiteral(": not enough memory to convert this photo");
+        out.fatal =
+            NameForMessage(name) + QStringLiteral(": not enough memory to convert this photo");
     }
     return out;
 }
@@ -66,7 +68,7 @@ void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QStr
                      GalleryRunView& view) {
     if (!photo.fatal.isEmpty()) throw Failure(photo.fatal);
     if (!photo.decodeError.isEmpty())
-        view.ShowFailure(photoName + QStringLiteral(": ") + photo.decodeError);
+        view.ShowFailure(NameForMessage(photoName) + QStringLiteral(": ") + photo.decodeError);
     view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
     photo.picture.reset();  // one picture at a time while thumbnails are written
     WriteThumbnailFile(thumbPath, photo.jpeg);
@@ -83,11 +85,11 @@ void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {
     // written where it leads. Thumbnails can always be made again: not synced one by one.
     FileReplacement file(path, {.syncToDisk = false});
     if (!file.open())
-        throw Failure(
-            QStringLiteral("Cannot create the thumbnail %1: %2").arg(path, file.errorString()));
+        throw Failure(QStringLiteral("Cannot create the thumbnail %1: %2")
+                          .arg(NameForMessage(path), file.errorString()));
     if (!file.write(bytes) || !file.commit())
-        throw Failure(
-            QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, file.errorString()));
+        throw Failure(QStringLiteral("Cannot write the thumbnail %1: %2")
+                          .arg(NameForMessage(path), file.errorString()));
 }
 
 }  // namespace brovanta

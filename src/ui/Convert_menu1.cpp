@@ -10,6 +10,7 @@
 
 #include "Help.h"
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "folderbrowser.h"
 #include "guirunview.h"
@@ -149,9 +150,10 @@ int TForm1::PhotoCount() const {
     return FileListBox1->count();
 }
 
+// Entries show a name as people read it and keep the name that reaches the file.
 QString TForm1::PhotoName(int index) const {
     const QListWidgetItem* item = FileListBox1->item(index);
-    return item ? item->text() : QString();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 int TForm1::SelectedIndex() const {
@@ -169,7 +171,7 @@ QPoint TForm1::WindowPos() const {
 
 QStringList TForm1::PhotoList() const {
     QStringList names;
-    for (int i = 0; i < FileListBox1->count(); ++i) names.append(FileListBox1->item(i)->text());
+    for (int i = 0; i < FileListBox1->count(); ++i) names.append(PhotoName(i));
     return names;
 }
 
@@ -217,8 +219,15 @@ void TForm1::RefillFileList() {
         QSignalBlocker blocker(FileListBox1);
         FileListBox1->clear();
         const QString mask = FilterComboBox1->currentData().toString();
-        for (const QString& name : ListPhotos(QDir(folder_), mask)) {
-            auto* item = new QListWidgetItem(name);
+        QStringList names;
+        try {
+            names = ListPhotos(QDir(folder_), mask);
+        } catch (const Failure&) {
+            // A folder that cannot be read lists nothing; opening one is refused with a message.
+        }
+        for (const QString& name : names) {
+            auto* item = new QListWidgetItem(DisplayName(name));
+            item->setData(Qt::UserRole, name);
             item->setSizeHint(QSize(0, kRowHeight));
             FileListBox1->addItem(item);
         }

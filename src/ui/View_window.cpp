@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "program.h"
 #include "thumbnail.h"
@@ -111,7 +112,7 @@ QString TViewForm::SelectedName() const {
 }
 
 void TViewForm::SetNameText(const QString& name) {
-    namePanel_->setText(QStringLiteral("Имя файла: ") + name);
+    namePanel_->setText(QStringLiteral("Имя файла: ") + DisplayName(name));
 }
 
 void TViewForm::SetSizeText(const QString& name) {

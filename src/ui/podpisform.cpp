@@ -18,6 +18,7 @@
 
 #include "failure.h"
 #include "filedialogs.h"
+#include "filenames.h"
 #include "files.h"
 #include "thumbnail.h"
 
@@ -202,7 +203,8 @@ void Tpodpis_form::showEvent(QShowEvent* event) {
 
 void Tpodpis_form::StoreCaption() {
     if (position_ < 1 || position_ > PhotoCount()) return;
-    captions_.StoreEntry(position_, photos_.PhotoName(position_ - 1), memo1->text());
+    // The page looks captions up by the name as people read it.
+    captions_.StoreEntry(position_, DisplayName(photos_.PhotoName(position_ - 1)), memo1->text());
 }
 
 void Tpodpis_form::ShowPosition() {

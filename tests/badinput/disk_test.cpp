@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
+#include "files.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "permissions.h"
@@ -93,20 +95,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, VanishedPhoto, ::testing::Values(0, 1), [](const
     return std::string(info.param == 0 ? "Removed" : "FolderInItsPlace");
 });
 
+// A photo that cannot be read is listed like any other; the run ends at it with its
+// name and the reason, the photo before it keeps its thumbnail, and no page is written.
 TEST(UnreadablePhoto, EndsTheRunNamingIt) {
     if (!RunsWherePermissionsHold()) return;
     QTemporaryDir dir;
     PhotoFolder f(dir.path());
-    ASSERT_TRUE(QFile::setPermissions(f.path(QStringLiteral("b.jpg")), QFileDevice::Permissions()));
-    ASSERT_FALSE(QFile(f.path(QStringLiteral("b.jpg"))).open(QIODevice::ReadOnly))
+    const QString unreadable = f.path(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+    ASSERT_FALSE(QFile(unreadable).open(QIODevice::ReadOnly))
         << "a photo without read permission is still readable here";
+    f.in.photoList = ListPhotos(f.in.folder, QStringLiteral("*.jpg"));
+    EXPECT_EQ(f.in.photoList, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                           QStringLiteral("c.jpg")}));
     const auto before = FilesUnder(dir.path(), {QStringLiteral("lowsrc")});
     RecordingView view;
-    const QString message = f.FailureOf(view);
-    EXPECT_TRUE(message.contains(f.path(QStringLiteral("b.jpg")))) << qPrintable(message);
+    EXPECT_EQ(f.FailureOf(view),
+              QStringLiteral("Cannot open %1: Permission denied").arg(unreadable));
     EXPECT_EQ(FilesUnder(dir.path(), {QStringLiteral("lowsrc")}), before);
-    QFile::setPermissions(f.path(QStringLiteral("b.jpg")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("lowsrc/a.jpg"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("lowsrc/b.jpg"))));
+    EXPECT_EQ(ReadBytes(f.path(QStringLiteral("index.html"))),
+              QByteArray("the page of an earlier run\r\n"));
+    QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST(FullDisk, WhileThumbnailsAreWritten) {

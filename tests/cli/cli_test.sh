@@ -104,5 +104,63 @@ check "--captions (0)" test "$(status_of "$brovanta" --generate "$photos" --yes 
 check "... the caption is on the page" grep -q "Sunset over the bay" "$photos/index.html"
 check "a missing captions file fails (1)" test "$(status_of "$brovanta" --generate "$photos" --yes --captions "$work/none.of")" = 1
 
+# A photo that cannot be read is listed and ends the run with its name, also for root:
+# the run goes without the two capabilities that let root pass permission bits.
+where_permissions_bind() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --bounding-set -dac_override,-dac_read_search \
+                --inh-caps -dac_override,-dac_read_search "$@"
+    else
+        "$@"
+    fi
+}
+locked="$work/locked"
+mkdir -p "$locked"
+photo "$locked/a.jpg" 32 32
+photo "$locked/b.jpg" 32 32
+photo "$locked/c.jpg" 32 32
+chmod 000 "$locked/b.jpg"
+check "an unreadable photo fails the run (1)" \
+    test "$(status_of where_permissions_bind "$brovanta" --generate "$locked")" = 1
+check "... naming it and why" grep -qF "Cannot open $locked/b.jpg: Permission denied" "$work/err"
+check "... after the photo before it, with no page" \
+    test -s "$locked/lowsrc/a.jpg" -a ! -e "$locked/lowsrc/b.jpg" -a ! -e "$locked/index.html"
+chmod 644 "$locked/b.jpg"
+
+# Names from an old archive: Windows-1251 bytes, no UTF-8. The thumbnail has the same
+# bytes, the link percent-encodes them, and the title reads them as Windows-1251 (in a
+# Windows-1251 page, the very bytes again).
+privet=$'\xcf\xf0\xe8\xe2\xe5\xf2.jpg'
+archive="$work/archive"
+mkdir -p "$archive"
+photo "$archive/a.jpg" 32 32
+photo "$archive/$privet" 48 32
+printf '[Parameters]\r\nBox5=1\r\nBox6=0\r\nBox7=1\r\nBox10=0\r\n' >"$work/names.ini"
+check "a Windows-1251 name is converted (0)" \
+    test "$(status_of "$brovanta" --generate "$archive" --profile "$work/names.ini")" = 0
+check "... its thumbnail under the same bytes" test -s "$archive/lowsrc/$privet"
+check "... and nothing else beside the other thumbnail" \
+    test "$(ls -A "$archive/lowsrc" | wc -l)" = 2
+check "... linked by its bytes" env LC_ALL=C grep -qaF 'href="%CF%F0%E8%E2%E5%F2.jpg"' "$archive/index.html"
+check "... its thumbnail too" env LC_ALL=C grep -qaF 'src="lowsrc/%CF%F0%E8%E2%E5%F2.jpg"' "$archive/index.html"
+check "... titled as it reads" env LC_ALL=C grep -qaF "Title=\"$privet\"" "$archive/index.html"
+
+# A name whose text would not be its own ends the run at that photo, naming it.
+undefined="$work/undefined"
+mkdir -p "$undefined"
+photo "$undefined/a.jpg" 32 32
+photo "$undefined/"$'\xcf\xf0\x98.jpg' 32 32
+check "a name with byte 98 that is no character fails the run (1)" \
+    test "$(status_of "$brovanta" --generate "$undefined")" = 1
+check "... naming it with the byte as \\x98" grep -qF 'Пр\x98.jpg' "$work/err"
+check "... with no page" test ! -e "$undefined/index.html"
+twins="$work/twins"
+mkdir -p "$twins"
+photo "$twins/$privet" 32 32
+photo "$twins/Привет.jpg" 32 32
+check "a name that reads as another photo's fails the run (1)" \
+    test "$(status_of "$brovanta" --generate "$twins")" = 1
+check "... naming both" grep -qF '\xCF\xF0\xE8\xE2\xE5\xF2.jpg reads in Windows-1251 as Привет.jpg' "$work/err"
+
 if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"

@@ -11,8 +11,10 @@
 #include <csignal>
 
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "permissions.h"
+#include "qstringprint.h"
 #include "testfiles.h"
 
 using namespace brovanta;
@@ -32,12 +34,15 @@ TEST(ListPhotos, MaskHiddenSpecialAndOrder) {
         Touch(dir, QString::fromUtf8(n));
     ASSERT_TRUE(dir.mkdir(QStringLiteral("folder.jpg")));
     ASSERT_EQ(mkfifo(dir.filePath(QStringLiteral("pipe.jpg")).toLocal8Bit().constData(), 0600), 0);
-    ASSERT_EQ(symlink("missing", dir.filePath(QStringLiteral("dangling.jpg")).toLocal8Bit().constData()), 0);
-    ASSERT_EQ(symlink("b.jpg", dir.filePath(QStringLiteral("link.jpg")).toLocal8Bit().constData()), 0);
+    ASSERT_EQ(
+        symlink("missing", dir.filePath(QStringLiteral("dangling.jpg")).toLocal8Bit().constData()),
+        0);
+    ASSERT_EQ(symlink("b.jpg", dir.filePath(QStringLiteral("link.jpg")).toLocal8Bit().constData()),
+              0);
 
     EXPECT_EQ(ListPhotos(dir, QStringLiteral("*.jpg")),
-              QStringList({QStringLiteral("A.JPG"), QStringLiteral("a1.jpg"), QStringLiteral("b.jpg"),
-                           QStringLiteral("link.jpg")}));
+              QStringList({QStringLiteral("A.JPG"), QStringLiteral("a1.jpg"),
+                           QStringLiteral("b.jpg"), QStringLiteral("link.jpg")}));
     EXPECT_EQ(ListPhotos(dir, QStringLiteral("*.jpeg")), QStringList({QStringLiteral("c.jpeg")}));
 }
 
@@ -59,6 +64,103 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
     EXPECT_THROW(ReadWholeFile(dir.filePath(QStringLiteral("missing.jpg"))), Failure);
     Touch(dir, QStringLiteral("ok.jpg"), "abc");
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("ok.jpg"))), QByteArray("abc"));
+    // A fifo in a photo's place is refused at once, never waited on for a writer.
+    ASSERT_EQ(mkfifo(dir.filePath(QStringLiteral("pipe.jpg")).toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(ReadWholeFile(dir.filePath(QStringLiteral("pipe.jpg"))), Failure);
+}
+
+// Only hidden and system files are left out: a photo that cannot be read is listed, and
+// reading it fails with the reason, as it will in the run.
+TEST(ListPhotos, ListsAPhotoThatCannotBeRead) {
+    if (!RunsWherePermissionsHold()) return;
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    Touch(dir, QStringLiteral("a.jpg"));
+    Touch(dir, QStringLiteral("b.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("b.jpg")), {}));
+    EXPECT_EQ(ListPhotos(dir, QStringLiteral("*.jpg")),
+              QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(FileSizeText(dir, QStringLiteral("b.jpg")), QStringLiteral("1"));
+    try {
+        ReadWholeFile(dir.filePath(QStringLiteral("b.jpg")));
+        ADD_FAILURE() << "b.jpg was read";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("Cannot open %1: Permission denied")
+                                         .arg(dir.filePath(QStringLiteral("b.jpg"))));
+    }
+}
+
+TEST(ListPhotos, AFolderThatCannotBeReadIsAFailure) {
+    if (!RunsWherePermissionsHold()) return;
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    Touch(dir, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(tmp.path(), QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_THROW(ListPhotos(dir, QStringLiteral("*.jpg")), Failure);
+    QFile::setPermissions(tmp.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+namespace {
+
+struct DiskNameCase {
+    const char* title;
+    const char* disk;   // the file's name as bytes
+    const char* shown;  // UTF-8
+};
+void PrintTo(const DiskNameCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class NamesOnDisk : public testing::TestWithParam<DiskNameCase> {};
+
+}  // namespace
+
+// Whatever its bytes, a photo is listed once, and its listed name reaches that very file.
+TEST_P(NamesOnDisk, ListedAndFoundByTheirBytes) {
+    const DiskNameCase& c = GetParam();
+    ScratchFolder tmp;
+    QDir dir(tmp.path());
+    const QByteArray disk(c.disk);
+    const QByteArray content = "photo " + disk;
+    ASSERT_TRUE(WriteBytesAtName(tmp.path(), disk, content));
+    Touch(dir, QStringLiteral("0.jpg"));
+
+    const QStringList listed = ListPhotos(dir, QStringLiteral("*.jpg"));
+    ASSERT_EQ(listed.size(), 2) << listed.join(u'|').toStdString();
+    const QString name = listed.last();
+    EXPECT_EQ(DiskName(name), disk);
+    EXPECT_EQ(DisplayName(name), QString::fromUtf8(c.shown));
+    EXPECT_EQ(FileSizeText(dir, name), QString::number(content.size()));
+    EXPECT_TRUE(IsRegularFile(dir.filePath(name)));
+    EXPECT_EQ(ReadWholeFile(dir.filePath(name)), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamesOnDisk,
+    testing::Values(
+        DiskNameCase{"Utf8Cyrillic", "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe.jpg", "Фото.jpg"},
+        DiskNameCase{"Windows1251", "\xcf\xf0\xe8\xe2\xe5\xf2.jpg", "Привет.jpg"},
+        DiskNameCase{"Windows1251UpperCaseExtension", "\xcf\xf0\xe8\xe2\xe5\xf2.JPG", "Привет.JPG"},
+        DiskNameCase{"Windows1251WithHostileCharacters",
+                     "it's \xb9"
+                     "1?#%.jpg",
+                     "it's №1?#%.jpg"},
+        DiskNameCase{"PatternCharacters", "a*\xe0[1].jpg", "a*а[1].jpg"},
+        DiskNameCase{"UndefinedByte", "\xcf\xf0\x98.jpg", "Пр\\x98.jpg"}),
+    [](const auto& info) { return info.param.title; });
+
+// The list reads in the order people see: an old archive's name by its Windows-1251
+// reading, among UTF-8 names, without regard to case.
+TEST(ListPhotos, SortsNamesAsTheyAreShown) {
+    ScratchFolder tmp;
+    for (const char* disk : {"\xc2.jpg", "\xd0\x91.jpg", "z.jpg", "\xe0.jpg"})
+        ASSERT_TRUE(WriteBytesAtName(tmp.path(), disk, "x"));
+    QStringList shown;
+    for (const QString& name : ListPhotos(QDir(tmp.path()), QStringLiteral("*.jpg")))
+        shown << DisplayName(name);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("z.jpg"), QStringLiteral("а.jpg"),
+                                  QStringLiteral("Б.jpg"), QStringLiteral("В.jpg")}));
 }
 
 // ---- Replacing a file under its name ----
