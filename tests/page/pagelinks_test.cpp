@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "filenames.h"
 #include "pagelinks.h"
 #include "pagewriter.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 struct LinkCase {
     const char* title;
-    const char* name;       // UTF-8
+    const char* name;       // the file name's bytes, as a rule UTF-8
     const char* link;       // href and src: Windows-1251 bytes
     const char* popupCall;  // inside OpenPopUp('…','')
 };
@@ -26,7 +27,7 @@ class LinkNames : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkNames, Escaped) {
     const LinkCase& c = GetParam();
-    const QString name = QString::fromUtf8(c.name);
+    const QString name = NameFromDisk(c.name);
     EXPECT_EQ(PageLinkName(name).toStdString(), c.link);
     EXPECT_EQ(PopupCallName(name).toStdString(), c.popupCall);
 }
@@ -56,7 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Space", "my photo.jpg", "my%20photo.jpg", "my%2520photo.jpg"},
         LinkCase{"Scheme", "javascript:alert(1).jpg", "javascript%3Aalert(1).jpg",
                  "javascript%253Aalert(1).jpg"},
-        LinkCase{"Controls", "a\tb\nc\x7f.jpg", "a%09b%0Ac%7F.jpg", "a%2509b%250Ac%257F.jpg"}),
+        LinkCase{"Controls", "a\tb\nc\x7f.jpg", "a%09b%0Ac%7F.jpg", "a%2509b%250Ac%257F.jpg"},
+        // An old archive's name, no UTF-8: its very bytes, percent-encoded.
+        LinkCase{"Windows1251", "\xcf\xf0\xe8\xe2\xe5\xf2.jpg", "%CF%F0%E8%E2%E5%F2.jpg",
+                 "%25CF%25F0%25E8%25E2%25E5%25F2.jpg"},
+        LinkCase{"Windows1251Hostile",
+                 "it's \xb9"
+                 "1#.jpg",
+                 "it%27s%20%B91%23.jpg", "it%2527s%2520%25B91%2523.jpg"},
+        LinkCase{"Utf8ThenAStrayByte", "\xd1\x84\xe0.jpg", "%D1%84%E0.jpg", "%25D1%2584%25E0.jpg"}),
     [](const auto& info) { return info.param.title; });
 
 TEST(LinkFolder, EachLevelEscaped) {

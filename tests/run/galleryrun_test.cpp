@@ -10,10 +10,12 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "files.h"
 #include "galleryrun.h"
 #include "galleryrunview.h"
 #include "jpegfixtures.h"
 #include "profile.h"
+#include "testfiles.h"
 
 using namespace brovanta;
 
@@ -385,5 +387,151 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"TimesDown", "SortMode=4", "b.jpg c.jpg A.jpg",
                                "A.jpg c.jpg b.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- Names whatever their bytes: an old archive's Windows-1251 names ----
+
+namespace {
+
+struct NameRunCase {
+    const char* label;
+    const char* disk;   // the photo's name bytes
+    const char* link;   // in href and src, as the page's bytes
+    const char* title;  // the file-name annotation, as the page's bytes
+};
+
+void PrintTo(const NameRunCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NamesThroughTheRun : public ::testing::TestWithParam<NameRunCase> {};
+
+RunInputs NamesRun(const QString& folder) {
+    RunInputs in;
+    in.folder = QDir(folder);
+    in.settings.UseScript = false;
+    in.settings.NewWindow = false;
+    in.settings.ShowFileName = true;
+    in.settings.SizeInTitle = true;
+    in.photoList = ListPhotos(in.folder, QStringLiteral("*.jpg"));
+    return in;
+}
+
+// Listed, converted into a thumbnail of the very same name bytes, linked by those bytes,
+// and annotated with the name as it reads.
+TEST_P(NamesThroughTheRun, ThumbnailLinkAndTitleKeepTheName) {
+    const NameRunCase& c = GetParam();
+    ScratchFolder tmp;
+    ASSERT_TRUE(WriteBytesAtName(tmp.path(), c.disk, SmallJpeg(40, 30)));
+    RunInputs in = NamesRun(tmp.path());
+    ASSERT_EQ(in.photoList.size(), 1);
+    CaptionTable table;
+    RecordingView view;
+    RunSnapshot snapshot;
+    EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 1), RunEnd::Finished)
+        << view.calls.join(u'\n').toStdString();
+    EXPECT_EQ(NamesIn(tmp.filePath(QStringLiteral("lowsrc"))), QList<QByteArray>{c.disk});
+    EXPECT_TRUE(
+        ReadBytesAtName(tmp.filePath(QStringLiteral("lowsrc")), c.disk).startsWith("\xff\xd8"));
+    const QByteArray page = ReadBytes(tmp.filePath(QStringLiteral("index.html")));
+    EXPECT_TRUE(page.contains("<A href=\"" + QByteArray(c.link) + "\">")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<img src=\"lowsrc/" + QByteArray(c.link) + "\" "))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("Title=\"" + QByteArray(c.title) + "\"></A>")) << page.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamesThroughTheRun,
+    ::testing::Values(
+        NameRunCase{"Ascii", "IMG_0001.jpg", "IMG_0001.jpg", "IMG_0001.jpg"},
+        NameRunCase{"Utf8Cyrillic", "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe.jpg", "\xd4\xee\xf2\xee.jpg",
+                    "\xd4\xee\xf2\xee.jpg"},
+        NameRunCase{"Utf8Accented", "caf\xc3\xa9.jpg", "caf&#233;.jpg", "caf&#233;.jpg"},
+        // Read as Windows-1251, an old archive's name is its own bytes in the page's code page.
+        NameRunCase{"Windows1251", "\xcf\xf0\xe8\xe2\xe5\xf2.jpg", "%CF%F0%E8%E2%E5%F2.jpg",
+                    "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"},
+        NameRunCase{"Windows1251WithHostileCharacters",
+                    "it's \"\xb9"
+                    "1\" <b>.jpg",
+                    "it%27s%20%22%B91%22%20%3Cb%3E.jpg",
+                    "it's &quot;\xb9"
+                    "1&quot; &lt;b&gt;.jpg"},
+        NameRunCase{"Utf8ThenAStrayByte", "\xd1\x84\xe0.jpg", "%D1%84%E0.jpg", "\xd1\x84\xe0.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Captions are looked up by the name as it reads: a description file names an old
+// archive's photo in Windows-1251, or in UTF-8 with its mark.
+TEST(NamesThroughTheRun, CaptionsFindAnOldArchivesPhoto) {
+    for (const QByteArray& description :
+         {QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2.jpg\r\n\xc7\xe0\xea\xe0\xf2\r\n"),
+          QByteArray("\xef\xbb\xbf\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg\r\n"
+                     "\xd0\x97\xd0\xb0\xd0\xba\xd0\xb0\xd1\x82\r\n")}) {
+        ScratchFolder tmp;
+        ASSERT_TRUE(
+            WriteBytesAtName(tmp.path(), "\xcf\xf0\xe8\xe2\xe5\xf2.jpg", SmallJpeg(40, 30)));
+        ASSERT_TRUE(WriteBytes(tmp.filePath(QStringLiteral("captions.of")), description));
+        RunInputs in = NamesRun(tmp.path());
+        in.settings.UseCaptions = true;
+        in.settings.CaptionsInTitle = true;
+        in.captions = {true, tmp.filePath(QStringLiteral("captions.of"))};
+        CaptionTable table;
+        RecordingView view;
+        RunSnapshot snapshot;
+        ASSERT_EQ(GenerateGallery(in, table, view, snapshot, 1), RunEnd::Finished);
+        const QByteArray page = ReadBytes(tmp.filePath(QStringLiteral("index.html")));
+        EXPECT_TRUE(page.contains("Title=\"\xc7\xe0\xea\xe0\xf2\"></A>")) << page.toStdString();
+    }
+}
+
+struct NameEndsRunCase {
+    const char* label;
+    std::vector<const char*> disk;       // the photos' name bytes
+    std::vector<const char*> converted;  // the thumbnails written before the run ended
+    const char* says;                    // UTF-8, a part of the failure's message
+};
+
+void PrintTo(const NameEndsRunCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NameWithoutTextOfItsOwn : public ::testing::TestWithParam<NameEndsRunCase> {};
+
+// A name that the page could not show as its own text ends the run at that photo,
+// naming it; never is it silently left out.
+TEST_P(NameWithoutTextOfItsOwn, EndsTheRunAtThatPhoto) {
+    const NameEndsRunCase& c = GetParam();
+    ScratchFolder tmp;
+    for (const char* name : c.disk)
+        ASSERT_TRUE(WriteBytesAtName(tmp.path(), name, SmallJpeg(40, 30)));
+    ASSERT_TRUE(WriteBytes(tmp.filePath(QStringLiteral("index.html")), "the old page"));
+    RunInputs in = NamesRun(tmp.path());
+    ASSERT_EQ(in.photoList.size(), qsizetype(c.disk.size()));
+    CaptionTable table;
+    RecordingView view;
+    RunSnapshot snapshot;
+    try {
+        GenerateGallery(in, table, view, snapshot, 2);
+        ADD_FAILURE() << "the run went through";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(QString::fromUtf8(c.says))) << failure.what();
+    }
+    QList<QByteArray> converted;
+    for (const char* name : c.converted) converted << name;
+    EXPECT_EQ(NamesIn(tmp.filePath(QStringLiteral("lowsrc"))), converted);
+    EXPECT_EQ(ReadBytes(tmp.filePath(QStringLiteral("index.html"))), QByteArray("the old page"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameWithoutTextOfItsOwn,
+    ::testing::Values(
+        NameEndsRunCase{
+            "UndefinedByte", {"a.jpg", "\xcf\xf0\x98.jpg", "\xff.jpg"}, {"a.jpg"}, "Пр\\x98.jpg"},
+        NameEndsRunCase{"ReadsAsAnotherPhotosName",
+                        {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",
+                         "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"},
+                        {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg"},
+                        "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg reads in Windows-1251 as Привет.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
