@@ -1,6 +1,8 @@
 // brovanta-samples [--hostile] FOLDER: draws a few distinct pictures and saves them as
-// JPEG photos, with ordinary names or with names that test the page's links.
+// JPEG photos, with ordinary names or with names that test the page's links (among them
+// an old archive's names, whose bytes are Windows-1251 and no UTF-8).
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -17,10 +19,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "filenames.h"
+
+using brovanta::DiskName;
+using brovanta::DisplayName;
+using brovanta::NameForMessage;
+using brovanta::NameFromDisk;
+
 namespace {
 
 struct Sample {
-    QString name;
+    QString name;  // as the program holds it (filenames.h)
     int width;
     int height;
     int scene;  // which picture to draw
@@ -166,21 +175,33 @@ std::vector<Sample> OrdinarySamples() {
 
 std::vector<Sample> HostileSamples() {
     const char* names[] = {
-        "it's.jpg",       "say \"cheese\".jpg",
-        "#1.jpg",         "100%.jpg",
-        "why?.jpg",       "salt&pepper.jpg",
-        "<b>bold<b>.jpg", "back\\slash.jpg",
-        "my photo.jpg",   "javascript:alert(1).jpg",
-        "Фото.jpg",       "café.jpg",
-        "日本.jpg",       "\xF0\x9F\x8C\x85 sunrise.jpg",
-        "%41%27.jpg",     "');alert(2);('.jpg",
+        "it's.jpg",
+        "say \"cheese\".jpg",
+        "#1.jpg",
+        "100%.jpg",
+        "why?.jpg",
+        "salt&pepper.jpg",
+        "<b>bold<b>.jpg",
+        "back\\slash.jpg",
+        "my photo.jpg",
+        "javascript:alert(1).jpg",
+        "Фото.jpg",
+        "café.jpg",
+        "日本.jpg",
+        "\xF0\x9F\x8C\x85 sunrise.jpg",
+        "%41%27.jpg",
+        "');alert(2);('.jpg",
+        // Windows-1251: "Привет.jpg" and "Город #2 it's.jpg".
+        "\xCF\xF0\xE8\xE2\xE5\xF2.jpg",
+        "\xC3\xEE\xF0\xEE\xE4 #2 it's.jpg",
     };
     std::vector<Sample> samples;
     int i = 0;
     for (const char* name : names) {
-        const QString n = QString::fromUtf8(name);
+        const QString n = NameFromDisk(name);
         // Sizes differ from photo to photo so that each link's target can be told apart.
-        samples.push_back({n, 400 + 16 * i, (i % 4 == 3) ? 520 + 8 * i : 300 + 8 * i, i, n});
+        samples.push_back(
+            {n, 400 + 16 * i, (i % 4 == 3) ? 520 + 8 * i : 300 + 8 * i, i, DisplayName(n)});
         ++i;
     }
     return samples;
@@ -214,9 +235,17 @@ int main(int argc, char** argv) {
     for (const Sample& s : hostile ? HostileSamples() : OrdinarySamples()) {
         QImage image(s.width, s.height, QImage::Format_RGB32);
         Draw(image, s.scene, s.label);
+        // Written by its bytes: Qt's own file names are UTF-8 only.
         const QString path = folder.filePath(s.name);
-        if (!image.save(path, "JPG", 90)) {
-            std::fprintf(stderr, "brovanta-samples: cannot write %s\n", qPrintable(path));
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        std::FILE* file =
+            image.save(&jpeg, "JPG", 90) ? std::fopen(DiskName(path).constData(), "wb") : nullptr;
+        const bool written = file && std::fwrite(jpeg.data().constData(), 1, jpeg.data().size(),
+                                                 file) == size_t(jpeg.data().size());
+        if (!file || std::fclose(file) != 0 || !written) {
+            std::fprintf(stderr, "brovanta-samples: cannot write %s\n",
+                         NameForMessage(path).toUtf8().constData());
             return 1;
         }
     }

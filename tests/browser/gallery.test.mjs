@@ -46,6 +46,32 @@ function jpegSize(file) {
     throw new Error(`no frame header in ${file}`);
 }
 
+// A file name is bytes, not always UTF-8 (an old archive's names are Windows-1251): photos
+// are told apart by their names' bytes in hex, and shown as the program reads them.
+function shownName(bytes) {
+    try {
+        return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch {
+        return new TextDecoder('windows-1251').decode(bytes);
+    }
+}
+
+// The bytes that a URL's path segment names: escapes as the bytes they stand for.
+function segmentBytes(segment) {
+    const bytes = [];
+    for (let k = 0; k < segment.length;) {
+        if (segment[k] === '%' && /^[0-9A-Fa-f]{2}$/.test(segment.substr(k + 1, 2))) {
+            bytes.push(parseInt(segment.substr(k + 1, 2), 16));
+            k += 3;
+        } else {
+            const c = String.fromCodePoint(segment.codePointAt(k));
+            bytes.push(...Buffer.from(c));
+            k += c.length;
+        }
+    }
+    return Buffer.from(bytes);
+}
+
 // Makes photos, a profile and the gallery in a fresh folder; returns what the page should show.
 function makeGallery(name, { hostile, useScript, newWindow }) {
     const folder = path.join(root, name);
@@ -56,18 +82,22 @@ function makeGallery(name, { hostile, useScript, newWindow }) {
     const env = { ...process.env, XDG_CONFIG_HOME: path.join(root, 'config'), QT_QPA_PLATFORM: 'offscreen' };
     execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2'],
         { env, stdio: ['ignore', 'inherit', 'inherit'] });
-    const photos = new Map();
-    for (const file of fs.readdirSync(folder))
-        if (file.toLowerCase().endsWith('.jpg')) photos.set(file, jpegSize(path.join(folder, file)));
+    const photos = new Map();  // by the hex of the name's bytes
+    for (const file of fs.readdirSync(folder, { encoding: 'buffer' })) {
+        if (!file.toString('latin1').toLowerCase().endsWith('.jpg')) continue;
+        const size = jpegSize(Buffer.concat([Buffer.from(folder + '/'), file]));
+        photos.set(file.toString('hex'), { ...size, shown: shownName(file) });
+    }
     return { folder, photos, url: pathToFileURL(path.join(folder, 'index.html')).href };
 }
 
-// The file name a resolved file:// URL points at, or a note of what else it is.
+// The file name a resolved file:// URL points at, as the hex of its bytes, or a note of
+// what else it is.
 function fileNameOf(url) {
     const u = new URL(url);
     if (u.protocol !== 'file:') return `<${u.protocol} URL>`;
     if (u.search || u.hash) return `<URL with query or fragment: ${url}>`;
-    return decodeURIComponent(u.pathname.split('/').pop());
+    return segmentBytes(u.pathname.split('/').pop()).toString('hex');
 }
 
 // ---- Browser ----
@@ -120,15 +150,17 @@ async function openGallery(gallery, label) {
         const name = fileNameOf(cell.src);
         const photo = gallery.photos.get(name);
         check(photo, `${label}: thumbnail ${cell.src} is no listed photo (${name})`);
-        check(!seen.has(name), `${label}: ${name} shown twice`);
-        seen.add(name);
         if (!photo) continue;
+        check(!seen.has(name), `${label}: ${photo.shown} shown twice`);
+        seen.add(name);
         check(cell.complete && cell.naturalWidth === Math.ceil(photo.width / 4) &&
             cell.naturalHeight === Math.ceil(photo.height / 4),
-            `${label}: thumbnail of ${name} is ${cell.naturalWidth}x${cell.naturalHeight}, ` +
+            `${label}: thumbnail of ${photo.shown} is ${cell.naturalWidth}x${cell.naturalHeight}, ` +
             `photo ${photo.width}x${photo.height}`);
-        check(cell.title.startsWith(name), `${label}: title of ${name} reads "${cell.title}"`);
+        // The title reads the name as the program shows it: an old archive's as Windows-1251.
+        check(cell.title.startsWith(photo.shown), `${label}: title of ${photo.shown} reads "${cell.title}"`);
         cell.name = name;
+        cell.shown = photo.shown;
     }
     return { page, cells };
 }
@@ -145,7 +177,7 @@ async function checkPopups(gallery, label, shotName) {
         const expected = cells[i].name;
         if (!expected) continue;
         const photo = gallery.photos.get(expected);
-        check(cells[i].href.startsWith('javascript:OpenPopUp('), `${label}: link of ${expected} is ${cells[i].href}`);
+        check(cells[i].href.startsWith('javascript:OpenPopUp('), `${label}: link of ${cells[i].shown} is ${cells[i].href}`);
         const pagesBefore = context.pages().length;
         if (!popup) {
             [popup] = await Promise.all([context.waitForEvent('page'), links[i].click()]);
@@ -156,15 +188,25 @@ async function checkPopups(gallery, label, shotName) {
         // The pop-up shows the photo at full size and then fits its window to it.
         const shown = await popup.waitForFunction((want) => {
             const img = document.images.img;
-            return img && img.complete && img.naturalWidth > 0 && img.src.length > 0 &&
-                decodeURIComponent(new URL(img.src).pathname.split('/').pop()) === want &&
+            if (!img || !img.complete || img.naturalWidth === 0 || img.src.length === 0) return false;
+            // The bytes the picture's file name has, in hex (escapes as their bytes).
+            const segment = new URL(img.src).pathname.split('/').pop();
+            let hex = '';
+            for (let k = 0; k < segment.length;) {
+                const escape = segment[k] === '%' && /^[0-9A-Fa-f]{2}$/.test(segment.substr(k + 1, 2));
+                const bytes = escape ? [parseInt(segment.substr(k + 1, 2), 16)]
+                    : new TextEncoder().encode(String.fromCodePoint(segment.codePointAt(k)));
+                for (const b of bytes) hex += b.toString(16).padStart(2, '0');
+                k += escape ? 3 : String.fromCodePoint(segment.codePointAt(k)).length;
+            }
+            return hex === want &&
                 { src: img.src, w: img.naturalWidth, h: img.naturalHeight, width: img.width,
                   outerWidth: window.outerWidth, outerHeight: window.outerHeight,
                   innerWidth: window.innerWidth, innerHeight: window.innerHeight,
                   availWidth: screen.availWidth, availHeight: screen.availHeight,
                   name: window.name, background: getComputedStyle(document.body).backgroundColor };
         }, expected, { timeout: 5000 }).then((h) => h.jsonValue()).catch(() => null);
-        check(shown, `${label}: the pop-up did not show ${expected}`);
+        check(shown, `${label}: the pop-up did not show ${cells[i].shown}`);
         if (!shown) continue;
         check(shown.name === 'popupWin', `${label}: pop-up window named "${shown.name}"`);
         check(shown.background === 'rgb(0, 0, 0)', `${label}: pop-up background ${shown.background}`);
@@ -182,9 +224,9 @@ async function checkPopups(gallery, label, shotName) {
             want, { timeout: 3000 }).then((h) => h.jsonValue())
             .catch(async () => popup.evaluate(() => [window.outerWidth, window.outerHeight]));
         check(size[0] === want[0] && size[1] === want[1],
-            `${label}: pop-up for ${expected} is ${size[0]}x${size[1]}, expected ${want[0]}x${want[1]}`);
+            `${label}: pop-up for ${cells[i].shown} is ${size[0]}x${size[1]}, expected ${want[0]}x${want[1]}`);
         if (i === 0) {
-            console.log(`${label}: pop-up for ${expected} (${photo.width}x${photo.height}): outer ` +
+            console.log(`${label}: pop-up for ${cells[i].shown} (${photo.width}x${photo.height}): outer ` +
                 `${size[0]}x${size[1]}, inner ${shown.innerWidth}x${shown.innerHeight}, ` +
                 `screen available ${shown.availWidth}x${shown.availHeight}`);
             await popup.screenshot({ path: path.join(shotFolder, `${shotName}-popup.png`) });
@@ -211,16 +253,16 @@ async function checkNewTabs(gallery, label, shotName) {
         const expected = cells[i].name;
         if (!expected) continue;
         const photo = gallery.photos.get(expected);
-        check(cells[i].target === '_blank', `${label}: link of ${expected} has target "${cells[i].target}"`);
+        check(cells[i].target === '_blank', `${label}: link of ${cells[i].shown} has target "${cells[i].target}"`);
         check(fileNameOf(cells[i].resolvedHref) === expected,
-            `${label}: link of ${expected} points at ${cells[i].resolvedHref}`);
+            `${label}: link of ${cells[i].shown} points at ${cells[i].resolvedHref}`);
         const [tab] = await Promise.all([context.waitForEvent('page'), links[i].click()]);
         await tab.waitForLoadState('load');
-        check(fileNameOf(tab.url()) === expected, `${label}: the tab for ${expected} shows ${tab.url()}`);
+        check(fileNameOf(tab.url()) === expected, `${label}: the tab for ${cells[i].shown} shows ${tab.url()}`);
         const natural = await tab.evaluate(() => document.images.length === 1 &&
             [document.images[0].naturalWidth, document.images[0].naturalHeight]);
         check(natural && natural[0] === photo.width && natural[1] === photo.height,
-            `${label}: the tab for ${expected} shows a picture of ${natural}`);
+            `${label}: the tab for ${cells[i].shown} shows a picture of ${natural}`);
         await tab.close();
     }
     await page.close();
