@@ -67,6 +67,22 @@ printf '[Parameters]\r\nResultDir=../escape\r\n' >"$work/evil.ini"
 check "ResultDir with .. is refused (1)" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/evil.ini")" = 1
 check "... and nothing is created outside" test ! -e "$work/escape"
 
+# The page name matters only when a page is written: a thumbnails-only run goes through
+# whatever it says, a run that writes the page refuses it.
+for name in "" "a/b" ".."; do
+    mkdir -p "$work/nohtml" && rm -rf "$work/nohtml"/* && cp "$photos/a.jpg" "$work/nohtml/"
+    printf '[Parameters]\r\nBox11=1\r\nResultName=%s\r\n' "$name" >"$work/nohtml.ini"
+    check "thumbnails only, page name '$name': the run succeeds (0)" \
+        test "$(status_of "$brovanta" --generate "$work/nohtml" --yes --profile "$work/nohtml.ini")" = 0
+    check "... and writes the thumbnails" test -s "$work/nohtml/lowsrc/a.jpg"
+    rm -rf "$work/nohtml/lowsrc"
+    printf '[Parameters]\r\nBox11=0\r\nResultName=%s\r\n' "$name" >"$work/nohtml.ini"
+    check "with a page, page name '$name' is refused (1)" \
+        test "$(status_of "$brovanta" --generate "$work/nohtml" --yes --profile "$work/nohtml.ini")" = 1
+    check "... naming it" grep -q "page name" "$work/err"
+    check "... before writing anything" test ! -e "$work/nohtml/lowsrc"
+done
+
 # A photo that is not a JPEG ends the run.
 bad="$work/bad"
 mkdir -p "$bad"
