@@ -7,37 +7,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "galleryrunview.h"
+#include "recordingview.h"
 #include "testfiles.h"
 
 namespace brovanta::badinput {
-
-// Records everything a run tells the user, in order.
-class RecordingView : public GalleryRunView {
-public:
-    bool answerExistingFolder = true;
-    QStringList failures;  // ShowFailure
-    QStringList notices;   // ShowNotice
-    int shownPhotos = 0;
-    int steps = 0;
-    bool ended = false;
-
-    int askedExistingFolder = 0;
-
-    bool ConfirmExistingFolder() override {
-        ++askedExistingFolder;
-        return answerExistingFolder;
-    }
-    void BeginProgress(int) override {}
-    void ShowCurrentPhoto(const Picture*) override { ++shownPhotos; }
-    void StepProgress(int done) override { steps = done; }
-    void EndProgress() override { ended = true; }
-    void ShowInfo(const QString&, const QString&) override {}
-    void ShowNotice(const QString& text) override { notices << text; }
-    void ShowFailure(const QString& text) override { failures << text; }
-    bool AskViewResult() override { return false; }
-    void OpenDocument(const QString&) override {}
-};
 
 // A PNG header and a little more: what a PNG renamed to .jpg starts with.
 QByteArray PngBytes();

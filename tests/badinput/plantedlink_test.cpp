@@ -94,7 +94,7 @@ TEST_P(PlantedLink, NothingOutsideThePhotoFolderChanges) {
         EXPECT_TRUE(failure.contains(home.canonicalPath()))
             << "where it leads: " << qPrintable(failure);
         EXPECT_EQ(view.askedExistingFolder, 0) << "asked before refusing";
-        EXPECT_EQ(view.shownPhotos, 0);
+        EXPECT_TRUE(view.shown.empty());
         EXPECT_FALSE(QFileInfo::exists(photos.filePath(Q("index.html"))));
     } else {
         EXPECT_EQ(end, RunEnd::Finished) << qPrintable(failure);

@@ -5,16 +5,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <csignal>
 #include <ostream>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "captiontable.h"
 #include "failure.h"
+#include "filesizelimit.h"
 #include "qstringprint.h"
 #include "testfiles.h"
 #include "text1251.h"
@@ -265,21 +264,17 @@ TEST_F(CaptionFileTest, FailedSaveLeavesTheOldFileWhole) {
     const QByteArray before = ReadBytes(path());
     table.StoreEntry(11, S("big.jpg"), QString(4000, u'x'));
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        table.SaveDescriptionFile(path(), 11);
-    } catch (const Failure& failure) {
-        failed = true;
-        EXPECT_TRUE(failure.message().contains(path()));
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        try {
+            table.SaveDescriptionFile(path(), 11);
+        } catch (const Failure& failure) {
+            failed = true;
+            EXPECT_TRUE(failure.message().contains(path()));
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(ReadBytes(path()), before);

@@ -4,15 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "filesizelimit.h"
 #include "permissions.h"
 #include "qstringprint.h"
 #include "testfiles.h"
@@ -339,21 +337,15 @@ TEST(Replacing, FailedOrAbandonedWriteKeepsTheOldFile) {
     const QString name = dir.filePath(Q("index.html"));
     ASSERT_TRUE(WriteBytes(name, "the old page"));
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool wrote = false;
     QString why;
     {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.ok());
         FileReplacement file(name);
         wrote = file.open() && file.write(QByteArray(5000, 'x')) && file.commit();
         why = file.errorString();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(wrote);
     EXPECT_TRUE(why.contains(Q("large"))) << qPrintable(why);  // "File too large"
 

@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "pagewriter.h"
 #include "profile.h"
+#include "qstringprint.h"
 #include "recordingview.h"
 
 using namespace brovanta;
@@ -44,7 +45,7 @@ public:
                 const CaptionsChoice& captions = {}) {
         RecordingView view;
         EXPECT_TRUE(WriteGalleryPage(dir_, s, photos, captions, table, view));
-        EXPECT_TRUE(view.notices.isEmpty() && view.others.isEmpty());
+        EXPECT_EQ(view.calls, QStringList());
         return readPage(s.ResultName);
     }
     Lines write(const GallerySettings& s, const QStringList& photos) {
@@ -597,8 +598,7 @@ TEST(PageFile, CannotBeCreated) {
     RecordingView view;
     EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
                                   CaptionsChoice{true, Q("not read.of")}, table, view));
-    EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
-    EXPECT_TRUE(view.others.isEmpty());
+    EXPECT_EQ(view.calls, QStringList{Q("Notice Ошибка создания файла index.html")});
 }
 
 // A link at the page's name gives way to the page: nothing is written where it leads,

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-
 #include "failure.h"
+#include "filesizelimit.h"
 #include "popupscript.h"
+#include "qstringprint.h"
 #include "recordingview.h"
 
 using namespace brovanta;
@@ -69,7 +68,7 @@ TEST(PopupScript, FileHoldsTheScriptExactly) {
     s.ResultDir = QStringLiteral("thumbs");
     RecordingView view;
     ASSERT_TRUE(WritePopupScript(dir, s, view));
-    EXPECT_TRUE(view.notices.isEmpty() && view.others.isEmpty());
+    EXPECT_EQ(view.calls, QStringList());
 
     QList<QByteArray> lines;
     QByteArray expected;
@@ -113,21 +112,17 @@ TEST(PopupScript, WriteFailureNamesThePath) {
     old.write("the script of the last run");
     old.close();
 
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
     RecordingView view;
-    try {
-        WritePopupScript(dir, GallerySettings{}, view);
-    } catch (const Failure& f) {
-        message = f.message();
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.ok());
+        try {
+            WritePopupScript(dir, GallerySettings{}, view);
+        } catch (const Failure& f) {
+            message = f.message();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(message.contains(path)) << "a cut write went unnoticed: " << qPrintable(message);
     EXPECT_EQ(ReadAll(path), QByteArray("the script of the last run"));
 }

@@ -12,44 +12,14 @@
 #include "failure.h"
 #include "files.h"
 #include "galleryrun.h"
-#include "galleryrunview.h"
 #include "jpegfixtures.h"
 #include "profile.h"
+#include "recordingview.h"
 #include "testfiles.h"
 
 using namespace brovanta;
 
 namespace {
-
-// Records every call a run makes on its view, in order.
-class RecordingView : public GalleryRunView {
-public:
-    bool confirmAnswer = true;
-    bool viewAnswer = true;
-    QStringList calls;
-
-    bool ConfirmExistingFolder() override {
-        calls << QStringLiteral("Confirm");
-        return confirmAnswer;
-    }
-    void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
-    void ShowCurrentPhoto(const Picture* p) override {
-        calls << (p ? QStringLiteral("Show %1x%2").arg(p->width).arg(p->height)
-                    : QStringLiteral("Show none"));
-    }
-    void StepProgress(int done) override { calls << QStringLiteral("Step %1").arg(done); }
-    void EndProgress() override { calls << QStringLiteral("End"); }
-    void ShowInfo(const QString& caption, const QString& text) override {
-        calls << QStringLiteral("Info ") + caption + u'|' + text;
-    }
-    void ShowNotice(const QString& text) override { calls << QStringLiteral("Notice ") + text; }
-    void ShowFailure(const QString& text) override { calls << QStringLiteral("Failure ") + text; }
-    bool AskViewResult() override {
-        calls << QStringLiteral("Ask");
-        return viewAnswer;
-    }
-    void OpenDocument(const QString& path) override { calls << QStringLiteral("Open ") + path; }
-};
 
 QByteArray SmallJpeg(int width, int height) {
     return fixtures::MakePhoto({.width = width, .height = height});

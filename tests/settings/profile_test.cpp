@@ -6,16 +6,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "failure.h"
+#include "filesizelimit.h"
 #include "permissions.h"
 #include "profile.h"
 #include "qstringprint.h"
@@ -539,21 +538,17 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWhole) {
     GallerySettings longer;
     longer.StartText = QString(4000, u'x');
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        SaveProfile(path(), longer, QPoint());
-    } catch (const Failure& failure) {
-        failed = true;
-        EXPECT_EQ(failure.message(), S("Unable to write to ") + path());
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        try {
+            SaveProfile(path(), longer, QPoint());
+        } catch (const Failure& failure) {
+            failed = true;
+            EXPECT_EQ(failure.message(), S("Unable to write to ") + path());
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(ReadBytes(path()), before);

@@ -209,6 +209,21 @@ QByteArray CutInFirstScan(const QByteArray& jpeg) {
     return jpeg.left(jpeg.size() / 2);
 }
 
+QByteArray damagedPhoto(int width, int height) {
+    PhotoRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.progressive = true;
+    QByteArray photo = MakePhoto(recipe);
+    qsizetype lastScan = -1;
+    for (const Segment& s : ListSegments(photo))
+        if (s.marker == 0xDA) lastScan = s.offset;
+    // FF DA, length (2), component count (1), two bytes a component, then Ss: past 63.
+    const int components = static_cast<unsigned char>(photo[lastScan + 4]);
+    photo[lastScan + 5 + 2 * components] = 70;
+    return photo;
+}
+
 QByteArray WithDimensions(const QByteArray& jpeg, int width, int height) {
     QByteArray out = jpeg;
     for (const Segment& s : ListSegments(jpeg)) {

@@ -75,6 +75,11 @@ QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies);
 // download that stopped early leaves it.
 QByteArray CutInFirstScan(const QByteArray& jpeg);
 
+// A damaged photo: a progressive photo whose last scan asks for a coefficient that does
+// not exist. Its headers read and its size is known; its data fails while decoding,
+// before any row comes out.
+QByteArray damagedPhoto(int width, int height);
+
 // The photo with the width and height in its frame header replaced.
 QByteArray WithDimensions(const QByteArray& jpeg, int width, int height);
 

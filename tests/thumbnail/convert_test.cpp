@@ -14,9 +14,9 @@
 #include "captiontable.h"
 #include "failure.h"
 #include "galleryrun.h"
-#include "galleryrunview.h"
 #include "jpegfixtures.h"
 #include "qstringprint.h"
+#include "recordingview.h"
 #include "testfiles.h"
 #include "thumbnail.h"
 
@@ -24,37 +24,6 @@ namespace brovanta {
 namespace {
 
 using fixtures::MakePhoto;
-
-// A progressive photo whose last scan asks for a coefficient that does not exist: its
-// header reads, its data fails while decoding, before any row comes out.
-QByteArray DamagedPhoto(int width, int height) {
-    QByteArray photo = MakePhoto({.width = width, .height = height, .progressive = true});
-    qsizetype lastScan = 0;
-    for (const auto& s : fixtures::ListSegments(photo))
-        if (s.marker == 0xDA) lastScan = s.offset;
-    photo[lastScan + 5 + 2 * static_cast<unsigned char>(photo[lastScan + 4])] = 70;  // bad Ss
-    return photo;
-}
-
-// Records what a conversion shows.
-class RecordingView : public GalleryRunView {
-public:
-    bool ConfirmExistingFolder() override { return true; }
-    void BeginProgress(int) override {}
-    void ShowCurrentPhoto(const Picture* picture) override {
-        shown.push_back(picture ? QSize(picture->width, picture->height) : QSize());
-    }
-    void StepProgress(int) override {}
-    void EndProgress() override {}
-    void ShowInfo(const QString&, const QString&) override {}
-    void ShowNotice(const QString&) override {}
-    void ShowFailure(const QString& text) override { failures << text; }
-    bool AskViewResult() override { return false; }
-    void OpenDocument(const QString&) override {}
-
-    std::vector<QSize> shown;  // an invalid size for "nothing decoded"
-    QStringList failures;
-};
 
 class Convert : public ::testing::Test {
 protected:
@@ -148,7 +117,7 @@ TEST_F(Convert, AnEmptyPhotoEndsTheRunAtAReducedScale) {
 }
 
 TEST_F(Convert, ADecodingErrorIsShownAndGivesAnEmptyThumbnail) {
-    Put(QStringLiteral("bad.jpg"), DamagedPhoto(128, 96));
+    Put(QStringLiteral("bad.jpg"), fixtures::damagedPhoto(128, 96));
     Put(QStringLiteral("lowsrc/bad.jpg"), "an older thumbnail");
     Run(QStringLiteral("bad.jpg"));
     ASSERT_EQ(view_.failures.size(), 1);
@@ -202,7 +171,7 @@ TEST_F(Convert, ADamagedPhotoLeavesTheNextConversionsAlone) {
     // every time, so nothing of a failed decode lingers. Run under the sanitizers this
     // also shows that libjpeg's error path leaks nothing.
     const QByteArray good = MakePhoto({.width = 256, .height = 192, .orientation = 6});
-    const QByteArray damaged = DamagedPhoto(256, 192);
+    const QByteArray damaged = fixtures::damagedPhoto(256, 192);
     Put(QStringLiteral("good.jpg"), good);
     Put(QStringLiteral("damaged.jpg"), damaged);
     Put(QStringLiteral("text.jpg"), "not a photo");
@@ -310,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PhotoCase{"Sound", [] { return MakePhoto({.width = 80, .height = 60}); }, 2},
         PhotoCase{"Progressive", [] { return MakePhoto({.progressive = true}); }, 1},
-        PhotoCase{"FailsWhileDecoding", [] { return DamagedPhoto(128, 96); }, 2},
+        PhotoCase{"FailsWhileDecoding", [] { return fixtures::damagedPhoto(128, 96); }, 2},
         PhotoCase{"CutShort",
                   [] { return fixtures::CutInFirstScan(MakePhoto({.width = 400, .height = 300})); },
                   1},

@@ -192,21 +192,8 @@ INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, Truncated, ::testing::Bool(),
                              return std::string(info.param ? "Progressive" : "Baseline");
                          });
 
-// Breaks the scan header of the photo's last scan: its spectral selection runs past 63.
-QByteArray WithBadLastScan(const QByteArray& photo) {
-    QByteArray out = photo;
-    qsizetype lastScan = -1;
-    for (const auto& s : fixtures::ListSegments(photo))
-        if (s.marker == 0xDA) lastScan = s.offset;
-    const int components = static_cast<unsigned char>(out[lastScan + 4]);
-    out[lastScan + 5 + 2 * components] = 70;  // Ss
-    return out;
-}
-
 TEST(DecodePhoto, ErrorInTheDataOfAProgressivePhotoLeavesNoPicture) {
-    const QByteArray photo =
-        WithBadLastScan(MakePhoto({.width = 128, .height = 96, .progressive = true}));
-    const DecodedPhoto d = DecodePhoto(photo, 2);
+    const DecodedPhoto d = DecodePhoto(fixtures::damagedPhoto(128, 96), 2);
     EXPECT_FALSE(d.picture);
     EXPECT_TRUE(d.decodeError.startsWith(QStringLiteral("JPEG error #")))
         << d.decodeError.toStdString();
