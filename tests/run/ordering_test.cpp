@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "filenames.h"
 #include "ordering.h"
 
 using namespace brovanta;
@@ -11,7 +12,7 @@ using namespace brovanta;
 namespace {
 QStringList Names(std::initializer_list<const char*> names) {
     QStringList out;
-    for (const char* n : names) out << QString::fromUtf8(n);
+    for (const char* n : names) out << NameFromDisk(n);  // names as listed from their bytes
     return out;
 }
 }  // namespace
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"greatest_first_ignores_case", 1, Names({"b.jpg", "A.jpg", "c.jpg"}),
                  Names({"c.jpg", "b.jpg", "A.jpg"})},
-        NameCase{"least_first", 2, Names({"b.jpg", "A.jpg", "c.jpg"}), Names({"A.jpg", "b.jpg", "c.jpg"})},
+        NameCase{"least_first", 2, Names({"b.jpg", "A.jpg", "c.jpg"}),
+                 Names({"A.jpg", "b.jpg", "c.jpg"})},
         NameCase{"digits_compare_as_text", 2, Names({"IMG_9.jpg", "IMG_10.jpg"}),
                  Names({"IMG_10.jpg", "IMG_9.jpg"})},
         NameCase{"prefix_first", 2, Names({"ab.jpg", "a.jpg"}), Names({"a.jpg", "ab.jpg"})},
@@ -49,16 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Names({"A.JPG", "a.jpg", "z.jpg"})},
         NameCase{"no_choice_keeps_order", -1, Names({"b.jpg", "a.jpg"}), Names({"b.jpg", "a.jpg"})},
         NameCase{"mode_zero_keeps_order", 0, Names({"b.jpg", "a.jpg"}), Names({"b.jpg", "a.jpg"})},
-        NameCase{"one_photo", 1, Names({"a.jpg"}), Names({"a.jpg"})},
-        NameCase{"none", 1, {}, {}},
+        NameCase{"one_photo", 1, Names({"a.jpg"}), Names({"a.jpg"})}, NameCase{"none", 1, {}, {}},
         NameCase{"cyrillic", 2, Names({"Яблоко.jpg", "арбуз.jpg", "Банан.jpg"}),
-                 Names({"арбуз.jpg", "Банан.jpg", "Яблоко.jpg"})}),
+                 Names({"арбуз.jpg", "Банан.jpg", "Яблоко.jpg"})},
+        // An old archive's names, in Windows-1251 bytes, order by how they read.
+        NameCase{"windows_1251_names_by_their_reading", 2,
+                 Names({"\xdf\xe1\xeb\xee\xea\xee.jpg", "\xe0\xf0\xe1\xf3\xe7.jpg", "Банан.jpg"}),
+                 Names({"\xe0\xf0\xe1\xf3\xe7.jpg", "Банан.jpg", "\xdf\xe1\xeb\xee\xea\xee.jpg"})}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OrderStamps, EqualStampsSwapAsTheSelectionDoes) {
     // Stamps A 5, D 5, B 7: greatest first gives B, D, A.
     QStringList names = Names({"A", "D", "B"});
-    std::vector<MyType> records{{QStringLiteral("A"), 5}, {QStringLiteral("D"), 5}, {QStringLiteral("B"), 7}};
+    std::vector<MyType> records{
+        {QStringLiteral("A"), 5}, {QStringLiteral("D"), 5}, {QStringLiteral("B"), 7}};
     OrderPhotos(3, names, records);
     EXPECT_EQ(names, Names({"B", "D", "A"}));
 }

@@ -7,6 +7,7 @@
 
 #include "Convert_menu1.h"
 #include "Help.h"
+#include "filenames.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -56,6 +57,7 @@ private slots:
     void controls_data();
     void controls();
     void startState();
+    void listShowsNamesAsTheyRead();
     void folderChange_data();
     void folderChange();
     void openingTheStartFolder_data();
@@ -140,6 +142,23 @@ void MainWindowTest::startState() {
     Activate(&form);
     QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version 2.1.0"));
     QVERIFY(sandbox.boxes.isEmpty());
+}
+
+// Every photo is listed whatever its name's bytes: an old archive's Windows-1251 name
+// reads as Windows-1251, and the list hands on the name that reaches that very file.
+void MainWindowTest::listShowsNamesAsTheyRead() {
+    Sandbox sandbox;
+    const QList<QByteArray> disk = {"a.jpg", "\xcf\xf0\xe8\xe2\xe5\xf2.jpg",
+                                    "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe.jpg", "\xff\x98.jpg"};
+    for (const QByteArray& name : disk) WriteJpegAtName(QDir::currentPath(), name, 32, 24);
+    TForm1& form = *sandbox.Start().Form1;
+    QStringList shown;
+    for (int i = 0; i < form.FileListBox1->count(); ++i)
+        shown << form.FileListBox1->item(i)->text();
+    QCOMPARE(shown, (QStringList{"a.jpg", "Привет.jpg", "Фото.jpg", "я\\x98.jpg"}));
+    QList<QByteArray> names;
+    for (const QString& name : form.PhotoList()) names << DiskName(name);
+    QCOMPARE(names, disk);
 }
 
 void MainWindowTest::folderChange_data() {

@@ -20,7 +20,7 @@ void PressPreviewButton(TForm1& form) {
 }
 
 struct Photo {
-    const char* name;
+    const char* name;  // the file name's bytes
     int width;
     int height;
 };
@@ -29,8 +29,7 @@ struct Photo {
 // selects the first), with the preview shown.
 Program& StartWithPreview(Sandbox& sandbox, std::initializer_list<Photo> photos) {
     const QString folder = sandbox.MakeFolder("photos");
-    for (const Photo& p : photos)
-        WriteJpeg(folder + u'/' + QString::fromUtf8(p.name), p.width, p.height);
+    for (const Photo& p : photos) WriteJpegAtName(folder, p.name, p.width, p.height);
     Program& program = sandbox.Start();
     program.Form1->show();
     OpenFolder(*program.Form1, folder);
@@ -52,6 +51,8 @@ private slots:
     void followsTheUsersSelection();
     void noPhotoIsCalm();
     void badPhotoKeepsThePicture();
+    void statusLineReadsTheName_data();
+    void statusLineReadsTheName();
     void dragMovesTheWindow();
 };
 
@@ -111,6 +112,33 @@ void PreviewTest::standsBesideTheMainWindow() {
     const QRect main = form.frameGeometry();
     QCOMPARE(program.ViewForm->frameGeometry().topLeft(), QPoint(main.right() + 1, main.top()));
     QCOMPARE(program.ViewForm->windowTitle(), QStringLiteral("View window"));
+}
+
+void PreviewTest::statusLineReadsTheName_data() {
+    QTest::addColumn<QByteArray>("disk");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("utf-8") << QByteArray("\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe.jpg")
+                           << QStringLiteral("Фото.jpg");
+    QTest::newRow("windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2.jpg")
+                                  << QStringLiteral("Привет.jpg");
+    QTest::newRow("undefined byte")
+        << QByteArray("\xcf\xf0\x98.jpg") << QStringLiteral("Пр\\x98.jpg");
+}
+
+// An old archive's photo, whose name's bytes are Windows-1251, is shown, and its name
+// reads as Windows-1251; its size is that very file's.
+void PreviewTest::statusLineReadsTheName() {
+    QFETCH(QByteArray, disk);
+    QFETCH(QString, shown);
+    Sandbox sandbox;
+    Program& program = StartWithPreview(sandbox, {{disk.constData(), 320, 240}});
+    TViewForm& preview = *program.ViewForm;
+    QCOMPARE(preview.PictureImage().size(), QSize(80, 60));
+    QTRY_COMPARE(preview.NameText(), QStringLiteral("Имя файла: ") + shown);
+    QTRY_COMPARE(
+        preview.SizeText(),
+        QStringLiteral("Объём файла: %1").arg(ReadBytesAtName(QDir::currentPath(), disk).size()));
+    QVERIFY(sandbox.boxes.isEmpty());
 }
 
 // The close box hides the preview, raises "Окно просмотра" and disables the scale box;

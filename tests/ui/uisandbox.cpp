@@ -47,6 +47,12 @@ void WriteJpeg(const QString& path, int width, int height) {
     if (!fixtures::WriteFile(path, photo)) qFatal("cannot write the fixture");
 }
 
+void WriteJpegAtName(const QString& folder, const QByteArray& name, int width, int height) {
+    const QByteArray photo = fixtures::MakePhoto(
+        {.width = width, .height = height, .quality = 85, .pattern = fixtures::Pattern::Gradient});
+    if (!WriteBytesAtName(folder, name, photo)) qFatal("cannot write the fixture");
+}
+
 void WriteGarbage(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");

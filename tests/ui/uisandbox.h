@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "program.h"
+#include "testfiles.h"
 
 namespace brovanta {
 
@@ -34,13 +35,15 @@ public:
 
 private:
     QTemporaryDir config_;
-    QTemporaryDir workDir_;
+    ScratchFolder workDir_;  // removed whole, also names that are not UTF-8
     QDir work_;
     QString oldCurrent_;
 };
 
 // Writes a JPEG of the given size (a colour gradient) to `path`.
 void WriteJpeg(const QString& path, int width, int height);
+// The same in `folder`, under a name given as bytes (not always UTF-8).
+void WriteJpegAtName(const QString& folder, const QByteArray& name, int width, int height);
 // Writes bytes that are no JPEG.
 void WriteGarbage(const QString& path);
 

@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "captiontable.h"
+#include "filenames.h"
 #include "jpegfixtures.h"
 #include "podpisform.h"
+#include "testfiles.h"
 #include "uitestsupport.h"
 
 using namespace brovanta;
@@ -60,6 +64,7 @@ private slots:
     void cleanup();
 
     void threePhotosTypedAndSaved();
+    void oldArchiveNamesSavedAsTheyRead();
     void backThenSaveWritesUpToTheNextEntry();
     void reopeningEmptiesTheTable();
     void navigation_data();
@@ -160,6 +165,38 @@ void WizardTest::threePhotosTypedAndSaved() {
     QCOMPARE(FileLines(path),
              (QStringList{"img_0001.jpg", "a", "img_0002.jpg", "b", "img_0003.jpg", "c", "", ""}));
     QCOMPARE(form_->WizardPosition(), 3);  // saving does not move
+}
+
+// An old archive's photo, named in Windows-1251 bytes, is shown, and its entry holds its
+// name as it reads: the description file carries the name's own bytes, which the page
+// matches again.
+void WizardTest::oldArchiveNamesSavedAsTheyRead() {
+    const QList<QByteArray> disk = {"\xcf\xf0\xe8\xe2\xe5\xf2.jpg",
+                                    "\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe.jpg"};
+    // Qt's own removal passes over names that are not UTF-8.
+    auto removeThem = qScopeGuard([&] {
+        for (const QByteArray& name : disk)
+            ::unlink((QFile::encodeName(photos_.folder) + '/' + name).constData());
+    });
+    for (const QByteArray& name : disk) {
+        QVERIFY(WriteBytesAtName(photos_.folder, name,
+                                 fixtures::MakePhoto({.width = 40, .height = 30})));
+        photos_.names << NameFromDisk(name);
+    }
+    MessageBoxWatcher boxes;
+    form_->show();
+    QCOMPARE(preview().size(), QSize(40, 30));
+    Type(QStringLiteral("a"));
+    Enter();
+    QCOMPARE(preview().size(), QSize(40, 30));
+    Type(QStringLiteral("b"));
+    const QString path = dir_.filePath(QStringLiteral("captions.of"));
+    FakeFileDialogs dialogs;
+    dialogs.answer = path;
+    Press("SpeedButton4");
+    QCOMPARE(ReadBytes(path), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2.jpg\r\na\r\n"
+                                         "\xd4\xee\xf2\xee.jpg\r\nb\r\n\r\n\r\n"));
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 void WizardTest::backThenSaveWritesUpToTheNextEntry() {
