@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ResizeEnabled = in.flag();
     s.ImageBorder = in.flag();
     s.CenterEachImage = in.flag();
-    s.CountRows = kCountRowsRange.clamp(1 + in.byte() % 10);
+    s.CountRows = 1 + in.byte() % 10;
     s.ResultDir = FolderFrom(in.until('\n'));
 
     QStringList names;

@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GallerySettings loaded;
     int stored = 0;
     try {
-        LoadProfile(path, loaded, [&](SettingField) { ++stored; });
+        LoadProfile(path, loaded, [&](const Setting&) { ++stored; });
     } catch (const Failure& failure) {
         brovanta::fuzz::Fail("a profile in a writable scratch folder loads", failure.message());
     }

@@ -50,49 +50,54 @@ void WriteIdentification(IniFile& ini) {
     ini.writeString(kIdSection, QStringLiteral("Version"), kVersion.toString());
 }
 
+void WriteEntry(IniFile& ini, const Setting& row, const GallerySettings& s, QPoint windowPos) {
+    const QString key = row.key.toString();
+    switch (row.kind) {
+        case SettingKind::Flag:
+            ini.writeBool(kParameters, key, s.*row.flag);
+            break;
+        case SettingKind::Number:
+        case SettingKind::Choice:
+            ini.writeInteger(kParameters, key, s.*row.number);
+            break;
+        case SettingKind::Text:
+            ini.writeString(kParameters, key, s.*row.text);
+            break;
+        case SettingKind::WindowLeft:
+            ini.writeInteger(kParameters, key, windowPos.x());
+            break;
+        case SettingKind::WindowTop:
+            ini.writeInteger(kParameters, key, windowPos.y());
+            break;
+    }
+}
+
+// A missing entry, or one not of its kind, gives the default.
+void ReadField(const IniFile& ini, const Setting& row, GallerySettings& s) {
+    switch (row.kind) {
+        case SettingKind::Flag:
+            s.*row.flag = ini.readBool(kParameters, row.key, row.numberDefault != 0);
+            break;
+        case SettingKind::Number:
+        case SettingKind::Choice:
+            s.*row.number =
+                row.bringIntoRange(ini.readInteger(kParameters, row.key, row.numberDefault));
+            break;
+        case SettingKind::Text:
+            s.*row.text = ini.readString(kParameters, row.key, row.textDefault.toString());
+            break;
+        case SettingKind::WindowLeft:
+        case SettingKind::WindowTop:
+            break;  // the main window stays where it is
+    }
+}
+
 }  // namespace
 
 void SaveProfile(const QString& path, const GallerySettings& s, QPoint windowPos) {
     IniFile ini = ReadProfile(path);
     WriteIdentification(ini);
-    auto flag = [&](const char16_t* key, bool v) {
-        ini.writeBool(kParameters, QStringView(key).toString(), v);
-    };
-    auto number = [&](const char16_t* key, int v) {
-        ini.writeInteger(kParameters, QStringView(key).toString(), v);
-    };
-    auto text = [&](const char16_t* key, const QString& v) {
-        ini.writeString(kParameters, QStringView(key).toString(), v);
-    };
-    flag(u"Box1", s.CenterTable);
-    flag(u"Box2", s.CenterEachImage);
-    flag(u"Box3", s.ImageBorder);
-    flag(u"Box4", s.ResizeEnabled);
-    flag(u"Box5", s.ShowFileName);
-    flag(u"Box6", s.ShowFileSize);
-    flag(u"Box7", s.SizeInTitle);
-    flag(u"Box8", s.SizeInKilobytes);
-    flag(u"Box9", s.NewWindow);
-    flag(u"Box10", s.UseScript);
-    flag(u"Box11", s.NoHtml);
-    number(u"CountRows", s.CountRows);
-    number(u"Border", s.Border);
-    number(u"Hr", s.DisplayWidth);
-    number(u"Vi", s.DisplayHeight);
-    number(u"JpegQuality", s.JpegQuality);
-    text(u"ResultName", s.ResultName);
-    text(u"ResultDir", s.ResultDir);
-    text(u"SizePrefix", s.SizePrefix);
-    text(u"BodyText", s.BodyText);
-    number(u"SortMode", s.SortMode);
-    text(u"StartText", s.StartText);
-    text(u"Endtext", s.Endtext);
-    number(u"MainWindowXPos", windowPos.x());
-    number(u"MainWindowYPos", windowPos.y());
-    flag(u"radio3-4", s.CaptionsInTitle);
-    flag(u"imageadd", s.CaptionUnderImage);
-    flag(u"usepodpis", s.UseCaptions);
-    number(u"TD", s.CellWidth);
+    for (const Setting& row : kSettings) WriteEntry(ini, row, s, windowPos);
     WriteProfile(path, ini);
 }
 
@@ -102,53 +107,10 @@ void LoadProfile(const QString& path, GallerySettings& s, const FieldStored& onS
     WriteIdentification(ini);
     WriteProfile(path, ini);
 
-    const GallerySettings defaults;
-    auto stored = [&](SettingField field) {
-        if (onStored) onStored(field);
-    };
-    auto flag = [&](const char16_t* key, bool& field, bool fallback, SettingField which) {
-        field = ini.readBool(kParameters, QStringView(key), fallback);
-        stored(which);
-    };
-    auto number = [&](const char16_t* key, int& field, int fallback, IntRange range,
-                      SettingField which) {
-        field = range.clamp(ini.readInteger(kParameters, QStringView(key), fallback));
-        stored(which);
-    };
-    auto text = [&](const char16_t* key, QString& field, const QString& fallback,
-                    SettingField which) {
-        field = ini.readString(kParameters, QStringView(key), fallback);
-        stored(which);
-    };
-    using F = SettingField;
-    flag(u"Box1", s.CenterTable, defaults.CenterTable, F::CenterTable);
-    flag(u"Box2", s.CenterEachImage, defaults.CenterEachImage, F::CenterEachImage);
-    flag(u"Box3", s.ImageBorder, defaults.ImageBorder, F::ImageBorder);
-    flag(u"Box4", s.ResizeEnabled, defaults.ResizeEnabled, F::ResizeEnabled);
-    flag(u"Box5", s.ShowFileName, defaults.ShowFileName, F::ShowFileName);
-    flag(u"Box6", s.ShowFileSize, defaults.ShowFileSize, F::ShowFileSize);
-    flag(u"Box7", s.SizeInTitle, defaults.SizeInTitle, F::SizeInTitle);
-    flag(u"Box8", s.SizeInKilobytes, defaults.SizeInKilobytes, F::SizeInKilobytes);
-    flag(u"Box9", s.NewWindow, defaults.NewWindow, F::NewWindow);
-    flag(u"Box10", s.UseScript, defaults.UseScript, F::UseScript);
-    flag(u"Box11", s.NoHtml, defaults.NoHtml, F::NoHtml);
-    number(u"CountRows", s.CountRows, defaults.CountRows, kCountRowsRange, F::CountRows);
-    number(u"Border", s.Border, defaults.Border, kBorderRange, F::Border);
-    number(u"Hr", s.DisplayWidth, defaults.DisplayWidth, kDisplaySizeRange, F::DisplayWidth);
-    number(u"Vi", s.DisplayHeight, defaults.DisplayHeight, kDisplaySizeRange, F::DisplayHeight);
-    number(u"JpegQuality", s.JpegQuality, defaults.JpegQuality, kJpegQualityRange, F::JpegQuality);
-    text(u"ResultName", s.ResultName, defaults.ResultName, F::ResultName);
-    text(u"ResultDir", s.ResultDir, defaults.ResultDir, F::ResultDir);
-    text(u"SizePrefix", s.SizePrefix, defaults.SizePrefix, F::SizePrefix);
-    text(u"BodyText", s.BodyText, defaults.BodyText, F::BodyText);
-    s.SortMode = NormalizeSortMode(ini.readInteger(kParameters, u"SortMode", defaults.SortMode));
-    stored(F::SortMode);
-    text(u"StartText", s.StartText, defaults.StartText, F::StartText);
-    text(u"Endtext", s.Endtext, defaults.Endtext, F::Endtext);
-    flag(u"radio3-4", s.CaptionsInTitle, defaults.CaptionsInTitle, F::CaptionsInTitle);
-    flag(u"imageadd", s.CaptionUnderImage, defaults.CaptionUnderImage, F::CaptionUnderImage);
-    number(u"TD", s.CellWidth, defaults.CellWidth, kCellWidthRange, F::CellWidth);
-    flag(u"usepodpis", s.UseCaptions, defaults.UseCaptions, F::UseCaptions);
+    for (const Setting* row : kReadOrder) {
+        ReadField(ini, *row, s);
+        if (onStored) onStored(*row);
+    }
 }
 
 QString WorkingProfilePath() {

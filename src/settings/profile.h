@@ -8,17 +8,9 @@
 
 namespace brovanta {
 
-// The fields a profile stores, in the order LoadProfile reads them.
-enum class SettingField {
-    CenterTable, CenterEachImage, ImageBorder, ResizeEnabled, ShowFileName, ShowFileSize,
-    SizeInTitle, SizeInKilobytes, NewWindow, UseScript, NoHtml,
-    CountRows, Border, DisplayWidth, DisplayHeight, JpegQuality,
-    ResultName, ResultDir, SizePrefix, BodyText, SortMode, StartText, Endtext,
-    CaptionsInTitle, CaptionUnderImage, CellWidth, UseCaptions,
-};
-
-// Called right after each field is stored, so a window can react field by field.
-using FieldStored = std::function<void(SettingField)>;
+// Called right after each field is stored, with its row of kSettings, so a window can
+// react field by field.
+using FieldStored = std::function<void(const Setting&)>;
 
 // Writes the identification section and every setting (with the main window's
 // position) into `path`, through a temporary file renamed over the old one.

@@ -425,7 +425,7 @@ void TForm1::LoadWorkingProfile() {
         // The hidden Options window follows every field as it is loaded, with the
         // same reactions as a user's change.
         TOptionsForm* options = program_.OptionsForm;
-        LoadProfile(program_.profilePath, program_.settings, [options](SettingField field) {
+        LoadProfile(program_.profilePath, program_.settings, [options](const Setting& field) {
             if (options) options->ShowField(field);
         });
         lastProfileFailure_.clear();

@@ -55,8 +55,7 @@ public:
 
 }  // namespace
 
-NumberField::NumberField(int minimum, int maximum, QWidget* parent)
-    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
+NumberField::NumberField(QWidget* parent) : QAbstractSpinBox(parent) {
     setAccelerated(false);
     if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
         auto* repeat = new StepRepeatStyle(base);  // owns `base`
@@ -65,8 +64,14 @@ NumberField::NumberField(int minimum, int maximum, QWidget* parent)
     }
     // The text is read on every change by value(); the base class keeps no value.
     setKeyboardTracking(false);
-    lineEdit()->setText(QString::number(minimum));
+    lineEdit()->setText(QString::number(minimum_));
     connect(lineEdit(), &QLineEdit::textChanged, this, &NumberField::changed);
+}
+
+void NumberField::setRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    updateGeometry();  // the size hint follows the widest value
 }
 
 int NumberField::value() const {
@@ -217,8 +222,7 @@ TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> ma
 
     Bind();
     // The record may already hold a loaded profile: show it as a load would.
-    for (int f = 0; f <= static_cast<int>(SettingField::UseCaptions); ++f)
-        ShowField(static_cast<SettingField>(f));
+    for (const Setting* field : kReadOrder) ShowField(*field);
 }
 
 void TOptionsForm::BuildSettingsTab(QWidget* page) {
@@ -233,21 +237,15 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         auto* col = Column(GroupBox1);
         auto* row = new QHBoxLayout;
         row->addWidget(MakeLabel(QStringLiteral("Количество рядов "), GroupBox1, "Label11"));
-        Count_Rows =
-            Named<NumberField>("Count_Rows", kCountRowsRange.min, kCountRowsRange.max, GroupBox1);
-        Count_Rows->setValue(4);
+        Count_Rows = Named<NumberField>("Count_Rows", GroupBox1);
         row->addWidget(Count_Rows);
         row->addStretch();
         col->addLayout(row);
         CheckBox1 = Named<QCheckBox>("CheckBox1", QStringLiteral("Центровать таблицу"), GroupBox1);
-        CheckBox1->setChecked(true);
         CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Центровать каждое изображение"),
                                      GroupBox1);
-        CheckBox2->setChecked(true);
         CheckBox3 = Named<QCheckBox>("CheckBox3", QStringLiteral("Рамка у изображений"), GroupBox1);
-        Border1 = Named<NumberField>("Border1", kBorderRange.min, kBorderRange.max, GroupBox1);
-        Border1->setValue(0);
-        Border1->setEnabled(false);
+        Border1 = Named<NumberField>("Border1", GroupBox1);
         col->addWidget(CheckBox1);
         col->addWidget(CheckBox2);
         auto* borderRow = new QHBoxLayout;
@@ -268,12 +266,8 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         auto* sizes = new QGridLayout;
         sizes->setHorizontalSpacing(4);
         sizes->setVerticalSpacing(2);
-        Hirina =
-            Named<NumberField>("Hirina", kDisplaySizeRange.min, kDisplaySizeRange.max, GroupBox4);
-        Hirina->setValue(160);
-        Visota =
-            Named<NumberField>("Visota", kDisplaySizeRange.min, kDisplaySizeRange.max, GroupBox4);
-        Visota->setValue(120);
+        Hirina = Named<NumberField>("Hirina", GroupBox4);
+        Visota = Named<NumberField>("Visota", GroupBox4);
         sizes->addWidget(MakeLabel(QStringLiteral("Ширина"), GroupBox4, "Label7"), 0, 0);
         sizes->addWidget(Hirina, 0, 1);
         sizes->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox4, "Label5"), 0, 2);
@@ -292,9 +286,6 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         row->addWidget(ComboBox1);
         row->addStretch();
         col->addLayout(row);
-        Hirina->setEnabled(false);
-        Visota->setEnabled(false);
-        ComboBox1->setEnabled(false);
         col->addStretch();
     }
 
@@ -306,14 +297,14 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
             Named<QCheckBox>("CheckBox5", QStringLiteral("Название файла изображения"), GroupBox7);
         CheckBox6 =
             Named<QCheckBox>("CheckBox6", QStringLiteral("Занимаемое место на диске"), GroupBox7);
+        // The window's own starting state; showing the record (below, and at every
+        // load) sets it to the field, which is off by default.
         CheckBox6->setChecked(true);
         RadioButton1 = Named<QRadioButton>("RadioButton1",
                                            QStringLiteral("Поместить объём в Title"), GroupBox7);
-        RadioButton1->setChecked(true);
         RadioButton2 =
             Named<QRadioButton>("RadioButton2", QStringLiteral("Поместить объём в Alt"), GroupBox7);
         CheckBox8 = Named<QCheckBox>("CheckBox8", QStringLiteral("Размер в Килобайтах"), GroupBox7);
-        CheckBox8->setChecked(true);
         col->addWidget(CheckBox5);
         col->addWidget(CheckBox6);
         col->addWidget(RadioButton1);
@@ -321,7 +312,7 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         col->addWidget(CheckBox8);
         auto* row = new QHBoxLayout;
         row->addWidget(MakeLabel(QStringLiteral("Подпись к объёму"), GroupBox7, "Label9"));
-        Edit4 = Named<QLineEdit>("Edit4", QStringLiteral("Kb"), GroupBox7);
+        Edit4 = Named<QLineEdit>("Edit4", GroupBox7);
         row->addWidget(Edit4);
         col->addLayout(row);
         col->addStretch();
@@ -334,15 +325,11 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         auto* row = new QHBoxLayout(GroupBox5);
         row->setContentsMargins(4, 1, 4, 3);
         TrackBar1 = Named<QSlider>("TrackBar1", Qt::Horizontal, GroupBox5);
-        TrackBar1->setRange(kJpegQualityRange.min, kJpegQualityRange.max);
         TrackBar1->setTickPosition(QSlider::TicksBelow);
         TrackBar1->setTickInterval(1);
         TrackBar1->setSingleStep(1);
         TrackBar1->setPageStep(2);
-        TrackBar1->setValue(85);
-        SpinEdit1 = Named<NumberField>("SpinEdit1", kJpegQualityRange.min, kJpegQualityRange.max,
-                                       GroupBox5);
-        SpinEdit1->setValue(85);
+        SpinEdit1 = Named<NumberField>("SpinEdit1", GroupBox5);
         row->addWidget(TrackBar1, 1);
         row->addWidget(SpinEdit1);
     }
@@ -356,7 +343,6 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
                             QStringLiteral("по названию (вниз)"),
                             QStringLiteral("по времени (вверх)"),
                             QStringLiteral("по времени (вниз)")});
-        SortMode->setCurrentIndex(0);
         row->addWidget(SortMode, 1);
     }
 
@@ -370,10 +356,8 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         checks->setSpacing(2);
         CheckBox9 = Named<QCheckBox>("CheckBox9", QStringLiteral("Каждое изображение в новом окне"),
                                      GroupBox2);
-        CheckBox9->setChecked(true);
         CheckBox10 =
             Named<QCheckBox>("CheckBox10", QStringLiteral("Использовать скрипт"), GroupBox2);
-        CheckBox10->setChecked(true);
         noHTML = Named<QCheckBox>(
             "noHTML", QStringLiteral("Не генерировать HTML код, только конвертирование"),
             GroupBox2);
@@ -385,8 +369,8 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         auto* names = new QGridLayout(GroupBox3);
         names->setContentsMargins(4, 3, 4, 3);
         names->setVerticalSpacing(2);
-        Edit2 = Named<QLineEdit>("Edit2", QStringLiteral("index.html"), GroupBox3);
-        Edit3 = Named<QLineEdit>("Edit3", QStringLiteral("lowsrc"), GroupBox3);
+        Edit2 = Named<QLineEdit>("Edit2", GroupBox3);
+        Edit3 = Named<QLineEdit>("Edit3", GroupBox3);
         names->addWidget(MakeLabel(QStringLiteral("Файл результата"), GroupBox3, "Label2"), 0, 0);
         names->addWidget(Edit2, 0, 1);
         names->addWidget(MakeLabel(QStringLiteral("Директория для образов"), GroupBox3, "Label3"),
@@ -425,7 +409,7 @@ void TOptionsForm::BuildExtraTab(QWidget* page) {
         page, "Label19", blue));
     bodyLine->addStretch();
     col->addLayout(bodyLine);
-    editbody = Named<QLineEdit>("editbody", GallerySettings{}.BodyText, page);
+    editbody = Named<QLineEdit>("editbody", page);
     col->addWidget(editbody);
     col->addSpacing(10);
 
@@ -472,7 +456,6 @@ void TOptionsForm::BuildCaptionsTab(QWidget* page) {
             Named<QCheckBox>("CheckBox7", QStringLiteral("Использовать подписи"), GroupBox9);
         RadioButton3 = Named<QRadioButton>("RadioButton3",
                                            QStringLiteral("Поместить подписи в Title"), GroupBox9);
-        RadioButton3->setChecked(true);
         RadioButton4 = Named<QRadioButton>("RadioButton4",
                                            QStringLiteral("Поместить подписи в Alt"), GroupBox9);
         col->addWidget(CheckBox7);
@@ -487,7 +470,6 @@ void TOptionsForm::BuildCaptionsTab(QWidget* page) {
         auto* col = Column(GroupBox10);
         imageadd = Named<QCheckBox>("imageadd", QStringLiteral("Делать подпись под изображением"),
                                     GroupBox10);
-        imageadd->setEnabled(false);
         col->addWidget(imageadd);
         col->addSpacing(6);
         col->addWidget(MakeLabel(QStringLiteral("Чтобы подписи разной длинны не испортили "),
@@ -497,9 +479,7 @@ void TOptionsForm::BuildCaptionsTab(QWidget* page) {
         col->addWidget(MakeLabel(QStringLiteral("ячеек с изображениями"), GroupBox10, "Label22"));
         auto* widthRow = new QHBoxLayout;
         widthRow->addWidget(MakeLabel(QStringLiteral("Ширина ячейки:"), GroupBox10, "Label23"));
-        td = Named<NumberField>("td", kCellWidthRange.min, kCellWidthRange.max, GroupBox10);
-        td->setValue(175);
-        td->setEnabled(false);
+        td = Named<NumberField>("td", GroupBox10);
         widthRow->addWidget(td);
         widthRow->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox10, "Label24"));
         widthRow->addStretch();
@@ -544,168 +524,98 @@ void TOptionsForm::BuildButtons(QGroupBox* strip) {
 }
 
 void TOptionsForm::Bind() {
-    GallerySettings& s = settings_;
-    const auto check = [this, &s](QCheckBox* box, bool GallerySettings::*field,
-                                  std::function<void(bool)> reaction = {}) {
-        connect(box, &QCheckBox::toggled, this, [&s, field, reaction](bool on) {
-            s.*field = on;
-            if (reaction) reaction(on);
-        });
-    };
-    const auto number = [this, &s](NumberField* box, int GallerySettings::*field) {
-        connect(box, &NumberField::changed, this, [&s, box, field] { s.*field = box->value(); });
-    };
-    const auto text = [this, &s](QLineEdit* edit, QString GallerySettings::*field) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [&s, field](const QString& t) { s.*field = t; });
-    };
-
-    check(CheckBox1, &GallerySettings::CenterTable);
-    check(CheckBox2, &GallerySettings::CenterEachImage);
-    check(CheckBox3, &GallerySettings::ImageBorder, [this](bool on) { Border1->setEnabled(on); });
-    check(CheckBox4, &GallerySettings::ResizeEnabled, [this](bool on) {
-        Hirina->setEnabled(on);
-        Visota->setEnabled(on);
-        ComboBox1->setEnabled(on);
-    });
-    check(CheckBox5, &GallerySettings::ShowFileName);
-    check(CheckBox6, &GallerySettings::ShowFileSize);
-    check(CheckBox8, &GallerySettings::SizeInKilobytes);
-    check(CheckBox9, &GallerySettings::NewWindow);
-    check(CheckBox10, &GallerySettings::UseScript);
-    check(noHTML, &GallerySettings::NoHtml);
-    // Whichever of the two changed last decides whether the cell width is enabled.
-    check(CheckBox7, &GallerySettings::UseCaptions, [this](bool on) {
-        imageadd->setEnabled(on);
-        td->setEnabled(on);
-    });
-    check(imageadd, &GallerySettings::CaptionUnderImage, [this](bool on) { td->setEnabled(on); });
-
-    connect(RadioButton1, &QRadioButton::toggled, this, [&s](bool on) { s.SizeInTitle = on; });
-    connect(RadioButton3, &QRadioButton::toggled, this, [&s](bool on) { s.CaptionsInTitle = on; });
-
-    number(Count_Rows, &GallerySettings::CountRows);
-    number(Border1, &GallerySettings::Border);
-    number(Hirina, &GallerySettings::DisplayWidth);
-    number(Visota, &GallerySettings::DisplayHeight);
-    number(td, &GallerySettings::CellWidth);
+    for (const Setting& row : kSettings)
+        if (row.isField()) showField_[SettingIndex(row)] = BindField(row);
+    BindEnabling();
 
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= static_cast<int>(std::size(kStandardSizes))) return;
         Hirina->setValue(kStandardSizes[index].width);
         Visota->setValue(kStandardSizes[index].height);
     });
-
-    // The slider and the field show one value, the quality; a field text that is no
-    // number or out of range is replaced by the value at once.
-    connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { SpinEdit1->setValue(v); });
-    connect(SpinEdit1, &NumberField::changed, this, [this, &s] {
-        const int v = SpinEdit1->value();
-        s.JpegQuality = v;
-        TrackBar1->setValue(v);
-        SpinEdit1->setValue(v);
-    });
-
-    connect(SortMode, &QComboBox::currentIndexChanged, this,
-            [&s](int index) { s.SortMode = index; });
-
-    text(Edit4, &GallerySettings::SizePrefix);
-    text(Edit2, &GallerySettings::ResultName);
-    text(Edit3, &GallerySettings::ResultDir);
-    text(editbody, &GallerySettings::BodyText);
-    text(editfont1, &GallerySettings::StartText);
-    text(editfont2, &GallerySettings::Endtext);
 }
 
-void TOptionsForm::ShowField(SettingField field) {
-    const GallerySettings& s = settings_;
-    switch (field) {
-        case SettingField::CenterTable:
-            CheckBox1->setChecked(s.CenterTable);
-            break;
-        case SettingField::CenterEachImage:
-            CheckBox2->setChecked(s.CenterEachImage);
-            break;
-        case SettingField::ImageBorder:
-            CheckBox3->setChecked(s.ImageBorder);
-            break;
-        case SettingField::ResizeEnabled:
-            CheckBox4->setChecked(s.ResizeEnabled);
-            break;
-        case SettingField::ShowFileName:
-            CheckBox5->setChecked(s.ShowFileName);
-            break;
-        case SettingField::ShowFileSize:
-            CheckBox6->setChecked(s.ShowFileSize);
-            break;
-        case SettingField::SizeInTitle:
-            (s.SizeInTitle ? RadioButton1 : RadioButton2)->setChecked(true);
-            break;
-        case SettingField::SizeInKilobytes:
-            CheckBox8->setChecked(s.SizeInKilobytes);
-            break;
-        case SettingField::NewWindow:
-            CheckBox9->setChecked(s.NewWindow);
-            break;
-        case SettingField::UseScript:
-            CheckBox10->setChecked(s.UseScript);
-            break;
-        case SettingField::NoHtml:
-            noHTML->setChecked(s.NoHtml);
-            break;
-        case SettingField::CountRows:
-            Count_Rows->setValue(s.CountRows);
-            break;
-        case SettingField::Border:
-            Border1->setValue(s.Border);
-            break;
-        case SettingField::DisplayWidth:
-            Hirina->setValue(s.DisplayWidth);
-            break;
-        case SettingField::DisplayHeight:
-            Visota->setValue(s.DisplayHeight);
-            break;
-        case SettingField::JpegQuality:
-            SpinEdit1->setValue(s.JpegQuality);
-            break;
-        case SettingField::ResultName:
-            Edit2->setText(s.ResultName);
-            break;
-        case SettingField::ResultDir:
-            Edit3->setText(s.ResultDir);
-            break;
-        case SettingField::SizePrefix:
-            Edit4->setText(s.SizePrefix);
-            break;
-        case SettingField::BodyText:
-            editbody->setText(s.BodyText);
-            break;
-        case SettingField::SortMode:
-            SortMode->setCurrentIndex(s.SortMode);
-            break;
-        case SettingField::StartText:
-            editfont1->setText(s.StartText);
-            break;
-        case SettingField::Endtext:
-            editfont2->setText(s.Endtext);
-            break;
-        case SettingField::CaptionsInTitle:
-            (s.CaptionsInTitle ? RadioButton3 : RadioButton4)->setChecked(true);
-            break;
-        case SettingField::CaptionUnderImage:
-            imageadd->setChecked(s.CaptionUnderImage);
-            break;
-        case SettingField::CellWidth:
-            td->setValue(s.CellWidth);
-            break;
-        case SettingField::UseCaptions:
-            CheckBox7->setChecked(s.UseCaptions);
-            break;
+std::function<void()> TOptionsForm::BindField(const Setting& row) {
+    GallerySettings& s = settings_;
+    const auto find = [this](const char* name) -> QWidget* {
+        if (!name) return nullptr;
+        auto* control = findChild<QWidget*>(QString::fromLatin1(name));
+        if (!control) qFatal("The Options window has no control %s", name);
+        return control;
+    };
+    QWidget* control = find(row.control);
+    QWidget* other = find(row.otherControl);
+
+    // One control per field.
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        connect(box, &QCheckBox::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+        return [box, &s, &row] { box->setChecked(s.*row.flag); };
     }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [&s, &row](const QString& text) { s.*row.text = text; });
+        return [edit, &s, &row] { edit->setText(s.*row.text); };
+    }
+    auto* field = qobject_cast<NumberField*>(control);
+    if (field) field->setRange(row.range.min, row.range.max);
+    if (field && !other) {
+        connect(field, &NumberField::changed, this,
+                [&s, &row, field] { s.*row.number = field->value(); });
+        return [field, &s, &row] { field->setValue(s.*row.number); };
+    }
+
+    // The fields that are not one control each. A pair of radio buttons: the field's
+    // button stands for true, and exactly one of the two is on.
+    if (auto* yes = qobject_cast<QRadioButton*>(control)) {
+        auto* no = qobject_cast<QRadioButton*>(other);
+        connect(yes, &QRadioButton::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+        return [yes, no, &s, &row] { (s.*row.flag ? yes : no)->setChecked(true); };
+    }
+    // The quality: the slider and the field show one value; a field text that is no
+    // number or out of range is replaced by the value at once.
+    if (auto* slider = qobject_cast<QSlider*>(other); slider && field) {
+        slider->setRange(row.range.min, row.range.max);
+        connect(slider, &QSlider::valueChanged, this, [field](int v) { field->setValue(v); });
+        connect(field, &NumberField::changed, this, [&s, &row, field, slider] {
+            const int v = field->value();
+            s.*row.number = v;
+            slider->setValue(v);
+            field->setValue(v);
+        });
+        return [field, &s, &row] { field->setValue(s.*row.number); };
+    }
+    // The sort order: the list's index; no choice shows no entry.
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        connect(list, &QComboBox::currentIndexChanged, this,
+                [&s, &row](int index) { s.*row.number = index; });
+        return [list, &s, &row] { list->setCurrentIndex(s.*row.number); };
+    }
+    qFatal("The Options window cannot show the setting %s", row.control);
+}
+
+// A box's dependants are enabled exactly while it is on. The cell width has two such
+// boxes and follows whichever changed last.
+void TOptionsForm::BindEnabling() {
+    const auto enables = [this](QCheckBox* box, std::initializer_list<QWidget*> dependants) {
+        const std::vector<QWidget*> controls(dependants);
+        for (QWidget* w : controls) w->setEnabled(box->isChecked());
+        connect(box, &QCheckBox::toggled, this, [controls](bool on) {
+            for (QWidget* w : controls) w->setEnabled(on);
+        });
+    };
+    enables(CheckBox3, {Border1});
+    enables(CheckBox4, {Hirina, Visota, ComboBox1});
+    enables(CheckBox7, {imageadd, td});
+    enables(imageadd, {td});
+}
+
+void TOptionsForm::ShowField(const Setting& field) {
+    const std::size_t index = SettingIndex(field);
+    if (index < showField_.size() && showField_[index]) showField_[index]();
 }
 
 void TOptionsForm::LoadInto(const QString& path) {
-    LoadProfile(path, settings_, [this](SettingField field) { ShowField(field); });
+    LoadProfile(path, settings_, [this](const Setting& field) { ShowField(field); });
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QDialog>
 #include <QPoint>
+#include <array>
 #include <functional>
 
 #include "gallerysettings.h"
@@ -22,14 +23,16 @@ namespace brovanta {
 
 // A whole-number field with up and down buttons. Its text is what the user typed;
 // value() reads it, taking text that is no number as the lower bound and bringing
-// the rest into range. Keys other than digits, signs and the decimal separator are
-// refused; the text is brought into range when a value is set or stepped and when
-// the focus leaves.
+// the rest into the range (0..0 until setRange). Keys other than digits, signs and
+// the decimal separator are refused; the text is brought into range when a value is
+// set or stepped and when the focus leaves.
 class NumberField : public QAbstractSpinBox {
     Q_OBJECT
 public:
-    NumberField(int minimum, int maximum, QWidget* parent = nullptr);
+    explicit NumberField(QWidget* parent = nullptr);
 
+    // Leaves the text as it is; value() reads it within the new range.
+    void setRange(int minimum, int maximum);
     int value() const;
     void setValue(int value);
     int minimum() const { return minimum_; }
@@ -50,8 +53,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    int minimum_;
-    int maximum_;
+    int minimum_ = 0;
+    int maximum_ = 0;
 };
 
 // The editor of the gallery settings. Every control shows its field of the one
@@ -66,7 +69,7 @@ public:
     // Shows one field of the record in its control; the control's own change handling
     // then gives the reactions a user's change would. Pass it as LoadProfile's
     // onStored wherever the record is loaded, so the window follows every load.
-    void ShowField(SettingField field);
+    void ShowField(const Setting& field);
 
     // Escape and the title bar's close do nothing: only "З&акрыть окно" leaves.
     void reject() override;
@@ -84,12 +87,19 @@ private:
     void BuildExtraTab(QWidget* page);
     void BuildCaptionsTab(QWidget* page);
     void BuildButtons(QGroupBox* strip);
+    // Binds every field of kSettings to its control.
     void Bind();
+    // Connects the control so that a change stores the field; returns what shows the
+    // field in the control.
+    std::function<void()> BindField(const Setting& field);
+    void BindEnabling();
     // Loads a profile into the record, showing each field as it is stored.
     void LoadInto(const QString& path);
 
     GallerySettings& settings_;
     std::function<QPoint()> mainWindowPos_;
+    // By row of kSettings: what shows that field in its control.
+    std::array<std::function<void()>, std::size(kSettings)> showField_;
 
     QTabWidget* PageControl1;
     QGroupBox* GroupBox6;

@@ -42,6 +42,17 @@ QString ReadText(const QString& path) {
     return QString::fromLatin1(file.readAll());
 }
 
+// What a control shows, as text.
+QString Shown(const QWidget* control) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(control))
+        return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto* n = qobject_cast<const NumberField*>(control)) return n->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(control))
+        return QString::number(c->currentIndex());
+    return QStringLiteral("?");
+}
+
 }  // namespace
 
 class OptionsTest : public QObject {
@@ -68,6 +79,9 @@ private slots:
     void standardSizes_data();
     void standardSizes();
     void standardSizeListDoesNotFollowEdits();
+
+    void eachControlHasItsField_data();
+    void eachControlHasItsField();
 
     void loadedProfileShows_data();
     void loadedProfileShows();
@@ -431,6 +445,84 @@ void OptionsTest::standardSizeListDoesNotFollowEdits() {
     QCOMPARE(list->currentText(), QStringLiteral("640x480"));
 }
 
+// Each control stores its own field, seen in the profile saved after the change, and
+// shows that field when a profile holding the entry is loaded into a window.
+void OptionsTest::eachControlHasItsField_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");  // a check box is turned over, a radio button chosen
+    QTest::addColumn<QString>("entry");
+
+    const auto row = [](const char* control, const char* value, const char* entry) {
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(value)
+                               << QString::fromLatin1(entry);
+    };
+    row("CheckBox1", "", "Box1=0");
+    row("CheckBox2", "", "Box2=0");
+    row("CheckBox3", "", "Box3=1");
+    row("CheckBox4", "", "Box4=1");
+    row("CheckBox5", "", "Box5=1");
+    row("CheckBox6", "", "Box6=1");
+    row("RadioButton2", "", "Box7=0");
+    row("CheckBox8", "", "Box8=0");
+    row("CheckBox9", "", "Box9=0");
+    row("CheckBox10", "", "Box10=0");
+    row("noHTML", "", "Box11=1");
+    row("Count_Rows", "7", "CountRows=7");
+    row("Border1", "3", "Border=3");
+    row("Hirina", "300", "Hr=300");
+    row("Visota", "200", "Vi=200");
+    row("SpinEdit1", "50", "JpegQuality=50");
+    row("Edit2", "a.htm", "ResultName=a.htm");
+    row("Edit3", "thumbs", "ResultDir=thumbs");
+    row("Edit4", "bytes", "SizePrefix=bytes");
+    row("editbody", "text=red", "BodyText=text=red");
+    row("SortMode", "3", "SortMode=3");
+    row("editfont1", "<p>", "StartText=<p>");
+    row("editfont2", "</p>", "Endtext=</p>");
+    row("RadioButton4", "", "radio3-4=0");
+    row("imageadd", "", "imageadd=1");
+    row("CheckBox7", "", "usepodpis=1");
+    row("td", "300", "TD=300");
+}
+
+void OptionsTest::eachControlHasItsField() {
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    QFETCH(QString, entry);
+
+    auto* w = form_->findChild<QWidget*>(control);
+    QVERIFY(w);
+    if (auto* radio = qobject_cast<QRadioButton*>(w))
+        radio->setChecked(true);
+    else if (auto* box = qobject_cast<QCheckBox*>(w))
+        box->setChecked(!box->isChecked());
+    else if (auto* number = qobject_cast<NumberField*>(w))
+        number->setValue(value.toInt());
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(value);
+    else if (auto* list = qobject_cast<QComboBox*>(w))
+        list->setCurrentIndex(value.toInt());
+
+    const QString edited = dir_.filePath(QStringLiteral("edited.ini"));
+    const QString defaults = dir_.filePath(QStringLiteral("defaults.ini"));
+    SaveProfile(edited, settings_, kMainWindowPos);
+    SaveProfile(defaults, GallerySettings{}, kMainWindowPos);
+    const QStringList after = ReadText(edited).split(QStringLiteral("\r\n"));
+    const QStringList before = ReadText(defaults).split(QStringLiteral("\r\n"));
+    QCOMPARE(after.size(), before.size());
+    QStringList changed;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) changed << after[i];
+    QCOMPARE(changed, QStringList{entry});
+
+    const QString single = dir_.filePath(QStringLiteral("single.ini"));
+    WriteProfile(single, {entry});
+    GallerySettings fresh;
+    TOptionsForm other(fresh, [] { return kMainWindowPos; });
+    LoadProfile(single, fresh, [&other](const Setting& f) { other.ShowField(f); });
+    QCOMPARE(Shown(other.findChild<QWidget*>(control)), Shown(w));
+}
+
 // A profile loaded with "Загрузить настройки" shows in the controls with the
 // reactions of a user's change, field by field in the order of loading.
 void OptionsTest::loadedProfileShows_data() {
@@ -517,7 +609,7 @@ void OptionsTest::showingLoadsWorkingProfile() {
 void OptionsTest::followsLoadsMadeElsewhere() {
     const QString path = dir_.filePath(QStringLiteral("elsewhere.ini"));
     WriteProfile(path, {"imageadd=1", "Box4=1", "JpegQuality=33", "BodyText=text=\"red\""});
-    LoadProfile(path, settings_, [this](SettingField f) { form_->ShowField(f); });
+    LoadProfile(path, settings_, [this](const Setting& f) { form_->ShowField(f); });
     QVERIFY(Find<QCheckBox>("imageadd")->isChecked());
     QVERIFY(!Find<QCheckBox>("imageadd")->isEnabled());
     QVERIFY(Find<NumberField>("td")->isEnabled());

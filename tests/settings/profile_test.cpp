@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -135,6 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"Box1=word", [](GallerySettings&) {}},
         EntryCase{"Box1=", [](GallerySettings&) {}}, EntryCase{"Box3=yes", [](GallerySettings&) {}},
         EntryCase{"Box1=0x0", [](GallerySettings& s) { s.CenterTable = false; }},
+        // Each key stores into its own field, also where two fields share a default.
+        EntryCase{"Box2=0", [](GallerySettings& s) { s.CenterEachImage = false; }},
+        EntryCase{"Box4=1", [](GallerySettings& s) { s.ResizeEnabled = true; }},
+        EntryCase{"Box5=1", [](GallerySettings& s) { s.ShowFileName = true; }},
+        EntryCase{"Box7=0", [](GallerySettings& s) { s.SizeInTitle = false; }},
+        EntryCase{"Box8=0", [](GallerySettings& s) { s.SizeInKilobytes = false; }},
+        EntryCase{"Box9=0", [](GallerySettings& s) { s.NewWindow = false; }},
+        EntryCase{"Box10=0", [](GallerySettings& s) { s.UseScript = false; }},
+        EntryCase{"Box11=1", [](GallerySettings& s) { s.NoHtml = true; }},
+        EntryCase{"SizePrefix=bytes", [](GallerySettings& s) { s.SizePrefix = S("bytes"); }},
         EntryCase{"box6 = 1", [](GallerySettings& s) { s.ShowFileSize = true; }},
         EntryCase{"CountRows=abc", [](GallerySettings&) {}},
         EntryCase{"CountRows=0x8", [](GallerySettings& s) { s.CountRows = 8; }},
@@ -287,52 +298,33 @@ TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
 TEST_F(ProfileTest, FieldsAreStoredAndReportedInReadingOrder) {
     SaveProfile(path(), Poisoned(), QPoint());
     GallerySettings settings;
-    std::vector<SettingField> order;
-    LoadProfile(path(), settings, [&](SettingField field) {
-        order.push_back(field);
+    QStringList order;
+    LoadProfile(path(), settings, [&](const Setting& field) {
+        order << field.key.toString();
         // Each field is stored before it is reported, and the next one is not yet.
-        if (field == SettingField::CountRows) {
+        if (field.key == u"CountRows") {
             EXPECT_EQ(settings.CountRows, 9);
             EXPECT_EQ(settings.Border, 0);
         }
-        if (field == SettingField::CaptionUnderImage) {
+        if (field.key == u"imageadd") {
             EXPECT_TRUE(settings.CaptionUnderImage);
             EXPECT_EQ(settings.CellWidth, 175);
             EXPECT_FALSE(settings.UseCaptions);
         }
-        if (field == SettingField::CellWidth) {
+        if (field.key == u"TD") {
             EXPECT_EQ(settings.CellWidth, 500);
             EXPECT_FALSE(settings.UseCaptions);
         }
     });
-    using F = SettingField;
-    const std::vector<SettingField> expected = {F::CenterTable,
-                                                F::CenterEachImage,
-                                                F::ImageBorder,
-                                                F::ResizeEnabled,
-                                                F::ShowFileName,
-                                                F::ShowFileSize,
-                                                F::SizeInTitle,
-                                                F::SizeInKilobytes,
-                                                F::NewWindow,
-                                                F::UseScript,
-                                                F::NoHtml,
-                                                F::CountRows,
-                                                F::Border,
-                                                F::DisplayWidth,
-                                                F::DisplayHeight,
-                                                F::JpegQuality,
-                                                F::ResultName,
-                                                F::ResultDir,
-                                                F::SizePrefix,
-                                                F::BodyText,
-                                                F::SortMode,
-                                                F::StartText,
-                                                F::Endtext,
-                                                F::CaptionsInTitle,
-                                                F::CaptionUnderImage,
-                                                F::CellWidth,
-                                                F::UseCaptions};
+    // The file's order without the window position, the cell width before the
+    // captions box.
+    const QStringList expected = {
+        S("Box1"),        S("Box2"),       S("Box3"),      S("Box4"),       S("Box5"),
+        S("Box6"),        S("Box7"),       S("Box8"),      S("Box9"),       S("Box10"),
+        S("Box11"),       S("CountRows"),  S("Border"),    S("Hr"),         S("Vi"),
+        S("JpegQuality"), S("ResultName"), S("ResultDir"), S("SizePrefix"), S("BodyText"),
+        S("SortMode"),    S("StartText"),  S("Endtext"),   S("radio3-4"),   S("imageadd"),
+        S("TD"),          S("usepodpis")};
     EXPECT_EQ(order, expected);
 }
 
@@ -438,7 +430,7 @@ TEST_P(UnwritableProfileTest, FailsAndChangesNothing) {
 
     GallerySettings settings = Poisoned();
     try {
-        LoadProfile(full, settings, [](SettingField) { ADD_FAILURE() << "a field was stored"; });
+        LoadProfile(full, settings, [](const Setting&) { ADD_FAILURE() << "a field was stored"; });
         ADD_FAILURE() << "LoadProfile did not fail";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.message(), expected);
