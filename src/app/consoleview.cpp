@@ -60,13 +60,17 @@ void ConsoleView::StepProgress(int done) {
     barShown_ = true;
 }
 
-void ConsoleView::EndProgress() { clearBar(); }
+void ConsoleView::EndProgress() {
+    clearBar();
+}
 
 void ConsoleView::ShowInfo(const QString& caption, const QString& text) {
     print(ForTerminal(caption) + u' ' + ForTerminal(text));
 }
 
-void ConsoleView::ShowNotice(const QString& text) { print(QStringLiteral("brovanta: ") + ForTerminal(text)); }
+void ConsoleView::ShowNotice(const QString& text) {
+    print(QStringLiteral("brovanta: ") + ForTerminal(text));
+}
 
 void ConsoleView::ShowFailure(const QString& text) {
     print(QStringLiteral("brovanta: ") + ForTerminal(text));

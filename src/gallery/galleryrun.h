@@ -14,10 +14,10 @@ class CaptionTable;
 class GalleryRunView;
 
 struct RunInputs {
-    QDir folder;                // the photo folder; every relative name resolves here
+    QDir folder;  // the photo folder; every relative name resolves here
     GallerySettings settings;
-    QStringList photoList;      // the file list, in its order
-    int thumbnailScale = 2;     // 0..3
+    QStringList photoList;   // the file list, in its order
+    int thumbnailScale = 2;  // 0..3
     CaptionsChoice captions;
 };
 

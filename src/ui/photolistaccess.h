@@ -12,9 +12,9 @@ public:
     virtual ~PhotoListAccess() = default;
     virtual int PhotoCount() const = 0;
     virtual QString PhotoName(int index) const = 0;
-    virtual int SelectedIndex() const = 0;  // -1 for none
+    virtual int SelectedIndex() const = 0;      // -1 for none
     virtual QString CurrentFolder() const = 0;  // full path
-    virtual QPoint WindowPos() const = 0;  // left and top edge in screen pixels
+    virtual QPoint WindowPos() const = 0;       // left and top edge in screen pixels
 };
 
 }  // namespace brovanta

@@ -23,19 +23,23 @@ struct LinesCase {
 
 class LineEnds : public ::testing::TestWithParam<LinesCase> {};
 
-TEST_P(LineEnds, SplitsAsTextFilesAreRead) { EXPECT_EQ(ReadAll(GetParam().data), GetParam().lines); }
+TEST_P(LineEnds, SplitsAsTextFilesAreRead) {
+    EXPECT_EQ(ReadAll(GetParam().data), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineEnds,
-    ::testing::Values(
-        LinesCase{"crlf", QByteArray("a\r\nb\r\n"), {"a", "b"}},
-        LinesCase{"lf", QByteArray("a\nb\n"), {"a", "b"}},
-        LinesCase{"no_final_end", QByteArray("a\nb"), {"a", "b"}},
-        LinesCase{"lone_cr_dropped", QByteArray("a\rb\r\nc"), {"ab", "c"}},
-        LinesCase{"ctrl_z_ends", QByteArray("a\r\nb\x1a" "c\r\nd"), {"a", "b"}},
-        LinesCase{"empty_lines", QByteArray("\r\n\r\nx"), {"", "", "x"}},
-        LinesCase{"empty", QByteArray(), {}},
-        LinesCase{"cr_at_end", QByteArray("a\r"), {"a"}}),
+    ::testing::Values(LinesCase{"crlf", QByteArray("a\r\nb\r\n"), {"a", "b"}},
+                      LinesCase{"lf", QByteArray("a\nb\n"), {"a", "b"}},
+                      LinesCase{"no_final_end", QByteArray("a\nb"), {"a", "b"}},
+                      LinesCase{"lone_cr_dropped", QByteArray("a\rb\r\nc"), {"ab", "c"}},
+                      LinesCase{"ctrl_z_ends",
+                                QByteArray("a\r\nb\x1a"
+                                           "c\r\nd"),
+                                {"a", "b"}},
+                      LinesCase{"empty_lines", QByteArray("\r\n\r\nx"), {"", "", "x"}},
+                      LinesCase{"empty", QByteArray(), {}},
+                      LinesCase{"cr_at_end", QByteArray("a\r"), {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineReader, HugeLineIsReadWhole) {
