@@ -136,8 +136,11 @@ constexpr Setting Window(QStringView key, SettingKind edge) {
     return {.key = key, .kind = edge};
 }
 
-inline constexpr char16_t kBodyText[] =
+// Built from pointer and length: GCC's sanitizer builds can't take a named array's
+// length through QStringView's constant-expression search for its end.
+inline constexpr char16_t kBodyTextChars[] =
     u"bgcolor=\"#C0C0C0\" text=\"blue\" link=\"blue\" alink=\"blue\" vlink=\"gold\"";
+inline constexpr QStringView kBodyText(kBodyTextChars, std::size(kBodyTextChars) - 1);
 
 // The settings: the profile's entries in the order SaveProfile writes them, each with
 // its field, default, range, place in LoadProfile's order and Options control.
