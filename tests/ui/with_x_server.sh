@@ -37,6 +37,9 @@ fi
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 # The desktop's settings stay inside this run.
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+# And it has no session bus: without one libdbus would try to start a bus daemon for the
+# display (which could outlive the run) and, where it cannot, leaks its reading buffer.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 if ((wm)); then
