@@ -21,6 +21,7 @@
 #include "profile.h"
 #include "program.h"
 #include "unit2.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 

@@ -44,21 +44,21 @@ public:
     void ShowSelectedPhoto();
     bool Busy() const { return busy_; }
 
-    QComboBox* FilterComboBox1;
-    QListWidget* FileListBox1;
-    QListWidget* DirectoryListBox1;
-    QComboBox* DriveComboBox1;
+    QComboBox* FilterComboBox1;      // the file mask: "*.jpg" or "*.jpeg"
+    QListWidget* FileListBox1;       // the photo list
+    QListWidget* DirectoryListBox1;  // the folder list
+    QComboBox* DriveComboBox1;       // the drive box
     QPushButton* podpiswizard;
     QPushButton* miniview;
     QPushButton* OptionsButton;
     QPushButton* GoButton;
-    QComboBox* ZoomBox;
-    QCheckBox* WindowZoom;
-    QLabel* podpisname;
-    QCheckBox* podpis;
-    QPushButton* SpeedButton1;
-    QPushButton* SpeedButton3;
-    QPushButton* SpeedButton2;
+    QComboBox* ZoomBox;         // the thumbnail scale
+    QCheckBox* WindowZoom;      // fit the preview window to its picture
+    QLabel* podpisname;         // the chosen description file
+    QCheckBox* podpis;          // "Делать подписи"
+    QPushButton* SpeedButton1;  // "Инфо...": the about box
+    QPushButton* SpeedButton3;  // "Помощ": the quick help
+    QPushButton* SpeedButton2;  // "Выход": closes the program
 
 signals:
     // The main window closed: the program ends.

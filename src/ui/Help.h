@@ -14,9 +14,9 @@ class ThelpForm : public QDialog {
 public:
     explicit ThelpForm(Program& program, QWidget* parent = nullptr);
 
-    QLabel* Label2;
-    QLabel* Label5;
-    QLabel* Label3;
+    QLabel* Label2;  // the version line
+    QLabel* Label5;  // the link to the home page
+    QLabel* Label3;  // the maker's notice
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -62,7 +62,7 @@ public:
     QString NameText() const { return namePanel_->text(); }
     const QImage& PictureImage() const { return holder_.image; }
 
-    ImageArea* Image1;
+    ImageArea* Image1;  // the photo, at the thumbnail's size
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -86,7 +86,7 @@ private:
     const PhotoListAccess& photos_;
     PreviewHost& host_;
     JpegHolder holder_;
-    QWidget* StatusBar1;
+    QWidget* StatusBar1;  // the file's size and name, under the photo
     QLabel* sizePanel_;
     QLabel* namePanel_;
     QPoint dragOffset_;

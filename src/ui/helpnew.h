@@ -15,7 +15,7 @@ class Tnewhelpform : public QDialog {
 public:
     explicit Tnewhelpform(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1;  // the help text
 };
 
 }  // namespace brovanta

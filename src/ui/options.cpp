@@ -15,7 +15,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
@@ -27,6 +26,7 @@
 
 #include "failure.h"
 #include "filedialogs.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -158,13 +158,6 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name,
         label->setPalette(palette);
     }
     return label;
-}
-
-template <typename W, typename... Args>
-W* Named(const char* name, Args&&... args) {
-    auto* w = new W(std::forward<Args>(args)...);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 QVBoxLayout* Column(QWidget* owner) {
@@ -621,8 +614,7 @@ void TOptionsForm::LoadInto(const QString& path) {
 void TOptionsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnDesktop(this);
     try {
         LoadInto(WorkingProfilePath());
     } catch (const Failure& failure) {

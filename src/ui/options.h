@@ -101,42 +101,42 @@ private:
     // By row of kSettings: what shows that field in its control.
     std::array<std::function<void()>, std::size(kSettings)> showField_;
 
-    QTabWidget* PageControl1;
-    QGroupBox* GroupBox6;
+    QTabWidget* PageControl1;  // the three tabs
+    QGroupBox* GroupBox6;      // the strip of buttons under the tabs
     NumberField* Count_Rows;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
-    NumberField* Border1;
-    QCheckBox* CheckBox4;
+    QCheckBox* CheckBox1;  // centre the table
+    QCheckBox* CheckBox2;  // centre each photo
+    QCheckBox* CheckBox3;  // a border around the thumbnails ...
+    NumberField* Border1;  // ... this wide
+    QCheckBox* CheckBox4;  // the page gives the thumbnails the size below
     NumberField* Hirina;
     NumberField* Visota;
-    QComboBox* ComboBox1;
-    QCheckBox* CheckBox5;
-    QCheckBox* CheckBox6;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QCheckBox* CheckBox8;
-    QLineEdit* Edit4;
-    QSlider* TrackBar1;
-    NumberField* SpinEdit1;
+    QComboBox* ComboBox1;        // standard sizes that fill in the two above
+    QCheckBox* CheckBox5;        // show the file name
+    QCheckBox* CheckBox6;        // show the file size ...
+    QRadioButton* RadioButton1;  // ... in the title
+    QRadioButton* RadioButton2;  // ... or in the alt text
+    QCheckBox* CheckBox8;        // the size in kilobytes
+    QLineEdit* Edit4;            // the unit written after the size
+    QSlider* TrackBar1;          // the JPEG quality, with the field below
+    NumberField* SpinEdit1;      // the JPEG quality as a number
     QComboBox* SortMode;
-    QCheckBox* CheckBox9;
-    QCheckBox* CheckBox10;
+    QCheckBox* CheckBox9;   // each photo in a new window
+    QCheckBox* CheckBox10;  // use the pop-up script
     QCheckBox* noHTML;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
+    QLineEdit* Edit2;  // the page's file name
+    QLineEdit* Edit3;  // the thumbnail folder
     QLineEdit* editbody;
-    QLineEdit* editfont1;
-    QLineEdit* editfont2;
-    QCheckBox* CheckBox7;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton4;
+    QLineEdit* editfont1;        // the text before each thumbnail
+    QLineEdit* editfont2;        // the text after each thumbnail
+    QCheckBox* CheckBox7;        // use captions ...
+    QRadioButton* RadioButton3;  // ... in the title
+    QRadioButton* RadioButton4;  // ... or in the alt text
     QCheckBox* imageadd;
     NumberField* td;
-    QPushButton* BitBtn5;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn6;
+    QPushButton* BitBtn5;  // "Загрузить настройки": load a profile
+    QPushButton* BitBtn4;  // "Сохранить настройки": save a profile
+    QPushButton* BitBtn6;  // "Закрыть окно": save the working profile and close
 };
 
 }  // namespace brovanta

@@ -11,7 +11,6 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "thumbnail.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -28,13 +28,6 @@ namespace {
 
 const QString kDescriptionFilter = QStringLiteral("Описания файлов (*.of)");
 const QString kDescriptionSuffix = QStringLiteral("of");
-
-template <typename W, typename... Args>
-W* Named(const char* name, Args&&... args) {
-    auto* w = new W(std::forward<Args>(args)...);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel* BlueLabel(const char* name, QWidget* parent) {
     auto* label = Named<QLabel>(name, parent);
@@ -80,13 +73,6 @@ QString LoadPreview(const QString& path, QLabel* target) {
         return decoded.decodeError;
     } catch (const Failure& failure) {
         return failure.message();
-    }
-}
-
-void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = window->screen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - window->rect().center());
     }
 }
 
@@ -171,7 +157,7 @@ int Tpodpis_form::PhotoCount() const {
 void Tpodpis_form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    CentreOnScreen(this);
+    CentreOnDesktop(this);
 
     captions_.ClearCaptions();
     memo1->clear();

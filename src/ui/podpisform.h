@@ -42,18 +42,18 @@ private:
     const PhotoListAccess& photos_;
     int position_ = 0;
 
-    QLabel* Label1;
+    QLabel* Label1;  // "Идёт обработка фотографий ...", over the folder's path
     QLabel* address;
-    QFrame* Panel1;
+    QFrame* Panel1;  // the frame around the picture
     QLabel* privewimage;
-    QPushButton* SpeedButton1;
+    QPushButton* SpeedButton1;  // "<<<Назад": the photo before
     QLabel* countpic;
-    QPushButton* SpeedButton2;
-    QLabel* Label2;
-    QLineEdit* memo1;
-    QPushButton* SpeedButton3;
-    QPushButton* SpeedButton4;
-    QPushButton* SpeedButton5;
+    QPushButton* SpeedButton2;  // "Вперёд>>>": the photo after
+    QLabel* Label2;             // the prompt over the caption field
+    QLineEdit* memo1;           // the photo's caption
+    QPushButton* SpeedButton3;  // "Загрузить подписи": load a description file
+    QPushButton* SpeedButton4;  // "Сохранить подписи": save one
+    QPushButton* SpeedButton5;  // "Закрыть"
 };
 
 // The main window's "Делать подписи" box was clicked: turning it on asks for the

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
-#include <QScreen>
 #include <QStyleFactory>
 
 #include "Convert_menu1.h"
@@ -82,14 +81,6 @@ void SetUpApplication(QApplication& app) {
     // The windows speak Russian, and so must Qt's own buttons and dialogs.
     const QString problem = InstallQtTranslation(app, QLocale(QLocale::Russian, QLocale::Russia));
     if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
-}
-
-void CentreOnDesktop(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 }  // namespace brovanta

@@ -76,7 +76,4 @@ struct Program {
 // Names, title, style and font of the application object.
 void SetUpApplication(QApplication& app);
 
-// Puts a top-level window in the middle of the screen's free area.
-void CentreOnDesktop(QWidget* window);
-
 }  // namespace brovanta

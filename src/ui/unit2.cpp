@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "program.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 

@@ -22,8 +22,8 @@ public:
     // While a run converts, the window cannot be closed.
     void SetRunning(bool running) { running_ = running; }
 
-    QProgressBar* ProgressBar1;
-    ImageArea* Image1;
+    QProgressBar* ProgressBar1;  // photos converted so far
+    ImageArea* Image1;           // the photo being converted
 
 protected:
     void closeEvent(QCloseEvent* event) override;

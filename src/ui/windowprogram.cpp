@@ -4,6 +4,7 @@
 
 #include "Convert_menu1.h"
 #include "program.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 

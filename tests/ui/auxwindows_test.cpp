@@ -1,5 +1,6 @@
-// The about box and the quick help.
+// The about box and the quick help; where the dialogs of the main window open.
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QtTest>
 
 #include "Convert_menu1.h"
@@ -17,6 +18,8 @@ private slots:
     void aboutBoxLinkIsWhole();
     void labelWidenedWhenNoCutFits();
     void quickHelp();
+    void dialogsOpenInTheMiddleOfTheScreen_data();
+    void dialogsOpenInTheMiddleOfTheScreen();
 };
 
 // The version line is set at every activation; the link opens the home page and the
@@ -105,6 +108,53 @@ void AuxWindowsTest::quickHelp() {
     QTest::mouseClick(program.Form1->SpeedButton3, Qt::LeftButton);
     QVERIFY(unchanged);
     QVERIFY(!help.isVisible());
+}
+
+// Each dialog of the main window opens in the middle of the screen's free area, not over
+// the main window, wherever that stands.
+void AuxWindowsTest::dialogsOpenInTheMiddleOfTheScreen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("about box") << "SpeedButton1";
+    QTest::newRow("quick help") << "SpeedButton3";
+    QTest::newRow("Options") << "OptionsButton";
+    QTest::newRow("caption wizard") << "podpiswizard";
+}
+
+void AuxWindowsTest::dialogsOpenInTheMiddleOfTheScreen() {
+    QFETCH(QString, button);
+    Sandbox sandbox;
+    WriteJpeg(sandbox.Path(QStringLiteral("a.jpg")), 64, 48);
+    TForm1& form = *sandbox.Start().Form1;
+    form.show();
+    form.move(0, 0);
+    form.OpenFolder(QDir::currentPath());
+    auto* opener = form.findChild<QPushButton*>(button);
+    QVERIFY(opener && opener->isEnabled());
+
+    // Looks until the dialog is up and running its own event loop, then ends it (the
+    // Options window refuses to be closed other than by its own button).
+    QRect opened;
+    QRect area;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        look.stop();
+        opened = dialog->frameGeometry();
+        area = dialog->screen()->availableGeometry();
+        if (auto* box = qobject_cast<QDialog*>(dialog)) box->done(QDialog::Rejected);
+    });
+    look.start(10);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY2(opened.isValid(), "no dialog opened");
+    QVERIFY2(area.contains(opened), "the dialog does not fit the screen of this test");
+    // Within a frame's width: a dialog placed before it is shown learns its frame later.
+    QVERIFY2((opened.center() - area.center()).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("centred at %1,%2, the screen's middle is %3,%4")
+                            .arg(opened.center().x())
+                            .arg(opened.center().y())
+                            .arg(area.center().x())
+                            .arg(area.center().y())));
 }
 
 QTEST_MAIN(AuxWindowsTest)

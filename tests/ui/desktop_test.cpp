@@ -10,6 +10,7 @@
 #include "Convert_menu1.h"
 #include "View_window.h"
 #include "uisandbox.h"
+#include "windowhelpers.h"
 #include "xdesktop.h"
 
 using namespace brovanta;
