@@ -40,20 +40,20 @@ QString CaptionTable::GetEntryCaption(int index) const {
     return index >= 0 && index < size() ? entries_[index].caption : QString();
 }
 
-mytype2& CaptionTable::entry(int index) {
+CaptionEntry& CaptionTable::entry(int index) {
     if (index >= size()) entries_.resize(static_cast<size_t>(index) + 1);
     return entries_[index];
 }
 
 void CaptionTable::StoreEntry(int index, const QString& fileName, const QString& caption) {
     if (index <= 0) return;  // entry 0 stays empty, so it never matches a photo
-    mytype2& e = entry(index);
+    CaptionEntry& e = entry(index);
     e.name = FirstCharacters(fileName, kNameLength);
     if (!caption.isEmpty()) e.caption = caption;
 }
 
 void CaptionTable::ClearCaptions() {
-    entries_.assign(entries_.size(), mytype2{});
+    entries_.assign(entries_.size(), CaptionEntry{});
 }
 
 void CaptionTable::SaveDescriptionFile(const QString& path, int last) const {
@@ -83,7 +83,7 @@ void CaptionTable::LoadDescriptionFile(const QString& path) {
         return utf8 ? fromUtf8Lossless(line) : FromWindows1251(line);
     };
     for (int j = 1; !reader.atEnd(); ++j) {
-        mytype2& e = entry(j);
+        CaptionEntry& e = entry(j);
         e.name = FirstCharacters(decode(reader.readLine()), kNameLength);
         e.caption = decode(reader.readLine());  // empty when the file ends after the name
     }

@@ -6,7 +6,7 @@
 namespace brovanta {
 
 // One caption entry: a photo's file name (at most 64 characters) and its caption.
-struct mytype2 {
+struct CaptionEntry {
     QString name;
     QString caption;
 };
@@ -34,8 +34,8 @@ public:
     void LoadDescriptionFile(const QString& path);
 
 private:
-    mytype2& entry(int index);
-    std::vector<mytype2> entries_ = std::vector<mytype2>(1025);
+    CaptionEntry& entry(int index);
+    std::vector<CaptionEntry> entries_ = std::vector<CaptionEntry>(1025);
 };
 
 }  // namespace brovanta

@@ -30,7 +30,7 @@ enum class RunEnd {
 // The run's snapshot, kept between runs.
 struct RunSnapshot {
     QStringList PhotoNames;
-    std::vector<MyType> PhotoRecords;
+    std::vector<PhotoRecord> PhotoRecords;
 };
 
 // Runs the whole gallery generation. Failures that end the run are thrown as Failure

@@ -39,8 +39,8 @@ void SelectionOrder(Item& items, qsizetype n, bool greatestFirst, Compare compar
 
 }  // namespace
 
-MyType TakeRecord(const QDir& folder, const QString& name) {
-    MyType record;
+PhotoRecord TakeRecord(const QDir& folder, const QString& name) {
+    PhotoRecord record;
     record.FileName = name;
     if (const auto facts = RegularFile(folder.filePath(name))) record.Stamp = facts->lastWriteMSecs;
     return record;
@@ -54,15 +54,15 @@ void OrderByName(QStringList& names, bool greatestFirst) {
     });
 }
 
-void OrderByStamp(std::vector<MyType>& records, bool greatestFirst) {
+void OrderByStamp(std::vector<PhotoRecord>& records, bool greatestFirst) {
     // Times compare as numbers, so 2010 never sorts before 2008.
     SelectionOrder(records, static_cast<qsizetype>(records.size()), greatestFirst,
-                   [](const MyType& a, const MyType& b) {
+                   [](const PhotoRecord& a, const PhotoRecord& b) {
                        return a.Stamp < b.Stamp ? -1 : (a.Stamp > b.Stamp ? 1 : 0);
                    });
 }
 
-void OrderPhotos(int sortMode, QStringList& photoNames, std::vector<MyType>& records) {
+void OrderPhotos(int sortMode, QStringList& photoNames, std::vector<PhotoRecord>& records) {
     switch (sortMode) {
         case 1:
             OrderByName(photoNames, true);

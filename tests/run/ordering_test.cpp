@@ -29,7 +29,7 @@ class OrderNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(OrderNames, ArrayAfterOrdering) {
     const NameCase& c = GetParam();
     QStringList names = c.list;
-    std::vector<MyType> records;
+    std::vector<PhotoRecord> records;
     for (const QString& n : names) records.push_back({n, 0});
     OrderPhotos(c.mode, names, records);
     EXPECT_EQ(names, c.expected);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OrderStamps, EqualStampsSwapAsTheSelectionDoes) {
     // Stamps A 5, D 5, B 7: greatest first gives B, D, A.
     QStringList names = Names({"A", "D", "B"});
-    std::vector<MyType> records{
+    std::vector<PhotoRecord> records{
         {QStringLiteral("A"), 5}, {QStringLiteral("D"), 5}, {QStringLiteral("B"), 7}};
     OrderPhotos(3, names, records);
     EXPECT_EQ(names, Names({"B", "D", "A"}));
@@ -88,7 +88,7 @@ TEST(OrderStamps, TimesCompareAsNumbersAcrossYears) {
     }
     for (int mode : {3, 4}) {
         QStringList names = list;
-        std::vector<MyType> records;
+        std::vector<PhotoRecord> records;
         for (const QString& n : names) records.push_back(TakeRecord(dir, n));
         OrderPhotos(mode, names, records);
         const QStringList newestFirst = Names({"p2012.jpg", "p2010.jpg", "p2008.jpg"});
@@ -99,14 +99,14 @@ TEST(OrderStamps, TimesCompareAsNumbersAcrossYears) {
 
 TEST(OrderStamps, NameModesLeaveRecordsAlone) {
     QStringList names = Names({"b", "a"});
-    std::vector<MyType> records{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}};
+    std::vector<PhotoRecord> records{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}};
     OrderPhotos(2, names, records);
     EXPECT_EQ(records[0].FileName, QStringLiteral("b"));
 }
 
 TEST(TakeRecord, MissingPhotoGetsZeroStamp) {
     QTemporaryDir tmp;
-    const MyType r = TakeRecord(QDir(tmp.path()), QStringLiteral("gone.jpg"));
+    const PhotoRecord r = TakeRecord(QDir(tmp.path()), QStringLiteral("gone.jpg"));
     EXPECT_EQ(r.FileName, QStringLiteral("gone.jpg"));
     EXPECT_EQ(r.Stamp, 0);
 }
