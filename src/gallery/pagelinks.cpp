@@ -1,6 +1,7 @@
 #include "pagelinks.h"
 
-#include "pagewriter.h"
+#include <QStringList>
+
 #include "text1251.h"
 
 namespace brovanta {

@@ -11,6 +11,10 @@ namespace brovanta {
 // whose bytes are not UTF-8 (filenames.h) has every byte beyond ASCII percent-encoded.
 QString EscapeLinkPath(QStringView name);
 
+// The escaped name as the page's bytes: what goes into href and src. Ordinary names
+// stay byte for byte.
+QByteArray PageLinkName(const QString& fileName);
+
 // The name inside href="javascript:OpenPopUp('…','');". The browser percent-decodes a
 // javascript: link once before running it, so the escapes are encoded once more: the
 // script then receives exactly the escaped path that a plain link holds.

@@ -47,7 +47,7 @@ private:
     QByteArray bytes_;
 };
 
-// The four texts that hold for every cell of one page.
+// The texts that hold for every cell of one page.
 struct PageTexts {
     QByteArray sizeAttributes;
     QByteArray borderText;

@@ -24,8 +24,4 @@ bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, GalleryRunView& view);
 
-// The percent-escaped form of a file name as it goes into href, src and the
-// OpenPopUp call: ordinary names stay byte for byte.
-QByteArray PageLinkName(const QString& fileName);
-
 }  // namespace brovanta

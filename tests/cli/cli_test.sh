@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command-line run as a black box: exit statuses, what it writes and what it
-# leaves alone. Every check counts; the script fails on the first one that does not hold.
+# leaves alone. Every check runs and is reported; the script fails when any of them fails.
 set -uo pipefail
 brovanta="$1"
 work="$(mktemp -d)"

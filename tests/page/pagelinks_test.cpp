@@ -5,7 +5,6 @@
 
 #include "filenames.h"
 #include "pagelinks.h"
-#include "pagewriter.h"
 
 using namespace brovanta;
 
