@@ -190,6 +190,18 @@ void Symlink(const QString& target, const QString& at) {
 
 const QByteArray kOutsideBytes = "export SECRET=1\n";
 
+// What a row plants at the name: links shared by the rows that replace them and the rows
+// that follow them.
+void LinkOut(const QDir&, const QString& name, const QString& outside) {
+    Symlink(outside, name);
+}
+void DanglingLink(const QDir&, const QString& name, const QString& outside) {
+    Symlink(QFileInfo(outside).dir().filePath(Q("missing")), name);
+}
+void LinkToDevice(const QDir&, const QString& name, const QString&) {
+    Symlink(Q("/dev/full"), name);
+}
+
 class Replacing : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(Replacing, WhatStandsAtTheName) {
@@ -229,64 +241,43 @@ TEST_P(Replacing, WhatStandsAtTheName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Replacing,
-    ::testing::Values(
-        ReplaceCase{"Nothing", [](const QDir&, const QString&, const QString&) {}, false, true,
-                    false},
-        ReplaceCase{"OldFile",
-                    [](const QDir&, const QString& name, const QString&) {
-                        ASSERT_TRUE(WriteBytes(name, "old bytes, more of them than new"));
-                    },
-                    false, true, false},
-        ReplaceCase{"LinkToAFileElsewhere",
-                    [](const QDir&, const QString& name, const QString& outside) {
-                        Symlink(outside, name);
-                    },
-                    false, true, false},
-        ReplaceCase{"RelativeLinkLeadingOut",
-                    [](const QDir&, const QString& name, const QString&) {
-                        Symlink(Q("../home/.bashrc"), name);
-                    },
-                    false, true, false},
-        ReplaceCase{"DanglingLink",
-                    [](const QDir&, const QString& name, const QString& outside) {
-                        Symlink(QFileInfo(outside).dir().filePath(Q("missing")), name);
-                    },
-                    false, true, false},
-        ReplaceCase{
-            "LinkToADevice",
-            [](const QDir&, const QString& name, const QString&) { Symlink(Q("/dev/full"), name); },
-            false, true, false},
-        ReplaceCase{"HardLinkToAFileElsewhere",
-                    [](const QDir&, const QString& name, const QString& outside) {
-                        ASSERT_EQ(link(QFile::encodeName(outside).constData(),
-                                       QFile::encodeName(name).constData()),
-                                  0);
-                    },
-                    false, true, false},
-        ReplaceCase{"Folder",
-                    [](const QDir& dir, const QString&, const QString&) {
-                        ASSERT_TRUE(dir.mkdir(Q("a.jpg")));
-                    },
-                    false, false, false},
-        ReplaceCase{"Fifo",
-                    [](const QDir&, const QString& name, const QString&) {
-                        ASSERT_EQ(mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-                    },
-                    false, false, false},
-        ReplaceCase{"FollowedLinkToAFile",
-                    [](const QDir&, const QString& name, const QString& outside) {
-                        Symlink(outside, name);
-                    },
-                    true, false, true},
-        ReplaceCase{"FollowedDanglingLink",
-                    [](const QDir&, const QString& name, const QString& outside) {
-                        Symlink(QFileInfo(outside).dir().filePath(Q("missing")), name);
-                    },
-                    true, false, false},
-        ReplaceCase{
-            "FollowedLinkToADevice",
-            [](const QDir&, const QString& name, const QString&) { Symlink(Q("/dev/full"), name); },
-            true, false, false}),
+    ::testing::Values(ReplaceCase{"Nothing", [](const QDir&, const QString&, const QString&) {},
+                                  false, true, false},
+                      ReplaceCase{"OldFile",
+                                  [](const QDir&, const QString& name, const QString&) {
+                                      ASSERT_TRUE(
+                                          WriteBytes(name, "old bytes, more of them than new"));
+                                  },
+                                  false, true, false},
+                      ReplaceCase{"LinkToAFileElsewhere", LinkOut, false, true, false},
+                      ReplaceCase{"RelativeLinkLeadingOut",
+                                  [](const QDir&, const QString& name, const QString&) {
+                                      Symlink(Q("../home/.bashrc"), name);
+                                  },
+                                  false, true, false},
+                      ReplaceCase{"DanglingLink", DanglingLink, false, true, false},
+                      ReplaceCase{"LinkToADevice", LinkToDevice, false, true, false},
+                      ReplaceCase{"HardLinkToAFileElsewhere",
+                                  [](const QDir&, const QString& name, const QString& outside) {
+                                      ASSERT_EQ(link(QFile::encodeName(outside).constData(),
+                                                     QFile::encodeName(name).constData()),
+                                                0);
+                                  },
+                                  false, true, false},
+                      ReplaceCase{"Folder",
+                                  [](const QDir& dir, const QString&, const QString&) {
+                                      ASSERT_TRUE(dir.mkdir(Q("a.jpg")));
+                                  },
+                                  false, false, false},
+                      ReplaceCase{"Fifo",
+                                  [](const QDir&, const QString& name, const QString&) {
+                                      ASSERT_EQ(mkfifo(QFile::encodeName(name).constData(), 0600),
+                                                0);
+                                  },
+                                  false, false, false},
+                      ReplaceCase{"FollowedLinkToAFile", LinkOut, true, false, true},
+                      ReplaceCase{"FollowedDanglingLink", DanglingLink, true, false, false},
+                      ReplaceCase{"FollowedLinkToADevice", LinkToDevice, true, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Replacing, KeepsTheOldFilesPermissionsAndGivesANewOneTheUsual) {
