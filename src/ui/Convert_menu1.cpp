@@ -138,8 +138,9 @@ void TForm1::BuildControls() {
     connect(OptionsButton, &QPushButton::clicked, this, &TForm1::OptionsButtonClick);
     connect(GoButton, &QPushButton::clicked, this, &TForm1::GoButtonClick);
     connect(podpiswizard, &QPushButton::clicked, this, &TForm1::podpiswizardClick);
-    connect(podpis, &QCheckBox::clicked, this,
-            [this] { podpisClick(this, podpis, podpisname, program_.DescriptionFileName); });
+    connect(podpis, &QCheckBox::clicked, this, [this] {
+        podpisClick(program_.desktop, this, podpis, podpisname, program_.DescriptionFileName);
+    });
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -192,7 +193,7 @@ void TForm1::PreviewClosedByUser() {
 // --- folder browser ----------------------------------------------------------------
 
 void TForm1::FillDrives() {
-    const QStringList roots = program_.driveRoots();
+    const QStringList roots = program_.desktop.driveRoots();
     QSignalBlocker blocker(DriveComboBox1);
     DriveComboBox1->clear();
     DriveComboBox1->addItems(roots);
@@ -248,7 +249,7 @@ void TForm1::OpenFolder(const QString& path) {
             !QDir::setCurrent(target))
             throw Failure(QStringLiteral("Unable to open the folder %1").arg(target));
     } catch (const Failure& failure) {
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
         return;
     }
     folder_ = target;
@@ -283,7 +284,7 @@ void TForm1::DriveComboBox1Change(int index) {
         OpenFolder(root);
     } else {
         // The lists keep their folder; the box keeps showing the drive picked.
-        program_.ShowPlain(this, QStringLiteral("Ошибка при доступе к устройству!"));
+        program_.desktop.showPlain(this, QStringLiteral("Ошибка при доступе к устройству!"));
     }
     SetPhotoButtons(PhotoCount() > 0, false);
 }
@@ -319,7 +320,7 @@ void TForm1::ShowSelectedPhoto() {
     try {
         program_.ViewForm->ShowPhoto(PhotoName(index));
     } catch (const Failure& failure) {
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
     }
 }
 
@@ -327,7 +328,7 @@ void TForm1::ApplyPreviewScale() {
     try {
         program_.ViewForm->ApplyPreviewScale();
     } catch (const Failure& failure) {
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
     }
 }
 
@@ -426,26 +427,27 @@ void TForm1::LoadWorkingProfile() {
         // The hidden Options window follows every field as it is loaded, with the
         // same reactions as a user's change.
         TOptionsForm* options = program_.OptionsForm;
-        LoadProfile(program_.profilePath, program_.settings, [options](const Setting& field) {
-            if (options) options->ShowField(field);
-        });
+        LoadProfile(program_.desktop.workingProfilePath(), program_.settings,
+                    [options](const Setting& field) {
+                        if (options) options->ShowField(field);
+                    });
         lastProfileFailure_.clear();
         emit ProfileLoaded();
     } catch (const Failure& failure) {
         if (failure.message() == lastProfileFailure_) return;
         lastProfileFailure_ = failure.message();
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
     }
 }
 
 bool TForm1::SaveWorkingProfile() {
     try {
-        SaveProfile(program_.profilePath, program_.settings, WindowPos());
+        SaveProfile(program_.desktop.workingProfilePath(), program_.settings, WindowPos());
         lastProfileFailure_.clear();
         return true;
     } catch (const Failure& failure) {
         lastProfileFailure_ = failure.message();
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
         return false;
     }
 }

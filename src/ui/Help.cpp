@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "desktopservices.h"
 #include "productinfo.h"
-#include "program.h"
 
 namespace brovanta {
 
@@ -39,10 +39,10 @@ void FitLabelText(QLabel* label, const QRect& place, int smallestPixelSize) {
                        place.height());
 }
 
-ThelpForm::ThelpForm(Program& program, QWidget* parent)
+ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      program_(program) {
+      desktop_(desktop) {
     setObjectName(QStringLiteral("helpForm"));
     setWindowTitle(QStringLiteral("Help"));
     setFixedSize(393, 336);
@@ -101,7 +101,7 @@ void ThelpForm::changeEvent(QEvent* event) {
 bool ThelpForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label5 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        program_.openUrl(QUrl(kHomePage.toString()));
+        desktop_.openUrl(QUrl(kHomePage.toString()));
         return true;
     }
     return QDialog::eventFilter(watched, event);

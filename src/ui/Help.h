@@ -5,14 +5,14 @@
 
 namespace brovanta {
 
-struct Program;
+class DesktopServices;
 
 // The about box: the version line, a link to the program's home page and the
 // maker's notice.
 class ThelpForm : public QDialog {
     Q_OBJECT
 public:
-    explicit ThelpForm(Program& program, QWidget* parent = nullptr);
+    explicit ThelpForm(DesktopServices& desktop, QWidget* parent = nullptr);
 
     QLabel* Label2;  // the version line
     QLabel* Label5;  // the link to the home page
@@ -23,7 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Program& program_;
+    DesktopServices& desktop_;
 };
 
 // Puts `label` at `place` in the largest cut of its font, from the font's own size down

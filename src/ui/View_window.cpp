@@ -102,7 +102,7 @@ void TViewForm::TryApplyPreviewScale() {
     try {
         ApplyPreviewScale();
     } catch (const Failure& failure) {
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
     }
 }
 
@@ -135,7 +135,7 @@ void TViewForm::LoadSelected() {
         const QString key = name + u'\n' + failure.message();
         if (key == lastActivationFailure_) return;
         lastActivationFailure_ = key;
-        program_.ShowFailure(this, failure.message());
+        program_.desktop.showFailure(this, failure.message());
     }
 }
 

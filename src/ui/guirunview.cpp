@@ -29,7 +29,7 @@ bool GuiRunView::ConfirmExistingFolder() {
                              QStringLiteral("Директория с таким именем уже существует!\n\r"
                                             "Произвести в неё запись файлов ?"),
                              QMessageBox::Yes | QMessageBox::No};
-    return program_.showBox(BoxParent(), content) == QMessageBox::Yes;
+    return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::BeginProgress(int total) {
@@ -51,26 +51,26 @@ void GuiRunView::EndProgress() {
 }
 
 void GuiRunView::ShowInfo(const QString& caption, const QString& text) {
-    program_.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
+    program_.desktop.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
 }
 
 void GuiRunView::ShowNotice(const QString& text) {
-    program_.ShowPlain(BoxParent(), text);
+    program_.desktop.showPlain(BoxParent(), text);
 }
 
 void GuiRunView::ShowFailure(const QString& text) {
-    program_.ShowFailure(BoxParent(), text);
+    program_.desktop.showFailure(BoxParent(), text);
 }
 
 bool GuiRunView::AskViewResult() {
     const BoxContent content{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
                              QStringLiteral("\n\rПросмотреть результат ?"),
                              QMessageBox::Yes | QMessageBox::No};
-    return program_.showBox(BoxParent(), content) == QMessageBox::Yes;
+    return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::OpenDocument(const QString& path) {
-    program_.openUrl(QUrl::fromLocalFile(path));
+    program_.desktop.openUrl(QUrl::fromLocalFile(path));
 }
 
 namespace {

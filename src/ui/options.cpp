@@ -24,8 +24,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "desktopservices.h"
 #include "failure.h"
-#include "filedialogs.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
@@ -179,8 +179,11 @@ constexpr int kInitialStandardSize = 5;  // 160x120
 }  // namespace
 
 TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
-                           QWidget* parent)
-    : QDialog(parent), settings_(settings), mainWindowPos_(std::move(mainWindowPos)) {
+                           DesktopServices& desktop, QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      mainWindowPos_(std::move(mainWindowPos)),
+      desktop_(desktop) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
     // A dialog frame with a bare title bar: no close box, no window menu.
@@ -616,46 +619,46 @@ void TOptionsForm::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     CentreOnDesktop(this);
     try {
-        LoadInto(WorkingProfilePath());
+        LoadInto(desktop_.workingProfilePath());
     } catch (const Failure& failure) {
         // Reported once the window is up, so the box has a window to sit on.
-        QTimer::singleShot(0, this,
-                           [this, message = failure.message()] { ShowErrorBox(this, message); });
+        QTimer::singleShot(
+            0, this, [this, message = failure.message()] { desktop_.showFailure(this, message); });
     }
 }
 
 void TOptionsForm::reject() {}
 
 void TOptionsForm::BitBtn4Click() {
-    const QString path = CurrentFileDialogs().SaveFileName(
+    const QString path = desktop_.saveFileName(
         this, QStringLiteral("Введите имя файла для сохранения в нём вашего профиля."),
         QStringLiteral("Ini Файлы (*.ini)"), QStringLiteral("ini"));
     if (path.isEmpty()) return;
     try {
         SaveProfile(path, settings_, mainWindowPos_());
     } catch (const Failure& failure) {
-        ShowErrorBox(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 
 void TOptionsForm::BitBtn5Click() {
-    const QString path = CurrentFileDialogs().OpenFileName(
-        this, QString(), QStringLiteral("Ini Файлы (*.ini)"), /*mustExist=*/false);
+    const QString path = desktop_.openFileName(this, QString(), QStringLiteral("Ini Файлы (*.ini)"),
+                                               /*mustExist=*/false);
     if (path.isEmpty()) return;
     try {
         LoadInto(path);
     } catch (const Failure& failure) {
-        ShowErrorBox(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 
 void TOptionsForm::BitBtn6Click() {
     try {
-        SaveProfile(WorkingProfilePath(), settings_, mainWindowPos_());
+        SaveProfile(desktop_.workingProfilePath(), settings_, mainWindowPos_());
     } catch (const Failure& failure) {
         // The edits stay in the record; keeping the user in a window that cannot be
         // left would only freeze the program.
-        ShowErrorBox(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
     accept();
 }

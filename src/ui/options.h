@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "desktopservices.h"
 #include "gallerysettings.h"
 #include "profile.h"
 
@@ -64,7 +65,7 @@ class TOptionsForm : public QDialog {
     Q_OBJECT
 public:
     TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
-                 QWidget* parent = nullptr);
+                 DesktopServices& desktop, QWidget* parent = nullptr);
 
     // Shows one field of the record in its control; the control's own change handling
     // then gives the reactions a user's change would. Pass it as LoadProfile's
@@ -98,6 +99,7 @@ private:
 
     GallerySettings& settings_;
     std::function<QPoint()> mainWindowPos_;
+    DesktopServices& desktop_;
     // By row of kSettings: what shows that field in its control.
     std::array<std::function<void()>, std::size(kSettings)> showField_;
 

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "desktopservices.h"
 #include "failure.h"
-#include "filedialogs.h"
 #include "filenames.h"
 #include "files.h"
 #include "thumbnail.h"
@@ -78,8 +78,9 @@ QString LoadPreview(const QString& path, QLabel* target) {
 
 }  // namespace
 
-Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos, QWidget* parent)
-    : QDialog(parent), captions_(captions), photos_(photos) {
+Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos,
+                           DesktopServices& desktop, QWidget* parent)
+    : QDialog(parent), captions_(captions), photos_(photos), desktop_(desktop) {
     setObjectName(QStringLiteral("podpis_form"));
     setWindowTitle(QStringLiteral("Мастер создания подписей к фотографиям"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -183,7 +184,7 @@ void Tpodpis_form::showEvent(QShowEvent* event) {
     if (photos_.SelectedIndex() >= 0) {
         const QString error = LoadPreview(QDir(folder).filePath(photos_.PhotoName(0)), privewimage);
         if (!error.isEmpty())
-            QTimer::singleShot(0, this, [this, error] { ShowErrorBox(this, error); });
+            QTimer::singleShot(0, this, [this, error] { desktop_.showFailure(this, error); });
     }
 }
 
@@ -197,7 +198,7 @@ void Tpodpis_form::ShowPosition() {
     countpic->setText(QStringLiteral("%1/%2").arg(position_).arg(PhotoCount()));
     const QString path = QDir(photos_.CurrentFolder()).filePath(photos_.PhotoName(position_ - 1));
     const QString error = LoadPreview(path, privewimage);
-    if (!error.isEmpty()) ShowErrorBox(this, error);
+    if (!error.isEmpty()) desktop_.showFailure(this, error);
 }
 
 void Tpodpis_form::SpeedButton2Click() {
@@ -231,22 +232,22 @@ void Tpodpis_form::SpeedButton4Click() {
     const QString folder = QDir::currentPath();
     StoreCaption();
     const QString path =
-        CurrentFileDialogs().SaveFileName(this, QStringLiteral("Сохранение файла с описаниями"),
-                                          kDescriptionFilter, kDescriptionSuffix);
+        desktop_.saveFileName(this, QStringLiteral("Сохранение файла с описаниями"),
+                              kDescriptionFilter, kDescriptionSuffix);
     if (!path.isEmpty()) {
         try {
             captions_.SaveDescriptionFile(path, position_ + 1);
         } catch (const Failure& failure) {
-            ShowErrorBox(this, failure.message());
+            desktop_.showFailure(this, failure.message());
         }
     }
-    RestoreCurrentDirectory(this, folder);
+    desktop_.restoreCurrentDirectory(this, folder);
 }
 
 void Tpodpis_form::SpeedButton3Click() {
     const QString folder = QDir::currentPath();
     const QString path =
-        CurrentFileDialogs().OpenFileName(this, QString(), kDescriptionFilter, /*mustExist=*/true);
+        desktop_.openFileName(this, QString(), kDescriptionFilter, /*mustExist=*/true);
     if (!path.isEmpty()) {
         // The file replaces the table only when it was read whole: a cancelled dialog
         // or an unreadable file keeps the captions typed so far.
@@ -256,17 +257,17 @@ void Tpodpis_form::SpeedButton3Click() {
             captions_ = std::move(loaded);
             memo1->setText(captions_.GetEntryCaption(position_));
         } catch (const Failure& failure) {
-            ShowErrorBox(this, failure.message());
+            desktop_.showFailure(this, failure.message());
         }
     }
-    RestoreCurrentDirectory(this, folder);
+    desktop_.restoreCurrentDirectory(this, folder);
 }
 
-void podpisClick(QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
+void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
                  QString& DescriptionFileName) {
     if (podpis->isChecked()) {
         const QString folder = QDir::currentPath();
-        const QString path = CurrentFileDialogs().OpenFileName(
+        const QString path = desktop.openFileName(
             parent, QStringLiteral("Выбор файла с описаниями изображений"), kDescriptionFilter,
             /*mustExist=*/true);
         if (!path.isEmpty()) {
@@ -274,7 +275,7 @@ void podpisClick(QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
             DescriptionFileName = chosen.absoluteFilePath();
             podpisname->setText(chosen.fileName());
         }
-        RestoreCurrentDirectory(parent, folder);
+        desktop.restoreCurrentDirectory(parent, folder);
     } else {
         podpisname->clear();
     }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "captiontable.h"
+#include "desktopservices.h"
 #include "photolistaccess.h"
 
 class QCheckBox;
@@ -19,7 +20,8 @@ namespace brovanta {
 class Tpodpis_form : public QDialog {
     Q_OBJECT
 public:
-    Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos, QWidget* parent = nullptr);
+    Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos, DesktopServices& desktop,
+                 QWidget* parent = nullptr);
 
     // The wizard's position: photo p of the list, entry p of the table (0 with no photos).
     int WizardPosition() const { return position_; }
@@ -40,6 +42,7 @@ private:
 
     CaptionTable& captions_;
     const PhotoListAccess& photos_;
+    DesktopServices& desktop_;
     int position_ = 0;
 
     QLabel* Label1;  // "Идёт обработка фотографий ...", over the folder's path
@@ -58,7 +61,7 @@ private:
 
 // The main window's "Делать подписи" box was clicked: turning it on asks for the
 // description file that every run then loads; the box stays on only with a file.
-void podpisClick(QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
+void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
                  QString& DescriptionFileName);
 
 }  // namespace brovanta

@@ -1,10 +1,6 @@
 #include "program.h"
 
-#include <QGridLayout>
-#include <QSpacerItem>
-
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -17,29 +13,14 @@
 #include "options.h"
 #include "podpisform.h"
 #include "productinfo.h"
-#include "profile.h"
 #include "qttranslation.h"
 #include "unit2.h"
 
 namespace brovanta {
 
-QMessageBox::StandardButton ExecMessageBox(QWidget* parent, const BoxContent& content) {
-    QMessageBox box(content.icon, content.caption, content.text, content.buttons, parent);
-    // A box sizes itself to its text; a spacer keeps it wide enough for its caption
-    // too, so "Файлы успешно обработаны!" is read whole in the title bar.
-    // Title bars use a larger, bold font and carry their buttons: allow for both.
-    const int captionWidth = box.fontMetrics().horizontalAdvance(content.caption) * 3 / 2 + 120;
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-Program::Program()
-    : profilePath(WorkingProfilePath()),
-      openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+Program::Program(DesktopServices& desktop) : desktop(desktop) {
     // The profile's folder must exist before the first activation writes the file.
-    QDir().mkpath(QFileInfo(profilePath).absolutePath());
+    QDir().mkpath(QFileInfo(desktop.workingProfilePath()).absolutePath());
 }
 
 Program::~Program() = default;
@@ -49,20 +30,11 @@ void Program::CreateWindows() {
     TForm1* main = Form1.get();
     ViewForm = new TViewForm(*this, *main, *main, main);
     OptionsForm = new TOptionsForm(
-        settings, [main] { return main->WindowPos(); }, main);
-    helpForm = new ThelpForm(*this, main);
+        settings, [main] { return main->WindowPos(); }, desktop, main);
+    helpForm = new ThelpForm(desktop, main);
     ProgressForm = new TProgressForm(main);
-    podpis_form = new Tpodpis_form(captions, *main, main);
+    podpis_form = new Tpodpis_form(captions, *main, desktop, main);
     newhelpform = new Tnewhelpform(main);
-}
-
-void Program::ShowFailure(QWidget* parent, const QString& message) const {
-    showBox(parent,
-            {QMessageBox::Critical, kApplicationTitle.toString(), message, QMessageBox::Ok});
-}
-
-void Program::ShowPlain(QWidget* parent, const QString& text) const {
-    showBox(parent, {QMessageBox::NoIcon, kApplicationTitle.toString(), text, QMessageBox::Ok});
 }
 
 void SetUpApplication(QApplication& app) {

@@ -11,7 +11,8 @@ namespace brovanta {
 int RunWindowProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication(app);
-    Program program;
+    SystemDesktop desktop;
+    Program program(desktop);
     program.CreateWindows();
     QObject::connect(program.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit);
     CentreOnDesktop(program.Form1.get());

@@ -18,11 +18,9 @@
 
 #include "options.h"
 #include "profile.h"
-#include "uitestsupport.h"
+#include "uisandbox.h"
 
 using namespace brovanta;
-using brovanta::testing::FakeFileDialogs;
-using brovanta::testing::MessageBoxWatcher;
 
 namespace {
 
@@ -108,6 +106,9 @@ private:
     void Click(const char* name) { Find<QAbstractButton>(name)->click(); }
     void TypeInto(const char* name, const QString& text);
 
+    RecordingDesktop& desktop() { return sandbox_->desktop; }
+
+    std::unique_ptr<Sandbox> sandbox_;
     QTemporaryDir dir_;
     GallerySettings settings_;
     std::unique_ptr<TOptionsForm> form_;
@@ -115,15 +116,15 @@ private:
 
 void OptionsTest::init() {
     QVERIFY(dir_.isValid());
-    QFile::remove(WorkingProfilePath());
+    sandbox_ = std::make_unique<Sandbox>();
     settings_ = GallerySettings{};
-    form_ = std::make_unique<TOptionsForm>(settings_, [] { return kMainWindowPos; });
+    form_ = std::make_unique<TOptionsForm>(
+        settings_, [] { return kMainWindowPos; }, desktop());
 }
 
 void OptionsTest::cleanup() {
     form_.reset();
-    QDir(WorkingProfilePath()).removeRecursively();  // a folder one test put in its place
-    QFile::remove(WorkingProfilePath());
+    sandbox_.reset();
 }
 
 void OptionsTest::TypeInto(const char* name, const QString& text) {
@@ -518,7 +519,8 @@ void OptionsTest::eachControlHasItsField() {
     const QString single = dir_.filePath(QStringLiteral("single.ini"));
     WriteProfile(single, {entry});
     GallerySettings fresh;
-    TOptionsForm other(fresh, [] { return kMainWindowPos; });
+    TOptionsForm other(
+        fresh, [] { return kMainWindowPos; }, desktop());
     LoadProfile(single, fresh, [&other](const Setting& f) { other.ShowField(f); });
     QCOMPARE(Shown(other.findChild<QWidget*>(control)), Shown(w));
 }
@@ -560,13 +562,12 @@ void OptionsTest::loadedProfileShows() {
 
     const QString path = dir_.filePath(QStringLiteral("other.ini"));
     WriteProfile(path, entries);
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Click("BitBtn5");
-    QCOMPARE(dialogs.kind, QStringLiteral("open"));
-    QCOMPARE(dialogs.title, QString());
-    QCOMPARE(dialogs.filter, QStringLiteral("Ini Файлы (*.ini)"));
-    QVERIFY(!dialogs.mustExist);
+    QCOMPARE(desktop().lastDialog().kind, QStringLiteral("open"));
+    QCOMPARE(desktop().lastDialog().title, QString());
+    QCOMPARE(desktop().lastDialog().filter, QStringLiteral("Ini Файлы (*.ini)"));
+    QVERIFY(!desktop().lastDialog().mustExist);
 
     for (const QString& item : expected.split(u' ')) {
         const QStringList parts = item.split(u':');
@@ -587,8 +588,8 @@ void OptionsTest::loadedProfileShows() {
 }
 
 void OptionsTest::showingLoadsWorkingProfile() {
-    WriteProfile(WorkingProfilePath(), {"CountRows=7", "JpegQuality=150", "SortMode=7",
-                                        "ResultName=", "Box6=1", "StartText=<b>", "TD=12"});
+    WriteProfile(desktop().profilePath, {"CountRows=7", "JpegQuality=150", "SortMode=7",
+                                         "ResultName=", "Box6=1", "StartText=<b>", "TD=12"});
     form_->show();
     QCOMPARE(Find<NumberField>("Count_Rows")->text(), QStringLiteral("7"));
     QCOMPARE(Find<NumberField>("SpinEdit1")->text(), QStringLiteral("100"));
@@ -623,12 +624,11 @@ void OptionsTest::closeAfterLoadingAnotherProfile() {
     const QString path = dir_.filePath(QStringLiteral("theirs.ini"));
     WriteProfile(path, {"Box1=0", "CountRows=2", "JpegQuality=40", "ResultDir=thumbs",
                         "usepodpis=1", "imageadd=1", "TD=300", "radio3-4=0"});
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Click("BitBtn5");
     // Loaded values live in the record only until the window is closed.
     GallerySettings onDisk;
-    LoadProfile(WorkingProfilePath(), onDisk);
+    LoadProfile(desktop().profilePath, onDisk);
     QCOMPARE(onDisk.CountRows, 4);
 
     Click("BitBtn6");
@@ -638,12 +638,12 @@ void OptionsTest::closeAfterLoadingAnotherProfile() {
     GallerySettings expected;
     LoadProfile(path, expected);
     GallerySettings saved;
-    LoadProfile(WorkingProfilePath(), saved);
+    LoadProfile(desktop().profilePath, saved);
     QCOMPARE(saved, expected);
     QCOMPARE(saved.CountRows, 2);
     QCOMPARE(saved.ResultDir, QStringLiteral("thumbs"));
     QVERIFY(!saved.CaptionsInTitle);
-    const QString text = ReadText(WorkingProfilePath());
+    const QString text = ReadText(desktop().profilePath);
     QVERIFY(text.contains(QStringLiteral("MainWindowXPos=123\r\n")));
     QVERIFY(text.contains(QStringLiteral("MainWindowYPos=45\r\n")));
 }
@@ -667,14 +667,13 @@ void OptionsTest::saveButton() {
     Click("CheckBox1");  // CenterTable off
     Find<QLineEdit>("editbody")->setText(QStringLiteral("bgcolor=\"white\""));
     const QString path = dir_.filePath(QStringLiteral("mine.ini"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Click("BitBtn4");
-    QCOMPARE(dialogs.kind, QStringLiteral("save"));
-    QCOMPARE(dialogs.title,
+    QCOMPARE(desktop().lastDialog().kind, QStringLiteral("save"));
+    QCOMPARE(desktop().lastDialog().title,
              QStringLiteral("Введите имя файла для сохранения в нём вашего профиля."));
-    QCOMPARE(dialogs.filter, QStringLiteral("Ini Файлы (*.ini)"));
-    QCOMPARE(dialogs.suffix, QStringLiteral("ini"));
+    QCOMPARE(desktop().lastDialog().filter, QStringLiteral("Ini Файлы (*.ini)"));
+    QCOMPARE(desktop().lastDialog().suffix, QStringLiteral("ini"));
 
     GallerySettings read;
     LoadProfile(path, read);
@@ -683,7 +682,7 @@ void OptionsTest::saveButton() {
     QCOMPARE(read.BodyText, QStringLiteral("bgcolor=\"white\""));
     QVERIFY(ReadText(path).contains(QStringLiteral("MainWindowXPos=123\r\n")));
     // The working profile is written only by the close button.
-    QVERIFY(!QFileInfo::exists(WorkingProfilePath()));
+    QVERIFY(!QFileInfo::exists(desktop().profilePath));
 }
 
 void OptionsTest::cancelledDialogsChangeNothing() {
@@ -691,10 +690,9 @@ void OptionsTest::cancelledDialogsChangeNothing() {
     Click("CheckBox3");
     const GallerySettings before = settings_;
     const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::Files);
-    FakeFileDialogs dialogs;  // answers with a cancel
     Click("BitBtn5");
     Click("BitBtn4");
-    QCOMPARE(dialogs.calls, 2);
+    QCOMPARE(desktop().dialogs.size(), 2);
     QCOMPARE(settings_, before);
     QVERIFY(Find<NumberField>("Border1")->isEnabled());
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), filesBefore);
@@ -715,14 +713,12 @@ void OptionsTest::unwritableProfiles() {
     TypeInto("Count_Rows", QStringLiteral("9"));
     const GallerySettings before = settings_;
     const QString path = dir_.filePath(QStringLiteral("missing-folder/p.ini"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
-    MessageBoxWatcher boxes;
+    desktop().dialogAnswer = path;
     Click(button.toLatin1().constData());
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].text, QStringLiteral("Unable to write to ") + path);
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("Brovanta  ver 2.1.0"));
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(desktop().boxes.size(), 1);
+    QCOMPARE(desktop().boxes[0].text, QStringLiteral("Unable to write to ") + path);
+    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(settings_, before);
     QCOMPARE(Find<NumberField>("Count_Rows")->text(), QStringLiteral("9"));
     QVERIFY(Find<NumberField>("Hirina")->isEnabled());
@@ -733,15 +729,16 @@ void OptionsTest::unwritableProfiles() {
 // When default.ini cannot be written the user is told, and the window still closes:
 // its edits stay in the record and a window that cannot be left would lock the program.
 void OptionsTest::unwritableWorkingProfileStillCloses() {
-    QVERIFY(QDir().mkpath(WorkingProfilePath()));  // a folder where the file should be
-    MessageBoxWatcher boxes;
+    QVERIFY(QDir().mkpath(desktop().profilePath));  // a folder where the file should be
     form_->show();
-    QTRY_COMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].text, QStringLiteral("Unable to write to ") + WorkingProfilePath());
+    QTRY_COMPARE(desktop().boxes.size(), 1);
+    QCOMPARE(desktop().boxes[0].text,
+             QStringLiteral("Unable to write to ") + desktop().profilePath);
     Click("CheckBox5");
     Click("BitBtn6");
-    QCOMPARE(boxes.seen.size(), 2);
-    QCOMPARE(boxes.seen[1].text, QStringLiteral("Unable to write to ") + WorkingProfilePath());
+    QCOMPARE(desktop().boxes.size(), 2);
+    QCOMPARE(desktop().boxes[1].text,
+             QStringLiteral("Unable to write to ") + desktop().profilePath);
     QVERIFY(!form_->isVisible());
     QVERIFY(settings_.ShowFileName);
 }
@@ -777,11 +774,8 @@ void OptionsTest::screenshot() {
 }
 
 int main(int argc, char** argv) {
-    // The working profile goes to a folder of the test's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    brovanta::testing::UseProgramLook(app);
+    SetUpTestApplication();
     OptionsTest test;
     return QTest::qExec(&test, argc, argv);
 }

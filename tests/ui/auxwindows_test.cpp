@@ -44,7 +44,8 @@ void AuxWindowsTest::aboutBox() {
     QCOMPARE(versionLine, QStringLiteral("Версия 2.1.0"));
     QVERIFY(linkKeptBoxOpen);
     QVERIFY(!about.isVisible());
-    QCOMPARE(sandbox.opened, QList<QUrl>{QUrl(QStringLiteral("https://brovanta.example.org/"))});
+    QCOMPARE(sandbox.desktop.opened,
+             QList<QUrl>{QUrl(QStringLiteral("https://brovanta.example.org/"))});
     QCOMPARE(about.Label5->text(), QStringLiteral("Домашняя страница программы"));
 }
 

@@ -106,7 +106,7 @@ void DesktopTest::settingsReadOnceAtFirstShowing() {
     Sandbox sandbox;
     Program& program = sandbox.Start();
     if (!profile.isEmpty()) {
-        QFile file(program.profilePath);
+        QFile file(sandbox.desktop.profilePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(profile);
     }
@@ -116,7 +116,7 @@ void DesktopTest::settingsReadOnceAtFirstShowing() {
     const QDeadlineTimer deadline(2000);
     form.show();
     QTRY_VERIFY_WITH_TIMEOUT(reads.size() >= 1, deadline.remainingTime());
-    QVERIFY(QFile::exists(program.profilePath));
+    QVERIFY(QFile::exists(sandbox.desktop.profilePath));
     QCOMPARE(program.settings.CountRows, rows);
 
     QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 5000);

@@ -141,7 +141,7 @@ void MainWindowTest::startState() {
     form.show();
     Activate(&form);
     QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version 2.1.0"));
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 // Every photo is listed whatever its name's bytes: an old archive's Windows-1251 name
@@ -203,7 +203,7 @@ void MainWindowTest::folderChange() {
             list->setCurrentRow(i);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(QDir::currentPath(), QFileInfo(sub).path());
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 void MainWindowTest::openingTheStartFolder_data() {
@@ -236,7 +236,7 @@ void MainWindowTest::openingTheStartFolder() {
     const Buttons buttons = ButtonsOf(form);
     QVERIFY(buttons.miniview && buttons.go && buttons.wizard);
     QCOMPARE(form.SelectedIndex(), 0);
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 void MainWindowTest::folderListShowsPathAndSubfolders() {
@@ -264,9 +264,9 @@ void MainWindowTest::folderGoneIsReported() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir(gone).removeRecursively());
     OpenByDoubleClick(form, gone);
-    QCOMPARE(sandbox.boxes.size(), 1);
-    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(sandbox.boxes[0].text.contains(gone));
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(sandbox.desktop.boxes[0].text.contains(gone));
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(form.CurrentFolder(), before);
     QCOMPARE(form.PhotoList(), QStringList{"here.jpg"});
@@ -315,7 +315,7 @@ void MainWindowTest::driveChange() {
     if (photosShown) WriteJpeg(start + "/s.jpg", 16, 16);
     const QString volume = readable ? sandbox.MakeFolder("volume") : sandbox.Path("no-medium");
     if (photosOnDrive) WriteJpeg(volume + "/v.jpg", 16, 16);
-    sandbox.drives = QStringList{QStringLiteral("/"), volume};
+    sandbox.desktop.drives = QStringList{QStringLiteral("/"), volume};
     TForm1& form = *sandbox.Start().Form1;
     form.show();
     OpenByDoubleClick(form, start);
@@ -326,16 +326,16 @@ void MainWindowTest::driveChange() {
 
     QCOMPARE(form.DriveComboBox1->currentText(), volume);
     if (!readable) {
-        QCOMPARE(sandbox.boxes.size(), 1);
-        QCOMPARE(sandbox.boxes[0].text, QStringLiteral("Ошибка при доступе к устройству!"));
-        QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
-        QCOMPARE(sandbox.boxes[0].icon, QMessageBox::NoIcon);
-        QCOMPARE(sandbox.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(sandbox.desktop.boxes.size(), 1);
+        QCOMPARE(sandbox.desktop.boxes[0].text, QStringLiteral("Ошибка при доступе к устройству!"));
+        QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(sandbox.desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(form.CurrentFolder(), start);
         QCOMPARE(QDir::currentPath(), start);
         QCOMPARE(form.podpiswizard->isEnabled(), before.wizard);
     } else {
-        QVERIFY(sandbox.boxes.isEmpty());
+        QVERIFY(sandbox.desktop.boxes.isEmpty());
         QCOMPARE(form.CurrentFolder(), volume);
         QCOMPARE(form.podpiswizard->isEnabled(), photosOnDrive);
     }
@@ -353,11 +353,10 @@ void MainWindowTest::profileReadAtActivation() {
     TForm1& form = *program.Form1;
     form.show();
     Activate(&form);
-    QVERIFY(QFile::exists(program.profilePath));
-    QVERIFY(program.profilePath.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QVERIFY(QFile::exists(sandbox.desktop.profilePath));
     QCOMPARE(program.settings.CountRows, 4);
 
-    QFile file(program.profilePath);
+    QFile file(sandbox.desktop.profilePath);
     QVERIFY(file.open(QIODevice::Append));
     file.write("[Parameters]\r\nCountRows=7\r\n");
     file.close();
@@ -368,7 +367,7 @@ void MainWindowTest::profileReadAtActivation() {
     Activate(&other);
     Activate(&form);
     QCOMPARE(program.settings.CountRows, 7);
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 void MainWindowTest::profileSavedBeforeOptionsAndAtClose() {
@@ -382,7 +381,7 @@ void MainWindowTest::profileSavedBeforeOptionsAndAtClose() {
     program.settings.CountRows = 6;
     bool savedBeforeShown = false;
     QTimer::singleShot(0, [&] {
-        savedBeforeShown = ReadFile(program.profilePath).contains("CountRows=6");
+        savedBeforeShown = ReadFile(sandbox.desktop.profilePath).contains("CountRows=6");
         if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
     });
     QTest::mouseClick(form.OptionsButton, Qt::LeftButton);
@@ -393,7 +392,7 @@ void MainWindowTest::profileSavedBeforeOptionsAndAtClose() {
     QSignalSpy closed(&form, &TForm1::Closed);
     QVERIFY(form.close());
     QCOMPARE(closed.size(), 1);
-    QVERIFY(ReadFile(program.profilePath).contains("CountRows=9"));
+    QVERIFY(ReadFile(sandbox.desktop.profilePath).contains("CountRows=9"));
 }
 
 // A profile that cannot be written is reported once, not at every activation; the
@@ -401,7 +400,7 @@ void MainWindowTest::profileSavedBeforeOptionsAndAtClose() {
 void MainWindowTest::unwritableProfileReportedOnce() {
     Sandbox sandbox;
     Program& program = sandbox.Start();
-    program.profilePath = sandbox.Path("missing-folder/default.ini");
+    sandbox.desktop.profilePath = sandbox.Path("missing-folder/default.ini");
     TForm1& form = *program.Form1;
     form.show();
     QWidget other;
@@ -410,18 +409,18 @@ void MainWindowTest::unwritableProfileReportedOnce() {
         Activate(&form);
         Activate(&other);
     }
-    QCOMPARE(sandbox.boxes.size(), 1);
-    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
-    QVERIFY(sandbox.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QVERIFY(sandbox.desktop.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
 
     QTest::mouseClick(form.OptionsButton, Qt::LeftButton);  // would block if shown
-    QCOMPARE(sandbox.boxes.size(), 2);
+    QCOMPARE(sandbox.desktop.boxes.size(), 2);
 
     QSignalSpy closed(&form, &TForm1::Closed);
     QVERIFY(form.close());
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(sandbox.boxes.size(), 3);
+    QCOMPARE(sandbox.desktop.boxes.size(), 3);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -83,7 +83,7 @@ void PreviewTest::fitsThePicture() {
     // The photo's folder is the current directory.
     QCOMPARE(preview.SizeText(),
              QStringLiteral("Объём файла: %1").arg(QFileInfo(QStringLiteral("big.jpg")).size()));
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 // With "Умещать в окне" cleared the window keeps its size; checking it fits at once.
@@ -138,7 +138,7 @@ void PreviewTest::statusLineReadsTheName() {
     QTRY_COMPARE(
         preview.SizeText(),
         QStringLiteral("Объём файла: %1").arg(ReadBytesAtName(QDir::currentPath(), disk).size()));
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 // The close box hides the preview, raises "Окно просмотра" and disables the scale box;
@@ -192,7 +192,7 @@ void PreviewTest::noPhotoIsCalm() {
     form.ZoomBox->setCurrentIndex(0);
     preview.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&preview));
-    QVERIFY(sandbox.boxes.isEmpty());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 // A photo that cannot be loaded is reported; the preview keeps picture and texts.
@@ -211,10 +211,10 @@ void PreviewTest::badPhotoKeepsThePicture() {
     QListWidget* list = form.FileListBox1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
-    QCOMPARE(sandbox.boxes.size(), 1);
-    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
-    QVERIFY(!sandbox.boxes[0].text.isEmpty());
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QVERIFY(!sandbox.desktop.boxes[0].text.isEmpty());
     QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
     QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: a.jpg"));
     QCOMPARE(preview.frameGeometry().size(), before);
@@ -226,7 +226,7 @@ void PreviewTest::badPhotoKeepsThePicture() {
         preview.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&preview));
     }
-    QCOMPARE(sandbox.boxes.size(), 2);
+    QCOMPARE(sandbox.desktop.boxes.size(), 2);
 }
 
 void PreviewTest::dragMovesTheWindow() {

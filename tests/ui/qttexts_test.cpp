@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "filedialogs.h"
+#include "desktopservices.h"
 #include "program.h"
 #include "uisandbox.h"
 
@@ -38,7 +38,7 @@ void QtTextsTest::questionBox() {
         buttons << Shown(box->button(QMessageBox::Yes)) << Shown(box->button(QMessageBox::No));
         box->button(QMessageBox::No)->click();
     });
-    const auto answer = ExecMessageBox(
+    const auto answer = SystemDesktop().showBox(
         nullptr, {QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
                   QStringLiteral("Просмотреть результат ?"), QMessageBox::Yes | QMessageBox::No});
     QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
@@ -67,9 +67,10 @@ void QtTextsTest::fileDialogs() {
         dialog->reject();
     });
     const QString filter = QStringLiteral("Описания файлов (*.of)");
+    SystemDesktop desktop;
     const QString chosen =
-        save ? CurrentFileDialogs().SaveFileName(nullptr, QString(), filter, QStringLiteral("of"))
-             : CurrentFileDialogs().OpenFileName(nullptr, QString(), filter, true);
+        save ? desktop.saveFileName(nullptr, QString(), filter, QStringLiteral("of"))
+             : desktop.openFileName(nullptr, QString(), filter, true);
     QCOMPARE(chosen, QString());
     QCOMPARE(texts, (QStringList{accept, QStringLiteral("Отмена"), QStringLiteral("Перейти к:")}));
 }

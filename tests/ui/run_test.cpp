@@ -69,7 +69,7 @@ void RunTest::runFromTheButton() {
         QDir(folder).mkdir("lowsrc");
         WriteGarbage(folder + "/lowsrc/keep.txt");
     }
-    sandbox.answers = answers;
+    sandbox.desktop.answers = answers;
     Program& program = sandbox.Start();
     TForm1& form = *program.Form1;
     form.show();
@@ -81,7 +81,7 @@ void RunTest::runFromTheButton() {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(0);
-    sandbox.onBox = [&](const BoxContent&) {
+    sandbox.desktop.onBox = [&](const BoxContent&) {
         busyDuringBoxes = busyDuringBoxes && form.Busy() && !form.GoButton->isEnabled();
         ticksAtLastBox = ticks;
     };
@@ -93,9 +93,10 @@ void RunTest::runFromTheButton() {
         const int kind = digits % 10;
         expected.prepend(kind == 1 ? kConfirm : kind == 2 ? kAskView : kNoHtmlDone);
     }
-    QCOMPARE(sandbox.boxes.size(), expected.size());
+    QCOMPARE(sandbox.desktop.boxes.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
-        QVERIFY2(Same(sandbox.boxes[i], expected[i]), qPrintable(sandbox.boxes[i].text));
+        QVERIFY2(Same(sandbox.desktop.boxes[i], expected[i]),
+                 qPrintable(sandbox.desktop.boxes[i].text));
     QVERIFY(busyDuringBoxes);
     if (expected.size() > 1 || !folderExists) QVERIFY(ticksAtLastBox > 0);
     QVERIFY(!form.Busy());
@@ -106,8 +107,8 @@ void RunTest::runFromTheButton() {
     QCOMPARE(QFile::exists(folder + "/lowsrc/b.jpg"), !declined);
     QCOMPARE(QFile::exists(folder + "/lowsrc/keep.txt"), folderExists);
     QCOMPARE(QFile::exists(folder + "/index.html"), pageWritten);
-    QCOMPARE(sandbox.opened.size(), opened ? 1 : 0);
-    if (opened) QCOMPARE(sandbox.opened[0], QUrl::fromLocalFile(folder + "/index.html"));
+    QCOMPARE(sandbox.desktop.opened.size(), opened ? 1 : 0);
+    if (opened) QCOMPARE(sandbox.desktop.opened[0], QUrl::fromLocalFile(folder + "/index.html"));
     QVERIFY(!program.ProgressForm->isVisible());
     if (!declined) QCOMPARE(program.ProgressForm->ProgressBar1->value(), 2);
 }
@@ -127,10 +128,10 @@ void RunTest::failureLeavesTheProgressOpen() {
 
     QTest::mouseClick(form.GoButton, Qt::LeftButton);
 
-    QCOMPARE(sandbox.boxes.size(), 1);
-    QCOMPARE(sandbox.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.boxes[0].caption, kTitle);
-    QCOMPARE(sandbox.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(sandbox.desktop.boxes[0].caption, kTitle);
+    QCOMPARE(sandbox.desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(QFile::exists(folder + "/lowsrc/a.jpg"));
     QVERIFY(!QFile::exists(folder + "/lowsrc/c.jpg"));
     QVERIFY(!QFile::exists(folder + "/index.html"));
@@ -156,7 +157,7 @@ void RunTest::realMessageBox() {
     WriteJpeg(folder + "/a.jpg", 32, 24);
     QDir(folder).mkdir("lowsrc");
     Program& program = sandbox.Start();
-    program.showBox = ExecMessageBox;
+    sandbox.desktop.realBoxes = true;
     TForm1& form = *program.Form1;
     form.show();
     form.OpenFolder(folder);

@@ -10,8 +10,43 @@
 
 namespace brovanta {
 
+QMessageBox::StandardButton RecordingDesktop::showBox(QWidget* parent, const BoxContent& content) {
+    // Boxes of a run come on the GUI thread, carried over from the run's thread.
+    if (QThread::currentThread() != qApp->thread()) qFatal("message box off the GUI thread");
+    boxes.append(content);
+    if (onBox) onBox(content);
+    if (realBoxes) return SystemDesktop().showBox(parent, content);
+    return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
+}
+
+QString RecordingDesktop::openFileName(QWidget*, const QString& title, const QString& filter,
+                                       bool mustExist) {
+    return AnswerDialog({QStringLiteral("open"), title, filter, QString(), mustExist});
+}
+
+QString RecordingDesktop::saveFileName(QWidget*, const QString& title, const QString& filter,
+                                       const QString& defaultSuffix) {
+    return AnswerDialog({QStringLiteral("save"), title, filter, defaultSuffix, false});
+}
+
+QString RecordingDesktop::AnswerDialog(Dialog dialog) {
+    dialogs.append(std::move(dialog));
+    if (duringDialog) duringDialog();
+    return dialogAnswer;
+}
+
+const RecordingDesktop::Dialog& RecordingDesktop::lastDialog() const {
+    if (dialogs.isEmpty()) qFatal("no file dialog was asked for");
+    return dialogs.last();
+}
+
 Sandbox::Sandbox() : work_(workDir_.path()), oldCurrent_(QDir::currentPath()) {
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    // Not the place the program would choose itself: a window that looks for the
+    // profile anywhere but in its desktop misses it.
+    const QDir config(config_.path());
+    config.mkpath(QStringLiteral("sandbox"));
+    desktop.profilePath = config.filePath(QStringLiteral("sandbox/default.ini"));
     QDir::setCurrent(work_.path());
 }
 
@@ -21,17 +56,7 @@ Sandbox::~Sandbox() {
 }
 
 Program& Sandbox::Start() {
-    program = std::make_unique<Program>();
-    program->showBox = [this](QWidget*, const BoxContent& content) {
-        // Boxes of a run come on the GUI thread, carried over from the run's thread.
-        if (QThread::currentThread() != qApp->thread()) qFatal("message box off the GUI thread");
-        boxes.append(content);
-        if (onBox) onBox(content);
-        return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
-    };
-    program->openUrl = [this](const QUrl& url) { opened.append(url); };
-    if (drives.isEmpty()) drives = QStringList{QStringLiteral("/")};
-    program->driveRoots = [this] { return drives; };
+    program = std::make_unique<Program>(desktop);
     program->CreateWindows();
     return *program;
 }

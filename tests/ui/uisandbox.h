@@ -5,16 +5,65 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
+#include "desktopservices.h"
 #include "program.h"
 #include "testfiles.h"
 
 namespace brovanta {
 
-// A program in a sandbox: its profile under a temporary configuration folder, the
-// current directory a temporary photo folder, message boxes and the desktop replaced
-// by recorders. Boxes are answered from `answers` (Yes when none is left).
+// A desktop that answers without a user and remembers what it was asked.
+class RecordingDesktop final : public DesktopServices {
+public:
+    // One file dialog as the window asked for it.
+    struct Dialog {
+        QString kind;  // "open" or "save"
+        QString title;
+        QString filter;
+        QString suffix;
+        bool mustExist = false;
+    };
+
+    QMessageBox::StandardButton showBox(QWidget* parent, const BoxContent& content) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& filter,
+                         bool mustExist) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
+    void openUrl(const QUrl& url) override { opened.append(url); }
+    QStringList driveRoots() override { return drives; }
+    QString workingProfilePath() override { return profilePath; }
+
+    // The last file dialog; the test fails at once when there was none.
+    const Dialog& lastDialog() const;
+
+    // Every box shown, answered from `answers` (Yes when none is left) after `onBox`
+    // ran while the box was "open". With `realBoxes` the user's real box is shown too
+    // and its answer counts.
+    QList<BoxContent> boxes;
+    QList<QMessageBox::StandardButton> answers;
+    std::function<void(const BoxContent&)> onBox;
+    bool realBoxes = false;
+
+    // Every file dialog, answered with `dialogAnswer` (empty: the user cancels) after
+    // `duringDialog`, which may do what a user could do while the dialog is open.
+    QList<Dialog> dialogs;
+    QString dialogAnswer;
+    std::function<void()> duringDialog;
+
+    QList<QUrl> opened;
+    QStringList drives{QStringLiteral("/")};
+    QString profilePath;
+
+private:
+    QString AnswerDialog(Dialog dialog);
+};
+
+// Every window test runs in a sandbox: the working profile under a temporary
+// configuration folder, the current directory a temporary folder, and the desktop a
+// recorder. The program's windows are made by Start; a test of one window alone hands
+// it `desktop`.
 class Sandbox {
 public:
     Sandbox();
@@ -25,13 +74,8 @@ public:
     QString Path(const QString& name) const { return work_.filePath(name); }
     QString MakeFolder(const QString& name) const;
 
+    RecordingDesktop desktop;
     std::unique_ptr<Program> program;
-    QList<BoxContent> boxes;
-    QList<QMessageBox::StandardButton> answers;
-    QList<QUrl> opened;
-    QStringList drives;
-    // Called from inside every box, while it is "open".
-    std::function<void(const BoxContent&)> onBox;
 
 private:
     QTemporaryDir config_;
@@ -47,7 +91,8 @@ void WriteJpegAtName(const QString& folder, const QByteArray& name, int width, i
 // Writes bytes that are no JPEG.
 void WriteGarbage(const QString& path);
 
-// Prepares the application object once: offscreen look, fonts, names.
+// Prepares the application object once as the program does: style, font, names and
+// Qt's own Russian texts, so the windows under test are laid out as the user sees them.
 void SetUpTestApplication();
 
 }  // namespace brovanta

@@ -17,11 +17,9 @@
 #include "jpegfixtures.h"
 #include "podpisform.h"
 #include "testfiles.h"
-#include "uitestsupport.h"
+#include "uisandbox.h"
 
 using namespace brovanta;
-using brovanta::testing::FakeFileDialogs;
-using brovanta::testing::MessageBoxWatcher;
 
 namespace {
 
@@ -109,6 +107,9 @@ private:
         return form_->findChild<QLabel*>(QStringLiteral("privewimage"))->pixmap();
     }
 
+    RecordingDesktop& desktop() { return sandbox_->desktop; }
+
+    std::unique_ptr<Sandbox> sandbox_;
     QTemporaryDir dir_;
     QString startDir_;
     CaptionTable captions_;
@@ -118,19 +119,21 @@ private:
 
 void WizardTest::init() {
     QVERIFY(dir_.isValid());
+    sandbox_ = std::make_unique<Sandbox>();
     startDir_ = QDir::currentPath();
     photos_ = FakePhotoList{};
     photos_.folder = dir_.filePath(QStringLiteral("photos"));
     QVERIFY(QDir().mkpath(photos_.folder));
     QVERIFY(QDir::setCurrent(photos_.folder));
     captions_ = CaptionTable{};
-    form_ = std::make_unique<Tpodpis_form>(captions_, photos_);
+    form_ = std::make_unique<Tpodpis_form>(captions_, photos_, desktop());
 }
 
 void WizardTest::cleanup() {
     form_.reset();
     QDir::setCurrent(startDir_);
     QDir(photos_.folder).removeRecursively();
+    sandbox_.reset();
 }
 
 void WizardTest::MakePhotos(int count) {
@@ -155,13 +158,12 @@ void WizardTest::threePhotosTypedAndSaved() {
     Type(QStringLiteral("c"));
 
     const QString path = dir_.filePath(QStringLiteral("captions.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Press("SpeedButton4");
-    QCOMPARE(dialogs.kind, QStringLiteral("save"));
-    QCOMPARE(dialogs.title, QStringLiteral("Сохранение файла с описаниями"));
-    QCOMPARE(dialogs.filter, QStringLiteral("Описания файлов (*.of)"));
-    QCOMPARE(dialogs.suffix, QStringLiteral("of"));
+    QCOMPARE(desktop().lastDialog().kind, QStringLiteral("save"));
+    QCOMPARE(desktop().lastDialog().title, QStringLiteral("Сохранение файла с описаниями"));
+    QCOMPARE(desktop().lastDialog().filter, QStringLiteral("Описания файлов (*.of)"));
+    QCOMPARE(desktop().lastDialog().suffix, QStringLiteral("of"));
     QCOMPARE(FileLines(path),
              (QStringList{"img_0001.jpg", "a", "img_0002.jpg", "b", "img_0003.jpg", "c", "", ""}));
     QCOMPARE(form_->WizardPosition(), 3);  // saving does not move
@@ -183,7 +185,6 @@ void WizardTest::oldArchiveNamesSavedAsTheyRead() {
                                  fixtures::MakePhoto({.width = 40, .height = 30})));
         photos_.names << NameFromDisk(name);
     }
-    MessageBoxWatcher boxes;
     form_->show();
     QCOMPARE(preview().size(), QSize(40, 30));
     Type(QStringLiteral("a"));
@@ -191,12 +192,11 @@ void WizardTest::oldArchiveNamesSavedAsTheyRead() {
     QCOMPARE(preview().size(), QSize(40, 30));
     Type(QStringLiteral("b"));
     const QString path = dir_.filePath(QStringLiteral("captions.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Press("SpeedButton4");
     QCOMPARE(ReadBytes(path), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2.jpg\r\na\r\n"
                                          "\xd4\xee\xf2\xee.jpg\r\nb\r\n\r\n\r\n"));
-    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(desktop().boxes.isEmpty());
 }
 
 void WizardTest::backThenSaveWritesUpToTheNextEntry() {
@@ -215,8 +215,7 @@ void WizardTest::backThenSaveWritesUpToTheNextEntry() {
     QCOMPARE(edit()->text(), QStringLiteral("a"));
 
     const QString path = dir_.filePath(QStringLiteral("back.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Press("SpeedButton4");
     QCOMPARE(FileLines(path), (QStringList{"img_0001.jpg", "a", "img_0002.jpg", "b"}));
 }
@@ -378,23 +377,22 @@ void WizardTest::unreadablePhotoShowsItsError() {
     const QImage first = preview().toImage();
     QVERIFY(!first.isNull());
     Type(QStringLiteral("first"));
-    MessageBoxWatcher boxes;
     Press("SpeedButton2");
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("Brovanta  ver 2.1.0"));
-    QVERIFY(!boxes.seen[0].text.isEmpty());
+    QCOMPARE(desktop().boxes.size(), 1);
+    QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QVERIFY(!desktop().boxes[0].text.isEmpty());
     QCOMPARE(counter(), QStringLiteral("2/4"));
     QCOMPARE(preview().toImage(), first);
     Type(QStringLiteral("second"));
     Press("SpeedButton2");
-    QCOMPARE(boxes.seen.size(), 2);
+    QCOMPARE(desktop().boxes.size(), 2);
     QCOMPARE(counter(), QStringLiteral("3/4"));
     QCOMPARE(preview().toImage(), first);
     Press("SpeedButton2");
-    QCOMPARE(boxes.seen.size(), 3);
-    QVERIFY2(boxes.seen[2].text.contains(QStringLiteral("zz_missing.jpg")),
-             qPrintable(boxes.seen[2].text));
+    QCOMPARE(desktop().boxes.size(), 3);
+    QVERIFY2(desktop().boxes[2].text.contains(QStringLiteral("zz_missing.jpg")),
+             qPrintable(desktop().boxes[2].text));
     QCOMPARE(counter(), QStringLiteral("4/4"));
     QCOMPARE(preview().toImage(), first);
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("first"));
@@ -407,12 +405,11 @@ void WizardTest::loadDescriptionFile() {
     QVERIFY(fixtures::WriteFile(path, "img_0001.jpg\r\none\r\nimg_0002.jpg\r\ntwo\r\n"));
     form_->show();
     Press("SpeedButton2");  // at photo 2
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Press("SpeedButton3");
-    QCOMPARE(dialogs.kind, QStringLiteral("open"));
-    QCOMPARE(dialogs.title, QString());  // the platform's own
-    QCOMPARE(dialogs.filter, QStringLiteral("Описания файлов (*.of)"));
+    QCOMPARE(desktop().lastDialog().kind, QStringLiteral("open"));
+    QCOMPARE(desktop().lastDialog().title, QString());  // the platform's own
+    QCOMPARE(desktop().lastDialog().filter, QStringLiteral("Описания файлов (*.of)"));
     QCOMPARE(edit()->text(), QStringLiteral("two"));
     QCOMPARE(counter(), QStringLiteral("2/3"));
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("one"));
@@ -438,14 +435,13 @@ void WizardTest::loadCancelledOrFailedKeepsTheTable() {
     Type(QStringLiteral("kept"));
     Enter();
     Type(QStringLiteral("typing"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = answer.isEmpty() ? QString() : dir_.filePath(answer);
-    MessageBoxWatcher boxes;
+    desktop().dialogAnswer = answer.isEmpty() ? QString() : dir_.filePath(answer);
     Press("SpeedButton3");
-    QCOMPARE(boxes.seen.size(), error ? 1 : 0);
+    QCOMPARE(desktop().boxes.size(), error ? 1 : 0);
     if (error) {
-        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-        QVERIFY2(boxes.seen[0].text.contains(dialogs.answer), qPrintable(boxes.seen[0].text));
+        QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(desktop().boxes[0].text.contains(desktop().dialogAnswer),
+                 qPrintable(desktop().boxes[0].text));
     }
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("kept"));
     QCOMPARE(edit()->text(), QStringLiteral("typing"));
@@ -456,13 +452,11 @@ void WizardTest::saveFailureIsReported() {
     form_->show();
     Type(QStringLiteral("a"));
     const QString path = dir_.filePath(QStringLiteral("no-such-folder/x.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
-    MessageBoxWatcher boxes;
+    desktop().dialogAnswer = path;
     Press("SpeedButton4");
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes.seen[0].text.contains(path), qPrintable(boxes.seen[0].text));
+    QCOMPARE(desktop().boxes.size(), 1);
+    QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(desktop().boxes[0].text.contains(path), qPrintable(desktop().boxes[0].text));
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("a"));  // stored before the dialog
     QCOMPARE(QDir::currentPath(), photos_.folder);
 }
@@ -471,9 +465,8 @@ void WizardTest::saveFailureIsReported() {
 void WizardTest::currentDirectoryRestored() {
     MakePhotos(1);
     const QString path = dir_.filePath(QStringLiteral("moved.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
-    dialogs.during = [this] { QDir::setCurrent(dir_.path()); };
+    desktop().dialogAnswer = path;
+    desktop().duringDialog = [this] { QDir::setCurrent(dir_.path()); };
     form_->show();
     for (const char* button : {"SpeedButton4", "SpeedButton3"}) {
         Press(button);
@@ -483,7 +476,7 @@ void WizardTest::currentDirectoryRestored() {
     QLabel podpisname;
     QString chosen;
     podpis.setChecked(true);
-    podpisClick(nullptr, &podpis, &podpisname, chosen);
+    podpisClick(desktop(), nullptr, &podpis, &podpisname, chosen);
     QCOMPARE(QDir::currentPath(), photos_.folder);
 }
 
@@ -491,12 +484,10 @@ void WizardTest::currentDirectoryRestored() {
 void WizardTest::currentDirectoryGone() {
     MakePhotos(1);
     form_->show();
-    FakeFileDialogs dialogs;
-    dialogs.during = [this] {
+    desktop().duringDialog = [this] {
         QDir::setCurrent(dir_.path());
         QDir(photos_.folder).removeRecursively();
     };
-    MessageBoxWatcher boxes;
     QCheckBox podpis;
     QLabel podpisname;
     QString chosen;
@@ -505,18 +496,18 @@ void WizardTest::currentDirectoryGone() {
         [this] { Press("SpeedButton3"); },
         [&] {
             podpis.setChecked(true);
-            podpisClick(nullptr, &podpis, &podpisname, chosen);
+            podpisClick(desktop(), nullptr, &podpis, &podpisname, chosen);
         },
     };
     for (const auto& operation : operations) {
         QVERIFY(QDir().mkpath(photos_.folder));
         QVERIFY(QDir::setCurrent(photos_.folder));
-        const auto before = boxes.seen.size();
+        const auto before = desktop().boxes.size();
         operation();
-        QCOMPARE(boxes.seen.size(), before + 1);
-        QCOMPARE(boxes.seen.last().text, kRestoreWarning);
-        QCOMPARE(boxes.seen.last().icon, QMessageBox::Warning);
-        QCOMPARE(boxes.seen.last().title, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(desktop().boxes.size(), before + 1);
+        QCOMPARE(desktop().boxes.last().text, kRestoreWarning);
+        QCOMPARE(desktop().boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(desktop().boxes.last().caption, QStringLiteral("Brovanta  ver 2.1.0"));
     }
     QVERIFY(!podpis.isChecked());
 }
@@ -555,8 +546,7 @@ void WizardTest::moreThan1024Photos() {
     QCOMPARE(captions_.GetEntryName(1027), QStringLiteral("img_1027.jpg"));
 
     const QString path = dir_.filePath(QStringLiteral("many.of"));
-    FakeFileDialogs dialogs;
-    dialogs.answer = path;
+    desktop().dialogAnswer = path;
     Press("SpeedButton4");
     const QStringList lines = FileLines(path);
     QCOMPARE(lines.size(), 2 * 1029);
@@ -592,18 +582,19 @@ void WizardTest::podpisBox() {
         podpisname.setText(QStringLiteral("old.of"));
     }
     QString DescriptionFileName = QStringLiteral("/earlier/old.of");
-    FakeFileDialogs dialogs;
-    dialogs.answer = answer.isEmpty() ? QString() : dir_.filePath(answer);
-    QObject::connect(&podpis, &QCheckBox::clicked,
-                     [&] { podpisClick(nullptr, &podpis, &podpisname, DescriptionFileName); });
+    desktop().dialogAnswer = answer.isEmpty() ? QString() : dir_.filePath(answer);
+    QObject::connect(&podpis, &QCheckBox::clicked, [&] {
+        podpisClick(desktop(), nullptr, &podpis, &podpisname, DescriptionFileName);
+    });
     podpis.click();
 
     QCOMPARE(podpis.isChecked(), checked);
     QCOMPARE(podpisname.text(), shown);
-    QCOMPARE(dialogs.calls, asked ? 1 : 0);
+    QCOMPARE(desktop().dialogs.size(), asked ? 1 : 0);
     if (asked) {
-        QCOMPARE(dialogs.title, QStringLiteral("Выбор файла с описаниями изображений"));
-        QCOMPARE(dialogs.filter, QStringLiteral("Описания файлов (*.of)"));
+        QCOMPARE(desktop().lastDialog().title,
+                 QStringLiteral("Выбор файла с описаниями изображений"));
+        QCOMPARE(desktop().lastDialog().filter, QStringLiteral("Описания файлов (*.of)"));
     }
     // The file name is kept (full path) only when one was chosen.
     QCOMPARE(DescriptionFileName,
@@ -614,17 +605,17 @@ void WizardTest::podpisBoxOffAndOnAsksAgain() {
     QCheckBox podpis;
     QLabel podpisname;
     QString DescriptionFileName;
-    FakeFileDialogs dialogs;
-    dialogs.answer = dir_.filePath(QStringLiteral("one.of"));
-    QObject::connect(&podpis, &QCheckBox::clicked,
-                     [&] { podpisClick(nullptr, &podpis, &podpisname, DescriptionFileName); });
+    desktop().dialogAnswer = dir_.filePath(QStringLiteral("one.of"));
+    QObject::connect(&podpis, &QCheckBox::clicked, [&] {
+        podpisClick(desktop(), nullptr, &podpis, &podpisname, DescriptionFileName);
+    });
     podpis.click();
-    dialogs.answer = dir_.filePath(QStringLiteral("two.of"));
+    desktop().dialogAnswer = dir_.filePath(QStringLiteral("two.of"));
     podpis.click();
     QVERIFY(!podpis.isChecked());
     QCOMPARE(podpisname.text(), QString());
     podpis.click();
-    QCOMPARE(dialogs.calls, 2);
+    QCOMPARE(desktop().dialogs.size(), 2);
     QVERIFY(podpis.isChecked());
     QCOMPARE(podpisname.text(), QStringLiteral("two.of"));
     QCOMPARE(DescriptionFileName, dir_.filePath(QStringLiteral("two.of")));
@@ -656,7 +647,7 @@ void WizardTest::screenshot() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    brovanta::testing::UseProgramLook(app);
+    SetUpTestApplication();
     WizardTest test;
     return QTest::qExec(&test, argc, argv);
 }
