@@ -123,7 +123,7 @@ with_node
 all_packages
 : >"$machine/installed"  # everything missing again
 touch "$machine/update-fails"
-check "a failed apt-get update stops setup" test "$(run_setup)" != 0
+check "a failed apt-get update stops setup" test "$(run_setup)" = 1
 check "... with apt's message" grep -q "Could not resolve 'deb.debian.org'" "$machine/err"
 check "... and its own" grep -q "setup: apt-get update failed" "$machine/err"
 check "... before installing anything" not_logged "^apt-get install"
@@ -134,7 +134,7 @@ all_packages
 rm "$machine/bin/node"
 printf '#!/bin/bash\necho v12.22.12\n' >"$machine/bin/node"
 chmod +x "$machine/bin/node"
-check "a node older than 18 stops setup" test "$(run_setup)" != 0
+check "a node older than 18 stops setup" test "$(run_setup)" = 1
 check "... naming the version it found" grep -q "v12.22.12" "$machine/err"
 
 echo "$failures failed"
