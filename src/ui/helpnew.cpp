@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 
-#include "program.h"
 
 namespace brovanta {
 

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <algorithm>
 
-#include "program.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
