@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "runmemory.h"
+
 namespace brovanta {
 
 namespace {
@@ -19,6 +21,7 @@ qint64 PhotoBytes(const ConvertedPhoto& photo) {
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<void(int, ConvertedPhoto&)>& consume) {
     const int n = static_cast<int>(names.size());
+    keepFreedMemoryForReuse();
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
             ConvertedPhoto photo = ConvertPhoto(folder, names[i], scale, quality);
