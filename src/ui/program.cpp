@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "Convert_menu1.h"
@@ -40,6 +41,14 @@ void Program::CreateWindows() {
 void SetUpApplication(QApplication& app) {
     QCoreApplication::setApplicationName(kProductName.toString());
     QCoreApplication::setApplicationVersion(kVersion.toString());
+    // The desktop matches the windows to the installed menu entry by this name; the icon
+    // is built in, so the windows have it in the build folder too.
+    QGuiApplication::setDesktopFileName(kDesktopEntryName.toString());
+    QIcon icon;
+    for (const QString& size :
+         QDir(QStringLiteral(":/icons")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        icon.addFile(QStringLiteral(":/icons/%1/%2.png").arg(size, kDesktopEntryName));
+    app.setWindowIcon(icon);
     // No application display name: X11 would append it to every window title. Plain
     // message boxes carry the application's title themselves.
     // The windows have fixed sizes and places: one style and one font on every desktop.

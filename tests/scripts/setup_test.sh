@@ -97,6 +97,8 @@ machine fresh
 check "a fresh machine: setup succeeds" test "$(run_setup)" = 0
 check "... installs Debian's nodejs and npm with the rest" installs nodejs npm g++ chromium
 check "... and what the window tests run under" installs xvfb xauth openbox qt6-translations-l10n
+check "... and what draws the icon and checks and builds the package" \
+    installs librsvg2-bin desktop-file-utils dpkg-dev
 check "... then playwright-core from the lock file, in the browser test folder" \
     logged "^npm ci .* in $machine/repo/tests/browser\$"
 : >"$machine/log"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
+# every size of the hicolor theme and the README, each where a desktop looks for it.
+# Every check runs and is reported; the script fails when any of them fails.
+#   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
+set -uo pipefail
+build="$1" id="$2" version="$3"
+shift 3
+sizes=("$@")
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+# png_size FILE: "WIDTH HEIGHT" from the PNG's header.
+png_size() {
+    [[ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || return 1
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
+    echo "$w $h"
+}
+entry_value() { sed -n "s/^$1=//p" "$prefix/share/applications/$id.desktop"; }
+
+prefix="$work/a prefix"
+installs() { cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 || { cat "$work/log"; false; }; }
+check "cmake --install --prefix succeeds" installs
+
+check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
+check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
+check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
+
+desktop="$prefix/share/applications/$id.desktop"
+check "the desktop entry is share/applications/$id.desktop" test -f "$desktop"
+check "... and desktop-file-validate finds nothing to say" \
+    test -z "$(desktop-file-validate "$desktop" 2>&1)"
+check "... starts the installed program without arguments (any would start a command-line run)" \
+    test "$(entry_value Exec)" = "$id"
+check "... in the Graphics and Photography categories" test "$(entry_value Categories)" = "Graphics;Photography;"
+check "... with the program's own icon" test "$(entry_value Icon)" = "$id"
+
+icons="$prefix/share/icons/hicolor"
+for size in "${sizes[@]}"; do
+    check "the icon at ${size}x$size is a PNG of that size" \
+        test "$(png_size "$icons/${size}x$size/apps/$id.png")" = "$size $size"
+done
+check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
+check "nothing else is installed (no test programs, no sample maker)" \
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((4 + ${#sizes[@]}))
+
+echo "$failures failed"
+((failures == 0))

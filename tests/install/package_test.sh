@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Debian package as cpack makes it from the build folder: its control fields and
+# contents, whether apt would install it here, and the program unpacked from it, started
+# for a command-line answer and as the window program.
+# Every check runs and is reported; the script fails when any of them fails.
+#   usage: package_test.sh BUILD_DIR ID "NAME VERSION"
+set -uo pipefail
+build="$1" id="$2" version="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() {  # check DESCRIPTION COMMAND...
+    local what="$1"; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+field() { dpkg-deb --field "$deb" "$1"; }
+# has_dependency FIELD PACKAGE: PACKAGE is one of the field's alternatives
+has_dependency() { field "$1" | tr ',|' '\n\n' | sed 's/ *(.*//; s/^ *//' | grep -qx -- "$2"; }
+
+# The package is staged and written in a folder of this test's own, so that a cpack of
+# someone's in the build folder, or a second run of this test, can't mix files with it.
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL cpack -G DEB"
+    echo "1 failed"
+    exit 1
+fi
+debs=("$work/package"/*.deb)
+deb="${debs[0]}"
+check "cpack makes one package, named as Debian names them" \
+    test "${#debs[@]}" = 1 -a "$(basename "$deb")" = "${id}_${version#* }_$(dpkg --print-architecture).deb"
+
+check "Package and Version" test "$(field Package) $(field Version)" = "$id ${version#* }"
+check "Maintainer, Section and Description are set" \
+    test -n "$(field Maintainer)" -a "$(field Section)" = graphics -a -n "$(field Description)"
+for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
+    check "Depends on $p, found by dpkg-shlibdeps" has_dependency Depends "$p"
+done
+check "Depends on fonts-dejavu-core, the windows' font" has_dependency Depends fonts-dejavu-core
+check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
+    has_dependency Depends qt6-translations-l10n
+check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
+
+dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
+for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
+    "./usr/share/icons/hicolor/48x48/apps/$id.png" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    "./usr/share/doc/$id/README.md"; do
+    check "contains $f" grep -qxF -- "$f" "$work/contents"
+done
+check "everything under /usr" test -z "$(grep -v '^\./usr/' "$work/contents")"
+check "the program is executable and owned by root" \
+    bash -c "dpkg-deb -c '$deb' | grep -q '^-rwxr-xr-x root/root .* \./usr/bin/$id\$'"
+
+# All it depends on is installed here, so apt resolves it without package lists.
+check "apt-get install --simulate accepts it" \
+    bash -c "apt-get install --simulate '$deb' >'$work/apt.log' 2>&1 || { cat '$work/apt.log'; false; }"
+
+root="$work/root"
+check "dpkg -x unpacks it" dpkg -x "$deb" "$root"
+program="$root/usr/bin/$id"
+check "the unpacked program answers --version" test "$("$program" --version 2>&1)" = "$version"
+# The window program, in a home and a folder of its own, on Qt's offscreen platform: it
+# must still be running when stopped after two seconds (timeout's status 124).
+mkdir -p "$work/home" "$work/photos"
+windows_ran() {
+    (cd "$work/photos" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
+        timeout 2 "$program" >"$work/window.log" 2>&1)
+    local status=$?
+    ((status == 124)) || { echo "window program ended with status $status:"; cat "$work/window.log"; }
+    ((status == 124))
+}
+check "the unpacked window program starts and keeps running" windows_ran
+
+echo "$failures failed"
+((failures == 0))
