@@ -1,11 +1,12 @@
 #include "conversionpipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "photocost.h"
 #include "runmemory.h"
 
 namespace brovanta {
@@ -17,6 +18,16 @@ qint64 PhotoBytes(const ConvertedPhoto& photo) {
 }
 
 }  // namespace
+
+int nextPhotoToConvert(const std::vector<double>& costs, const std::vector<char>& taken,
+                       int firstWaiting, int reach, int nearHead, bool roomForMore) {
+    const int n = static_cast<int>(costs.size());
+    const int end = std::min(n, firstWaiting + (roomForMore ? reach : std::min(reach, nearHead)));
+    int best = -1;
+    for (int i = firstWaiting; i < end; ++i)
+        if (!taken[i] && (best < 0 || costs[i] > costs[best])) best = i;
+    return best;
+}
 
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<void(int, ConvertedPhoto&)>& consume) {
@@ -30,9 +41,12 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
         return;
     }
 
-    // Workers claim photos in order and may run ahead of the consumer, so that one large
-    // photo does not leave a core idle; how far is bounded by a count and by the bytes
-    // of the converted pictures waiting for their turn.
+    // Workers may run ahead of the consumer, so that one large photo does not leave a
+    // core idle; how far is bounded by a count and by the bytes of the converted
+    // pictures waiting for their turn. Within that reach the costliest photo goes first:
+    // a long photo started last would leave the other core idle at the end.
+    std::vector<double> costs(n);
+    for (int i = 0; i < n; ++i) costs[i] = photoCost(folder.filePath(names[i]));
     const int window = threads * 4;
     constexpr qint64 kWaitingBytesLimit = qint64(256) << 20;
     qint64 waitingBytes = 0;
@@ -40,23 +54,25 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
     std::condition_variable ready;  // a result arrived
     std::condition_variable room;   // the consumer took one, or the run stops
     std::map<int, ConvertedPhoto> results;
-    int nextToClaim = 0;
+    std::vector<char> taken(n, 0);
+    int takenCount = 0;
     int nextToConsume = 0;
     bool stop = false;
 
     auto worker = [&] {
         for (;;) {
-            int index;
+            int index = -1;
             {
                 std::unique_lock lock(mutex);
                 room.wait(lock, [&] {
-                    const bool nextNeeded = nextToClaim < nextToConsume + threads;
-                    return stop || nextToClaim >= n ||
-                           (nextToClaim < nextToConsume + window &&
-                            (nextNeeded || waitingBytes < kWaitingBytesLimit));
+                    if (stop || takenCount >= n) return true;
+                    index = nextPhotoToConvert(costs, taken, nextToConsume, window, threads,
+                                               waitingBytes < kWaitingBytesLimit);
+                    return index >= 0;
                 });
-                if (stop || nextToClaim >= n) return;
-                index = nextToClaim++;
+                if (stop || takenCount >= n) return;
+                taken[index] = 1;
+                ++takenCount;
             }
             ConvertedPhoto photo = ConvertPhoto(folder, names[index], scale, quality);
             {

@@ -358,6 +358,45 @@ INSTANTIATE_TEST_SUITE_P(
                                "A.jpg c.jpg b.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Large and progressive photos late in the list are converted first, yet the pictures
+// are shown and the thumbnails written strictly in list order.
+TEST_P(GalleryRunTest, CostlyPhotosLateInTheListStillComeInListOrder) {
+    struct Kind {
+        int width, height;
+        bool progressive;
+    };
+    const Kind kinds[] = {{80, 60, false},   {96, 64, false},  {112, 80, false},  {640, 480, true},
+                          {128, 96, false},  {144, 96, false}, {160, 112, false}, {800, 608, true},
+                          {176, 128, false}, {720, 544, false}};
+    QStringList names;
+    QStringList expectedCalls{QStringLiteral("Begin 10")};
+    for (int i = 0; i < 10; ++i) {
+        const Kind& k = kinds[i];
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        Write(dir, name,
+              fixtures::MakePhoto(
+                  {.width = k.width, .height = k.height, .progressive = k.progressive}));
+        names << name;
+        expectedCalls << QStringLiteral("Show %1x%2").arg(k.width / 4).arg(k.height / 4)
+                      << QStringLiteral("Step %1").arg(i + 1);
+    }
+    in.photoList = names;
+    in.settings.NoHtml = true;
+    WriteOrderView ordered;
+    ordered.thumbs = QDir(dir.filePath(QStringLiteral("lowsrc")));
+    ordered.photos = names;
+    EXPECT_EQ(GenerateGallery(in, table, ordered, snapshot, GetParam()), RunEnd::Finished);
+    EXPECT_EQ(ordered.calls.mid(0, 21), expectedCalls);
+    EXPECT_EQ(ordered.written, names);
+    EXPECT_EQ(ordered.appearedAtOnce, 1);
+    for (int i = 0; i < 10; ++i) {
+        const fixtures::Frame frame =
+            fixtures::ReadFrame(ReadBytes(dir.filePath(QStringLiteral("lowsrc/") + names[i])));
+        EXPECT_EQ(frame.width, kinds[i].width / 4) << names[i].toStdString();
+        EXPECT_EQ(frame.marker, kinds[i].progressive ? 0xC2 : 0xC0) << names[i].toStdString();
+    }
+}
+
 }  // namespace
 
 // ---- Names whatever their bytes: an old archive's Windows-1251 names ----
