@@ -38,7 +38,11 @@ void GuiRunView::BeginProgress(int total) {
 }
 
 void GuiRunView::ShowCurrentPhoto(const Picture* picture) {
-    program_.ProgressForm->ShowCurrentPhoto(picture ? ToImage(*picture) : QImage());
+    ShowVisiblePart(picture ? TProgressForm::VisiblePart(*picture) : QImage());
+}
+
+void GuiRunView::ShowVisiblePart(const QImage& part) {
+    program_.ProgressForm->ShowCurrentPhoto(part);
 }
 
 void GuiRunView::StepProgress(int done) {
@@ -75,10 +79,11 @@ void GuiRunView::OpenDocument(const QString& path) {
 
 namespace {
 
-// Hands every call to the GUI thread's view and waits for it to return.
+// Hands every call to the GUI thread's view, in the run's order. Questions and messages
+// wait for their answer or for the user; pictures and steps are only queued.
 class MarshallingView : public GalleryRunView {
 public:
-    MarshallingView(GalleryRunView& gui, QObject* guiContext) : gui_(gui), context_(guiContext) {}
+    MarshallingView(GuiRunView& gui, QObject* guiContext) : gui_(gui), context_(guiContext) {}
 
     bool ConfirmExistingFolder() override {
         return OnGui([&] { return gui_.ConfirmExistingFolder(); });
@@ -87,10 +92,13 @@ public:
         OnGui([&] { gui_.BeginProgress(total); });
     }
     void ShowCurrentPhoto(const Picture* picture) override {
-        OnGui([&] { gui_.ShowCurrentPhoto(picture); });
+        // Only the middle of the picture is ever seen: it is cut out here, on the run's
+        // thread, and the whole picture can go as soon as this returns.
+        QImage part = picture ? TProgressForm::VisiblePart(*picture) : QImage();
+        Queue([this, part] { gui_.ShowVisiblePart(part); });
     }
     void StepProgress(int done) override {
-        OnGui([&] { gui_.StepProgress(done); });
+        Queue([this, done] { gui_.StepProgress(done); });
     }
     void EndProgress() override {
         OnGui([&] { gui_.EndProgress(); });
@@ -112,6 +120,16 @@ public:
     }
 
 private:
+    // Runs `call` on the GUI thread after everything handed over before it; posted
+    // events to one object are delivered in the order they were posted.
+    template <typename F>
+    void Queue(F&& call) {
+        if (QThread::currentThread() == context_->thread())
+            call();
+        else
+            QMetaObject::invokeMethod(context_, std::forward<F>(call), Qt::QueuedConnection);
+    }
+
     template <typename F>
     auto OnGui(F&& call) -> decltype(call()) {
         if (QThread::currentThread() == context_->thread()) return call();
@@ -125,13 +143,13 @@ private:
         }
     }
 
-    GalleryRunView& gui_;
+    GuiRunView& gui_;
     QObject* context_;
 };
 
 }  // namespace
 
-RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
+RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,
                               RunSnapshot& snapshot) {
     QObject guiContext;
     MarshallingView marshalled(view, &guiContext);
@@ -154,6 +172,8 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
     // (a nested event loop would then return at once and leave the run's calls waiting).
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
+    // Pictures and steps the run queued last are shown before anything that follows.
+    QCoreApplication::sendPostedEvents(&guiContext, QEvent::MetaCall);
     if (failure) view.ShowFailure(*failure);
     return end;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,9 @@ public:
     bool AskViewResult() override;
     void OpenDocument(const QString& path) override;
 
+    // Shows what the progress window shows of the photo (TProgressForm::VisiblePart).
+    void ShowVisiblePart(const QImage& part);
+
 private:
     QWidget* BoxParent() const;
 
@@ -38,10 +42,12 @@ private:
 };
 
 // Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop
-// going; each call of the run on `view` is carried to the GUI thread and waited for,
-// so messages, pictures and progress steps come in the run's order. A failure that
-// ends the run is shown with view.ShowFailure. Must be called on the GUI thread.
-RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
+// going; each call of the run on `view` is carried to the GUI thread in the run's order,
+// so messages, pictures and progress steps come as the run makes them. Questions and
+// messages are waited for; pictures and progress steps are not, so that the photos'
+// conversion never waits for the window to paint. A failure that ends the run is shown
+// with view.ShowFailure. Must be called on the GUI thread.
+RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,
                               RunSnapshot& snapshot);
 
 }  // namespace brovanta

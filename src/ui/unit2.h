@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "imagearea.h"
+#include "picture.h"
 
 namespace brovanta {
 
@@ -17,6 +18,9 @@ public:
 
     void BeginProgress(int total);
     void ShowCurrentPhoto(const QImage& image);
+    // The part of `picture` that Image1 shows: its middle, at most 149 × 119 pixels.
+    // Safe on any thread, so that a run cuts it out without waiting for the GUI.
+    static QImage VisiblePart(const Picture& picture);
     void StepProgress(int done);
     void EndProgress();
     // While a run converts, the window cannot be closed.

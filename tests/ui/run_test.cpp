@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Convert_menu1.h"
+#include "thumbnail.h"
 #include "uisandbox.h"
 #include "unit2.h"
 
@@ -35,6 +36,8 @@ private slots:
     void runFromTheButton_data();
     void runFromTheButton();
     void failureLeavesTheProgressOpen();
+    void visiblePartShowsWhatTheWholePictureWould_data();
+    void visiblePartShowsWhatTheWholePictureWould();
     void realMessageBox();
 };
 
@@ -142,12 +145,46 @@ void RunTest::failureLeavesTheProgressOpen() {
     QCOMPARE(progress.windowTitle(), QStringLiteral("Процесс..."));
     QVERIFY(progress.windowFlags() & Qt::WindowStaysOnTopHint);
     // The 1600 × 1200 photo at "   1:3" is 400 × 300; its middle shows in 149 × 119.
-    QCOMPARE(progress.Image1->image().size(), QSize(400, 300));
     QCOMPARE(progress.Image1->size(), QSize(149, 119));
-    QCOMPARE(progress.Image1->imageOffset(), QPoint(-125, -90));
+    const DecodedPhoto photo = DecodePhoto(ReadBytes(folder + "/a.jpg"), 2);
+    QVERIFY(photo.picture);
+    QCOMPARE(QSize(photo.picture->width, photo.picture->height), QSize(400, 300));
+    QCOMPARE(progress.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888),
+             ToImage(*photo.picture).copy(125, 90, 149, 119));
     QVERIFY(progress.close());
     QVERIFY(!progress.isVisible());
     QVERIFY(form.GoButton->isEnabled());
+}
+
+void RunTest::visiblePartShowsWhatTheWholePictureWould_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smaller") << QSize(80, 60);
+    QTest::newRow("exactly the area") << QSize(149, 119);
+    QTest::newRow("one pixel larger") << QSize(150, 120);
+    QTest::newRow("camera photo at 1:3") << QSize(400, 300);
+    QTest::newRow("odd sizes") << QSize(401, 301);
+    QTest::newRow("wide and low") << QSize(1000, 50);
+    QTest::newRow("narrow and tall") << QSize(20, 500);
+}
+
+// The run hands the progress window only the part it shows; the window looks the same
+// as with the whole picture in it.
+void RunTest::visiblePartShowsWhatTheWholePictureWould() {
+    QFETCH(QSize, size);
+    Picture picture;
+    picture.width = size.width();
+    picture.height = size.height();
+    picture.rgb.resize(size_t(size.width()) * size.height() * 3);
+    for (size_t i = 0; i < picture.rgb.size(); ++i) picture.rgb[i] = std::uint8_t(i * 7 + i / 997);
+    const auto shown = [](const QImage& image) {
+        ImageArea area(ImageArea::Placement::Centre);
+        area.resize(149, 119);
+        area.setImage(image);
+        return area.grab().toImage();
+    };
+    const QImage part = TProgressForm::VisiblePart(picture);
+    QVERIFY(part.width() <= 149 && part.height() <= 119);
+    QCOMPARE(shown(part), shown(ToImage(picture)));
 }
 
 // The real box: caption, text, icon and buttons as the user sees them.
