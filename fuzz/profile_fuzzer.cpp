@@ -78,6 +78,8 @@ const QStringList kParameterKeys =
         "StartText Endtext MainWindowXPos MainWindowYPos radio3-4 imageadd "
         "usepodpis TD")
         .split(u' ');
+const QStringList kExtraKeys =
+    QStringLiteral("LazyLoading HiDpiThumbnails PopupEscape ConvertAll").split(u' ');
 
 // Whether the program may write this line: an entry of one of our keys in one of our
 // sections. Every other line (other sections, comments, unknown keys, headers) is kept.
@@ -88,6 +90,7 @@ QList<bool> OursByLine(const QStringList& lines) {
     for (const QString& line : lines) {
         if (std::optional<QStringView> name = SectionName(line)) {
             keys = name->compare(u"Parameters", Qt::CaseInsensitive) == 0          ? &kParameterKeys
+                   : name->compare(u"Brovanta extras", Qt::CaseInsensitive) == 0   ? &kExtraKeys
                    : name->compare(u"Brovanta ini file", Qt::CaseInsensitive) == 0 ? &kIdKeys
                                                                                    : nullptr;
             ours << false;
@@ -146,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Failure& failure) {
         brovanta::fuzz::Fail("a profile in a writable scratch folder loads", failure.message());
     }
-    Check(stored == 27, "every field is reported once as it is stored");
+    Check(stored == 31, "every field is reported once as it is stored");
     GallerySettings normalized = loaded;
     Normalize(normalized);
     Check(normalized == loaded, "a loaded profile is already in range");

@@ -16,6 +16,23 @@ QString ForTerminal(QString text) {
 
 }  // namespace
 
+QString ProgressLine(int done, int total, double elapsedSeconds) {
+    constexpr int kWidth = 40;
+    const int filled = total > 0 ? done * kWidth / total : kWidth;
+    QString line = u'[' + QString(filled, u'#') + QString(kWidth - filled, u'.') + u']' +
+                   QStringLiteral(" %1/%2").arg(done).arg(total);
+    // The first photos include starting up and say little about the rate.
+    constexpr int kFewPhotos = 3;
+    if (done < kFewPhotos || elapsedSeconds <= 0) return line;
+    const double rate = done / elapsedSeconds;
+    const auto left = static_cast<long long>((total - done) / rate + 0.5);
+    line += QStringLiteral("  %1 photos/s  %2:%3 left")
+                .arg(rate, 0, 'f', 1)
+                .arg(left / 60)
+                .arg(left % 60, 2, 10, QLatin1Char('0'));
+    return line;
+}
+
 ConsoleView::ConsoleView(bool writeIntoExistingFolder, bool openWhenDone, QString resultDir,
                          std::FILE* err)
     : writeIntoExistingFolder_(writeIntoExistingFolder),
@@ -47,15 +64,15 @@ bool ConsoleView::ConfirmExistingFolder() {
 
 void ConsoleView::BeginProgress(int total) {
     total_ = total;
+    clock_.start();
     StepProgress(0);
 }
 
 void ConsoleView::StepProgress(int done) {
     if (!terminal_) return;
-    constexpr int kWidth = 40;
-    const int filled = total_ > 0 ? done * kWidth / total_ : kWidth;
-    const QString bar = QString(filled, u'#') + QString(kWidth - filled, u'.');
-    std::fprintf(err_, "\r[%s] %d/%d", bar.toUtf8().constData(), done, total_);
+    const QString line = ProgressLine(done, total_, clock_.nsecsElapsed() / 1e9);
+    // The line can only grow, but clear what is left of it all the same.
+    std::fprintf(err_, "\r%s\033[K", line.toUtf8().constData());
     std::fflush(err_);
     barShown_ = true;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
 
 #include "galleryrunview.h"
 
 namespace brovanta {
+
+// The progress line: a bar, the count, and once a few photos are done the rate and the
+// time left at that rate ("[###...] 12/48  3.4 photos/s  0:11 left").
+QString ProgressLine(int done, int total, double elapsedSeconds);
 
 // The command line's view of a run: a progress bar on a terminal, messages on
 // standard error, questions answered by the options given.
@@ -36,6 +41,7 @@ private:
     bool terminal_;
     bool barShown_ = false;
     int total_ = 0;
+    QElapsedTimer clock_;
 };
 
 }  // namespace brovanta

@@ -7,6 +7,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
+#include "jpegsize.h"
 #include "pagelinks.h"
 #include "productinfo.h"
 #include "text1251.h"
@@ -54,9 +55,10 @@ struct PageTexts {
     QByteArray annotationAttribute;
     QByteArray cellWidthText;
     QByteArray folderLink;
+    bool hiDpi = false;  // each thumbnail has a twice-as-fine one in <folder>/2x
 };
 
-PageTexts WorkOutPageTexts(const GallerySettings& s) {
+PageTexts WorkOutPageTexts(const GallerySettings& s, bool hiDpi) {
     PageTexts t;
     if (s.ResizeEnabled)
         t.sizeAttributes = "Width=" + Number(s.DisplayWidth) + " Height=" + Number(s.DisplayHeight);
@@ -64,6 +66,7 @@ PageTexts WorkOutPageTexts(const GallerySettings& s) {
     t.annotationAttribute = s.SizeInTitle ? "Title" : "Alt";
     if (s.UseCaptions && s.CaptionUnderImage) t.cellWidthText = "WIDTH=" + Number(s.CellWidth);
     t.folderLink = PageLinkFolder(s.ResultDir);
+    t.hiDpi = hiDpi;
     return t;
 }
 
@@ -83,6 +86,31 @@ struct CellContext {
     const CaptionTable& table;
     int lastCaptionIndex;  // entries 0..this are searched
 };
+
+// What our own additions put after the thumbnail's address; nothing by default, so the
+// page stays as it always was. A lazily loaded thumbnail gets its real size, so the page
+// doesn't jump as thumbnails arrive, unless the page already gives every one a size.
+QByteArray ThumbnailExtras(const CellContext& c, const QString& photo) {
+    QByteArray extras;
+    if (c.texts.hiDpi)
+        extras += " srcset=\"" + c.texts.folderLink + "/2x/" + PageLinkName(photo) + " 2x\"";
+    if (c.settings.LazyLoading) {
+        extras += " loading=\"lazy\"";
+        if (!c.settings.ResizeEnabled) {
+            std::optional<QSize> size;
+            try {
+                size = JpegFrameSize(ReadWholeFile(
+                    c.folder.filePath(c.settings.ResultDir + QLatin1Char('/') + photo)));
+            } catch (const Failure&) {
+                // A thumbnail that can't be read gets no size; the browser finds it.
+            }
+            if (size)
+                extras += " width=\"" + Number(size->width()) + "\" height=\"" +
+                          Number(size->height()) + '"';
+        }
+    }
+    return extras;
+}
 
 void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     const GallerySettings& s = c.settings;
@@ -134,9 +162,9 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     else
         page.line("<A href=\"" + PageLinkName(photo) + "\">");
 
-    page.line("<img src=\"" + c.texts.folderLink + '/' + PageLinkName(photo) + "\" " +
-              c.texts.sizeAttributes + " BORDER=\"" + c.texts.borderText + "\" " + annotationName +
-              annotationValue + "></A>" + underImage);
+    page.line("<img src=\"" + c.texts.folderLink + '/' + PageLinkName(photo) + '"' +
+              ThumbnailExtras(c, photo) + ' ' + c.texts.sizeAttributes + " BORDER=\"" +
+              c.texts.borderText + "\" " + annotationName + annotationValue + "></A>" + underImage);
 
     if (!s.Endtext.isEmpty()) page.line(Html(s.Endtext));
     page.line("</TD>");
@@ -146,7 +174,7 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
-                      CaptionTable& table, GalleryRunView& view) {
+                      CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails) {
     // The new page is renamed over the old one: a link planted at its name gives way to
     // the page, and nothing is written where it leads. A folder or a device, fifo or
     // socket at the name is never replaced.
@@ -163,7 +191,7 @@ bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
     if (captions.enabled) table.LoadDescriptionFile(folder.filePath(captions.descriptionFile));
 
     const GallerySettings& s = settings;
-    const PageTexts texts = WorkOutPageTexts(s);
+    const PageTexts texts = WorkOutPageTexts(s, hiDpiThumbnails);
     const int n = static_cast<int>(photoNames.size());
 
     page.line("<!-- " +

@@ -19,9 +19,10 @@ struct CaptionsChoice {
 
 // Writes the gallery page ResultName into `folder`. Returns false after showing the
 // notice when the page cannot be created; a failure while loading the description
-// file or writing is thrown as Failure.
+// file or writing is thrown as Failure. With `hiDpiThumbnails` each thumbnail is offered
+// with its twice-as-fine one in <ResultDir>/2x.
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
-                      CaptionTable& table, GalleryRunView& view);
+                      CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails = false);
 
 }  // namespace brovanta

@@ -44,6 +44,22 @@ const QList<QByteArray>& PopupScriptLines() {
     return lines;
 }
 
+QByteArray PopupScriptText(const GallerySettings& settings) {
+    if (!settings.PopupEscape) return PopupScriptLines().join();
+    // The pop-up's own document gains a key handler beside its resizing function; it is
+    // written into that document like the rest, so its line ends continue the string.
+    QByteArray text;
+    for (const QByteArray& line : PopupScriptLines()) {
+        if (line == "</script>\\\n")
+            text +=
+                "document.onkeydown = function (e) {\\\n"
+                "    if ((e || window.event).keyCode == 27) window.close();\\\n"
+                "};\\\n";
+        text += line;
+    }
+    return text;
+}
+
 bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view) {
     // A link planted at the script's name gives way to the script.
     const QString path = folder.filePath(settings.ResultDir + QStringLiteral("/popup.js"));
@@ -53,7 +69,7 @@ bool WritePopupScript(const QDir& folder, const GallerySettings& settings, Galle
         return false;
     }
     // Written exactly as held: the script's own line ends only.
-    if (!file.write(PopupScriptLines().join()) || !file.commit())
+    if (!file.write(PopupScriptText(settings)) || !file.commit())
         throw Failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return true;
 }

@@ -41,6 +41,12 @@ struct GallerySettings {
     bool CaptionUnderImage{};
     bool UseCaptions{};
     int CellWidth{};
+    // Our own additions, all off by default; the page and popup.js are then exactly
+    // what they always were.
+    bool LazyLoading{};      // thumbnails load as they are scrolled to, with their sizes
+    bool HiDpiThumbnails{};  // a twice-as-fine thumbnail in <ResultDir>/2x for dense screens
+    bool PopupEscape{};      // Esc closes the pop-up viewer too
+    bool ConvertAll{};       // convert every photo, even where the thumbnail is up to date
 
     bool operator==(const GallerySettings&) const = default;
 };
@@ -64,7 +70,12 @@ enum class SettingKind {
 
 inline constexpr int kNoChoice = -1;
 
-// One entry of the profile's "Parameters" section, with the field it stores.
+// The profile's sections: the settings every version of the profile has, and our own
+// additions, kept apart so that "Parameters" holds exactly what it always held.
+inline constexpr QStringView kParametersSection = u"Parameters";
+inline constexpr QStringView kExtrasSection = u"Brovanta extras";
+
+// One entry of the profile, with the field it stores.
 struct Setting {
     QStringView key;
     SettingKind kind;
@@ -79,6 +90,7 @@ struct Setting {
     // one: the button for false of a radio pair, the slider beside the quality field.
     const char* control = nullptr;
     const char* otherControl = nullptr;
+    QStringView section = kParametersSection;
 
     constexpr bool isField() const { return readStep > 0; }
     // A value as the field may hold it.
@@ -136,6 +148,13 @@ constexpr Setting Window(QStringView key, SettingKind edge) {
     return {.key = key, .kind = edge};
 }
 
+constexpr Setting Extra(QStringView key, bool GallerySettings::*field, int read,
+                        const char* control) {
+    Setting row = Flag(key, field, false, read, control);
+    row.section = kExtrasSection;
+    return row;
+}
+
 // Built from pointer and length: GCC's sanitizer builds can't take a named array's
 // length through QStringView's constant-expression search for its end.
 inline constexpr char16_t kBodyTextChars[] =
@@ -177,6 +196,10 @@ inline constexpr Setting kSettings[] = {
     Flag(u"imageadd",      &GallerySettings::CaptionUnderImage, false,                     25, "imageadd"),
     Flag(u"usepodpis",     &GallerySettings::UseCaptions,       false,                     27, "CheckBox7"),
     Number(u"TD",          &GallerySettings::CellWidth,         175,           {25, 1024}, 26, "td"),
+    Extra(u"LazyLoading",     &GallerySettings::LazyLoading,                               28, "LazyLoading"),
+    Extra(u"HiDpiThumbnails", &GallerySettings::HiDpiThumbnails,                           29, "HiDpiThumbnails"),
+    Extra(u"PopupEscape",     &GallerySettings::PopupEscape,                               30, "PopupEscape"),
+    Extra(u"ConvertAll",      &GallerySettings::ConvertAll,                                31, "ConvertAll"),
 };
 // clang-format on
 

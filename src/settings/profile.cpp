@@ -15,7 +15,6 @@ namespace brovanta {
 namespace {
 
 const QString kIdSection = kProductName.toString() + QStringLiteral(" ini file");
-const QString kParameters = QStringLiteral("Parameters");
 const QString kCopyright = kProductName.toString() + QStringLiteral(" gallery maker settings");
 
 Failure WriteFailure(const QString& path) {
@@ -52,22 +51,23 @@ void WriteIdentification(IniFile& ini) {
 
 void WriteEntry(IniFile& ini, const Setting& row, const GallerySettings& s, QPoint windowPos) {
     const QString key = row.key.toString();
+    const QString section = row.section.toString();
     switch (row.kind) {
         case SettingKind::Flag:
-            ini.writeBool(kParameters, key, s.*row.flag);
+            ini.writeBool(section, key, s.*row.flag);
             break;
         case SettingKind::Number:
         case SettingKind::Choice:
-            ini.writeInteger(kParameters, key, s.*row.number);
+            ini.writeInteger(section, key, s.*row.number);
             break;
         case SettingKind::Text:
-            ini.writeString(kParameters, key, s.*row.text);
+            ini.writeString(section, key, s.*row.text);
             break;
         case SettingKind::WindowLeft:
-            ini.writeInteger(kParameters, key, windowPos.x());
+            ini.writeInteger(section, key, windowPos.x());
             break;
         case SettingKind::WindowTop:
-            ini.writeInteger(kParameters, key, windowPos.y());
+            ini.writeInteger(section, key, windowPos.y());
             break;
     }
 }
@@ -76,15 +76,15 @@ void WriteEntry(IniFile& ini, const Setting& row, const GallerySettings& s, QPoi
 void ReadField(const IniFile& ini, const Setting& row, GallerySettings& s) {
     switch (row.kind) {
         case SettingKind::Flag:
-            s.*row.flag = ini.readBool(kParameters, row.key, row.numberDefault != 0);
+            s.*row.flag = ini.readBool(row.section, row.key, row.numberDefault != 0);
             break;
         case SettingKind::Number:
         case SettingKind::Choice:
             s.*row.number =
-                row.bringIntoRange(ini.readInteger(kParameters, row.key, row.numberDefault));
+                row.bringIntoRange(ini.readInteger(row.section, row.key, row.numberDefault));
             break;
         case SettingKind::Text:
-            s.*row.text = ini.readString(kParameters, row.key, row.textDefault.toString());
+            s.*row.text = ini.readString(row.section, row.key, row.textDefault.toString());
             break;
         case SettingKind::WindowLeft:
         case SettingKind::WindowTop:

@@ -203,12 +203,15 @@ TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> ma
     auto* tab1 = Named<QWidget>("TabSheet1");
     auto* tab2 = Named<QWidget>("TabSheet2");
     auto* tab3 = Named<QWidget>("TabSheet3");
+    auto* tab4 = Named<QWidget>("TabSheet4");
     BuildSettingsTab(tab1);
     BuildExtraTab(tab2);
     BuildCaptionsTab(tab3);
+    BuildAdditionsTab(tab4);
     PageControl1->addTab(tab1, QStringLiteral("Настройки"));
     PageControl1->addTab(tab2, QStringLiteral("Дополнительные настройки"));
     PageControl1->addTab(tab3, QStringLiteral("Настройки создания подписей"));
+    PageControl1->addTab(tab4, QStringLiteral("Дополнения"));
     PageControl1->setCurrentIndex(2);
     layout->addWidget(PageControl1, 1);
 
@@ -437,6 +440,43 @@ void TOptionsForm::BuildExtraTab(QWidget* page) {
 
     // The samples are HTML source, shown as text.
     for (QLabel* label : page->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+// Our own additions, each off by default: with all of them off the page and the
+// script are what they always were.
+void TOptionsForm::BuildAdditionsTab(QWidget* page) {
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(3);
+    auto* group = Named<QGroupBox>("GroupBoxExtras", page);
+    group->setTitle(QStringLiteral("Страница для современных браузеров"));
+    auto* rows = new QVBoxLayout(group);
+    const auto add = [group, rows](const char* name, const QString& text, const QString& hint) {
+        auto* box = Named<QCheckBox>(name, text, group);
+        rows->addWidget(box);
+        QLabel* note = MakeLabel(hint, group, nullptr, QStringLiteral("gray"));
+        note->setContentsMargins(22, 0, 0, 4);
+        rows->addWidget(note);
+        return box;
+    };
+    LazyLoading = add("LazyLoading", QStringLiteral("Загружать миниатюры по мере прокрутки"),
+                      QStringLiteral("loading=\"lazy\" и размеры у каждой миниатюры"));
+    HiDpiThumbnails =
+        add("HiDpiThumbnails", QStringLiteral("Чёткие миниатюры для экранов высокой плотности"),
+            QStringLiteral("вторая миниатюра, вдвое больше, в папке 2x"));
+    PopupEscape = add("PopupEscape", QStringLiteral("Закрывать окно просмотра клавишей Esc"),
+                      QStringLiteral("в popup.js, вместе с закрытием по щелчку"));
+    col->addWidget(group);
+    col->addSpacing(6);
+    ConvertAll = Named<QCheckBox>("ConvertAll", QStringLiteral("Пересоздать все миниатюры"), page);
+    col->addWidget(ConvertAll);
+    QLabel* note = MakeLabel(
+        QStringLiteral(
+            "Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново"),
+        page, nullptr, QStringLiteral("gray"));
+    note->setContentsMargins(22, 0, 0, 0);
+    col->addWidget(note);
+    col->addStretch();
 }
 
 void TOptionsForm::BuildCaptionsTab(QWidget* page) {

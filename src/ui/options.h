@@ -87,6 +87,7 @@ private:
     void BuildSettingsTab(QWidget* page);
     void BuildExtraTab(QWidget* page);
     void BuildCaptionsTab(QWidget* page);
+    void BuildAdditionsTab(QWidget* page);
     void BuildButtons(QGroupBox* strip);
     // Binds every field of kSettings to its control.
     void Bind();
@@ -103,7 +104,7 @@ private:
     // By row of kSettings: what shows that field in its control.
     std::array<std::function<void()>, std::size(kSettings)> showField_;
 
-    QTabWidget* PageControl1;  // the three tabs
+    QTabWidget* PageControl1;  // the tabs
     QGroupBox* GroupBox6;      // the strip of buttons under the tabs
     NumberField* Count_Rows;
     QCheckBox* CheckBox1;  // centre the table
@@ -136,6 +137,10 @@ private:
     QRadioButton* RadioButton4;  // ... or in the alt text
     QCheckBox* imageadd;
     NumberField* td;
+    QCheckBox* LazyLoading;
+    QCheckBox* HiDpiThumbnails;
+    QCheckBox* PopupEscape;
+    QCheckBox* ConvertAll;
     QPushButton* BitBtn5;  // "Загрузить настройки": load a profile
     QPushButton* BitBtn4;  // "Сохранить настройки": save a profile
     QPushButton* BitBtn6;  // "Закрыть окно": save the working profile and close

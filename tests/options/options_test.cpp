@@ -26,10 +26,11 @@ namespace {
 
 constexpr QPoint kMainWindowPos{123, 45};
 
-void WriteProfile(const QString& path, const QStringList& entries) {
+void WriteProfile(const QString& path, const QStringList& entries,
+                  const QString& section = QStringLiteral("Parameters")) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QByteArray text = "[Parameters]\r\n";
+    QByteArray text = "[" + section.toLatin1() + "]\r\n";
     for (const QString& e : entries) text += e.toLatin1() + "\r\n";
     file.write(text);
 }
@@ -186,6 +187,12 @@ void OptionsTest::controls_data() {
     row("imageadd", "QCheckBox", QStringLiteral("Делать подпись под изображением"), false);
     row("td", "brovanta::NumberField", QStringLiteral("175"), false);
     row("Label23", "QLabel", QStringLiteral("Ширина ячейки:"));
+    // Our own additions, all off.
+    row("LazyLoading", "QCheckBox", QStringLiteral("Загружать миниатюры по мере прокрутки"));
+    row("HiDpiThumbnails", "QCheckBox",
+        QStringLiteral("Чёткие миниатюры для экранов высокой плотности"));
+    row("PopupEscape", "QCheckBox", QStringLiteral("Закрывать окно просмотра клавишей Esc"));
+    row("ConvertAll", "QCheckBox", QStringLiteral("Пересоздать все миниатюры"));
     row("BitBtn5", "QPushButton", QStringLiteral("Загрузить настройки"));
     row("BitBtn4", "QPushButton", QStringLiteral("Сохранить настройки"));
     row("BitBtn6", "QPushButton", QStringLiteral("З&акрыть окно"));
@@ -220,10 +227,11 @@ void OptionsTest::controls() {
 void OptionsTest::thirdTabFirst() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Options"));
     auto* tabs = Find<QTabWidget>("PageControl1");
-    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QStringLiteral("Настройки"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Дополнительные настройки"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Настройки создания подписей"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Дополнения"));
     QCOMPARE(tabs->currentIndex(), 2);
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
     QVERIFY(!(form_->windowFlags() & Qt::WindowCloseButtonHint));
@@ -452,10 +460,12 @@ void OptionsTest::eachControlHasItsField_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("value");  // a check box is turned over, a radio button chosen
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("section");
 
-    const auto row = [](const char* control, const char* value, const char* entry) {
+    const auto row = [](const char* control, const char* value, const char* entry,
+                        const char* section = "Parameters") {
         QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(value)
-                               << QString::fromLatin1(entry);
+                               << QString::fromLatin1(entry) << QString::fromLatin1(section);
     };
     row("CheckBox1", "", "Box1=0");
     row("CheckBox2", "", "Box2=0");
@@ -484,12 +494,17 @@ void OptionsTest::eachControlHasItsField_data() {
     row("imageadd", "", "imageadd=1");
     row("CheckBox7", "", "usepodpis=1");
     row("td", "300", "TD=300");
+    row("LazyLoading", "", "LazyLoading=1", "Brovanta extras");
+    row("HiDpiThumbnails", "", "HiDpiThumbnails=1", "Brovanta extras");
+    row("PopupEscape", "", "PopupEscape=1", "Brovanta extras");
+    row("ConvertAll", "", "ConvertAll=1", "Brovanta extras");
 }
 
 void OptionsTest::eachControlHasItsField() {
     QFETCH(QString, control);
     QFETCH(QString, value);
     QFETCH(QString, entry);
+    QFETCH(QString, section);
 
     auto* w = form_->findChild<QWidget*>(control);
     QVERIFY(w);
@@ -517,7 +532,7 @@ void OptionsTest::eachControlHasItsField() {
     QCOMPARE(changed, QStringList{entry});
 
     const QString single = dir_.filePath(QStringLiteral("single.ini"));
-    WriteProfile(single, {entry});
+    WriteProfile(single, {entry}, section);
     GallerySettings fresh;
     TOptionsForm other(
         fresh, [] { return kMainWindowPos; }, desktop());

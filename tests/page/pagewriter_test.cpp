@@ -14,6 +14,7 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "jpegfixtures.h"
 #include "pagewriter.h"
 #include "profile.h"
 #include "qstringprint.h"
@@ -653,3 +654,69 @@ TEST(PageLinks, EveryPlaceANameGoes) {
     EXPECT_EQ(rows[2],
               "<A href=\"it%27s%20%22&#26085;&#26412;%22%20%231%3F.jpg\" Target=\"_blank\">");
 }
+
+// ---- Our own additions: lazy loading and thumbnails for dense screens ----
+
+struct ExtrasCase {
+    const char* title;
+    std::function<void(GallerySettings&)> change;
+    bool hiDpi;           // the run made the twice-as-fine thumbnails
+    bool thumbnailThere;  // a 120 x 90 thumbnail in lowsrc
+    std::string image;
+};
+void PrintTo(const ExtrasCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class PageExtras : public testing::TestWithParam<ExtrasCase> {};
+
+TEST_P(PageExtras, ImageLine) {
+    const ExtrasCase& c = GetParam();
+    PageFolder folder;
+    const QString name = Q("my photo.jpg");
+    folder.photo(name);
+    if (c.thumbnailThere) {
+        ASSERT_TRUE(folder.dir().mkdir(Q("lowsrc")));
+        ASSERT_TRUE(fixtures::WriteFile(folder.dir().filePath(Q("lowsrc/my photo.jpg")),
+                                        fixtures::MakePhoto({.width = 120, .height = 90})));
+    }
+    GallerySettings s;
+    c.change(s);
+    CaptionTable table;
+    RecordingView view;
+    ASSERT_TRUE(WriteGalleryPage(folder.dir(), s, {name}, {}, table, view, c.hiDpi));
+    EXPECT_EQ(ImageLines(folder.readPage(s.ResultName)), Lines{c.image});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageExtras,
+    testing::Values(
+        ExtrasCase{"AllOff", [](GallerySettings&) {}, false, true,
+                   "<img src=\"lowsrc/my%20photo.jpg\"  BORDER=\"0\" Title></A>"},
+        ExtrasCase{"LazyWithTheThumbnailsOwnSize", [](GallerySettings& s) { s.LazyLoading = true; },
+                   false, true,
+                   "<img src=\"lowsrc/my%20photo.jpg\" loading=\"lazy\" width=\"120\" "
+                   "height=\"90\"  BORDER=\"0\" Title></A>"},
+        ExtrasCase{"LazyWhereThePageGivesASizeAddsNoSecond",
+                   [](GallerySettings& s) {
+                       s.LazyLoading = true;
+                       s.ResizeEnabled = true;
+                   },
+                   false, true,
+                   "<img src=\"lowsrc/my%20photo.jpg\" loading=\"lazy\" Width=160 Height=120 "
+                   "BORDER=\"0\" Title></A>"},
+        ExtrasCase{"LazyWithoutAThumbnailHasNoSize",
+                   [](GallerySettings& s) { s.LazyLoading = true; }, false, false,
+                   "<img src=\"lowsrc/my%20photo.jpg\" loading=\"lazy\"  BORDER=\"0\" Title></A>"},
+        ExtrasCase{"HiDpi", [](GallerySettings& s) { s.HiDpiThumbnails = true; }, true, true,
+                   "<img src=\"lowsrc/my%20photo.jpg\" srcset=\"lowsrc/2x/my%20photo.jpg 2x\"  "
+                   "BORDER=\"0\" Title></A>"},
+        ExtrasCase{"HiDpiAndLazyInAnotherFolder",
+                   [](GallerySettings& s) {
+                       s.HiDpiThumbnails = s.LazyLoading = true;
+                       s.ResultDir = Q("lowsrc");
+                   },
+                   true, true,
+                   "<img src=\"lowsrc/my%20photo.jpg\" srcset=\"lowsrc/2x/my%20photo.jpg 2x\" "
+                   "loading=\"lazy\" width=\"120\" height=\"90\"  BORDER=\"0\" Title></A>"}),
+    [](const auto& info) { return info.param.title; });

@@ -126,3 +126,21 @@ TEST(PopupScript, WriteFailureNamesThePath) {
     EXPECT_TRUE(message.contains(path)) << "a cut write went unnoticed: " << qPrintable(message);
     EXPECT_EQ(ReadAll(path), QByteArray("the script of the last run"));
 }
+
+// With Esc on, the pop-up's document gains a key handler beside its resizing function;
+// every other byte stays.
+TEST(PopupScript, EscapeAddsTheKeyHandlerOnly) {
+    GallerySettings s;
+    QByteArray expected;
+    for (const char* line : kScriptLines) expected += line;
+    EXPECT_EQ(PopupScriptText(s), expected);
+
+    s.PopupEscape = true;
+    expected.replace("}\\\n</script>\\\n",
+                     "}\\\n"
+                     "document.onkeydown = function (e) {\\\n"
+                     "    if ((e || window.event).keyCode == 27) window.close();\\\n"
+                     "};\\\n"
+                     "</script>\\\n");
+    EXPECT_EQ(PopupScriptText(s).toStdString(), expected.toStdString());
+}

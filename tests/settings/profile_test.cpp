@@ -61,6 +61,10 @@ GallerySettings Poisoned() {
     s.CaptionUnderImage = !s.CaptionUnderImage;
     s.UseCaptions = !s.UseCaptions;
     s.CellWidth = 500;
+    s.LazyLoading = !s.LazyLoading;
+    s.HiDpiThumbnails = !s.HiDpiThumbnails;
+    s.PopupEscape = !s.PopupEscape;
+    s.ConvertAll = !s.ConvertAll;
     return s;
 }
 
@@ -100,6 +104,14 @@ const QByteArray kDefaultParameters =
     "imageadd=0\r\n"
     "usepodpis=0\r\n"
     "TD=175\r\n";
+
+// Our own settings, in a section of their own after the ones every profile has.
+const QByteArray kDefaultExtras =
+    "[Brovanta extras]\r\n"
+    "LazyLoading=0\r\n"
+    "HiDpiThumbnails=0\r\n"
+    "PopupEscape=0\r\n"
+    "ConvertAll=0\r\n";
 
 class ProfileTest : public testing::Test {
 protected:
@@ -216,19 +228,21 @@ TEST_F(ProfileTest, MissingFileIsCreatedWithTheIdentificationAlone) {
 
 TEST_F(ProfileTest, SavedFromDefaultsExactly) {
     SaveProfile(path(), GallerySettings(), QPoint(120, -40));
-    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + kDefaultParameters);
+    const QByteArray saved =
+        kIdentification + "\r\n" + kDefaultParameters + "\r\n" + kDefaultExtras;
+    EXPECT_EQ(ReadBytes(path()), saved);
 
     // Loading and saving again gives the same file; the window position is never read.
     GallerySettings settings = Poisoned();
     LoadProfile(path(), settings);
     EXPECT_TRUE(settings == GallerySettings());
     SaveProfile(path(), settings, QPoint(120, -40));
-    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + kDefaultParameters);
+    EXPECT_EQ(ReadBytes(path()), saved);
     SaveProfile(path(), settings, QPoint(7, 8));
     QByteArray moved = kDefaultParameters;
     moved.replace("MainWindowXPos=120", "MainWindowXPos=7")
         .replace("MainWindowYPos=-40", "MainWindowYPos=8");
-    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + moved);
+    EXPECT_EQ(ReadBytes(path()), kIdentification + "\r\n" + moved + "\r\n" + kDefaultExtras);
 }
 
 // A profile kept as a link (in a folder of dotfiles) stays a link, and the file behind
@@ -292,6 +306,7 @@ TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
     QByteArray afterSave = afterLoad;
     afterSave.replace("box1 = 0\r\n", "Box1=0\r\n")
         .replace("a line without equals sign\r\n", "a line without equals sign\r\n" + parameters);
+    afterSave += "\r\n" + kDefaultExtras;
     EXPECT_EQ(ReadBytes(path()), afterSave);
 }
 
@@ -318,13 +333,37 @@ TEST_F(ProfileTest, FieldsAreStoredAndReportedInReadingOrder) {
     });
     // The file's order without the window position, the cell width before the
     // captions box.
-    const QStringList expected = {
-        S("Box1"),        S("Box2"),       S("Box3"),      S("Box4"),       S("Box5"),
-        S("Box6"),        S("Box7"),       S("Box8"),      S("Box9"),       S("Box10"),
-        S("Box11"),       S("CountRows"),  S("Border"),    S("Hr"),         S("Vi"),
-        S("JpegQuality"), S("ResultName"), S("ResultDir"), S("SizePrefix"), S("BodyText"),
-        S("SortMode"),    S("StartText"),  S("Endtext"),   S("radio3-4"),   S("imageadd"),
-        S("TD"),          S("usepodpis")};
+    const QStringList expected = {S("Box1"),
+                                  S("Box2"),
+                                  S("Box3"),
+                                  S("Box4"),
+                                  S("Box5"),
+                                  S("Box6"),
+                                  S("Box7"),
+                                  S("Box8"),
+                                  S("Box9"),
+                                  S("Box10"),
+                                  S("Box11"),
+                                  S("CountRows"),
+                                  S("Border"),
+                                  S("Hr"),
+                                  S("Vi"),
+                                  S("JpegQuality"),
+                                  S("ResultName"),
+                                  S("ResultDir"),
+                                  S("SizePrefix"),
+                                  S("BodyText"),
+                                  S("SortMode"),
+                                  S("StartText"),
+                                  S("Endtext"),
+                                  S("radio3-4"),
+                                  S("imageadd"),
+                                  S("TD"),
+                                  S("usepodpis"),
+                                  S("LazyLoading"),
+                                  S("HiDpiThumbnails"),
+                                  S("PopupEscape"),
+                                  S("ConvertAll")};
     EXPECT_EQ(order, expected);
 }
 
