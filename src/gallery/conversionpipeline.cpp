@@ -47,7 +47,9 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
     // a long photo started last would leave the other core idle at the end.
     std::vector<double> costs(n);
     for (int i = 0; i < n; ++i) costs[i] = photoCost(folder.filePath(names[i]));
-    const int window = threads * 4;
+    // A progressive photo of 16 MP takes as long as a dozen plain ones: the look-ahead
+    // must let the other workers go on meanwhile.
+    const int window = threads * 16;
     constexpr qint64 kWaitingBytesLimit = qint64(256) << 20;
     qint64 waitingBytes = 0;
     std::mutex mutex;
