@@ -84,7 +84,10 @@ int RunCommandLine(int argc, char** argv) {
                                                 "(otherwise the run refuses and writes nothing)."));
     const QCommandLineOption open(QStringLiteral("open"),
                                   QStringLiteral("Open the page in the browser when done."));
-    parser.addOptions({generate, profile, scale, mask, captions, yes, open});
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("Make every thumbnail again, also those that are up to date."));
+    parser.addOptions({generate, profile, scale, mask, captions, yes, open, force});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
@@ -133,6 +136,7 @@ int RunCommandLine(int argc, char** argv) {
             parser.isSet(profile)
                 ? ReadProfileUntouched(QFileInfo(parser.value(profile)).absoluteFilePath(), true)
                 : ReadProfileUntouched(WorkingProfilePath(), false);
+        if (parser.isSet(force)) in.settings.ConvertAll = true;
         in.photoList = ListPhotos(folder, photoMask);
         in.thumbnailScale = thumbnailScale;
         if (parser.isSet(captions)) {

@@ -47,6 +47,19 @@ std::optional<RegularFileFacts> RegularFile(const QString& path) {
     return FactsOf(st);
 }
 
+std::optional<FileIdentity> IdentifyFile(const QString& path, bool followLink) {
+    struct stat st {};
+    const QByteArray name = DiskName(path);
+    const int result = followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    if (result != 0 || !S_ISREG(st.st_mode)) return {};
+    constexpr qint64 kNs = 1000000000;
+    return FileIdentity{.size = st.st_size,
+                        .modifiedNs = st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+                        .changedNs = st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec,
+                        .inode = st.st_ino,
+                        .device = st.st_dev};
+}
+
 bool IsRegularFile(const QString& path) {
     return RegularFile(path).has_value();
 }

@@ -23,6 +23,21 @@ struct RegularFileFacts {
 // devices, sockets, folders, dangling links and missing files.
 std::optional<RegularFileFacts> RegularFile(const QString& path);
 
+// What tells one version of a file from another: a file rewritten, replaced by another
+// or touched differs in at least one of these.
+struct FileIdentity {
+    qint64 size = 0;
+    qint64 modifiedNs = 0;  // modification time, nanoseconds since the epoch
+    qint64 changedNs = 0;   // status change time, likewise
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path` (of the file a link leads to when
+// `followLink`); nothing for anything else, a link when not followed included.
+std::optional<FileIdentity> IdentifyFile(const QString& path, bool followLink);
+
 // True for a regular file, or a link to one; fifos, devices, sockets, folders and
 // dangling links are never photos.
 bool IsRegularFile(const QString& path);

@@ -14,7 +14,8 @@ namespace brovanta {
 namespace {
 
 qint64 PhotoBytes(const ConvertedPhoto& photo) {
-    return (photo.picture ? qint64(photo.picture->rgb.size()) : 0) + photo.jpeg.size();
+    return (photo.picture ? qint64(photo.picture->rgb.size()) : 0) + photo.jpeg.size() +
+           photo.finerJpeg.size();
 }
 
 }  // namespace
@@ -31,11 +32,19 @@ int nextPhotoToConvert(const std::vector<double>& costs, const std::vector<char>
 
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<void(int, ConvertedPhoto&)>& consume) {
-    const int n = static_cast<int>(names.size());
+    RunConversions(
+        static_cast<int>(names.size()), threads,
+        [&](int i) { return photoCost(folder.filePath(names[i])); },
+        [&](int i) { return ConvertPhoto(folder, names[i], scale, quality); }, consume);
+}
+
+void RunConversions(int n, int threads, const std::function<double(int)>& cost,
+                    const std::function<ConvertedPhoto(int)>& convert,
+                    const std::function<void(int, ConvertedPhoto&)>& consume) {
     keepFreedMemoryForReuse();
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
-            ConvertedPhoto photo = ConvertPhoto(folder, names[i], scale, quality);
+            ConvertedPhoto photo = convert(i);
             consume(i, photo);
         }
         return;
@@ -46,7 +55,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
     // pictures waiting for their turn. Within that reach the costliest photo goes first:
     // a long photo started last would leave the other core idle at the end.
     std::vector<double> costs(n);
-    for (int i = 0; i < n; ++i) costs[i] = photoCost(folder.filePath(names[i]));
+    for (int i = 0; i < n; ++i) costs[i] = cost(i);
     // A progressive photo of 16 MP takes as long as a dozen plain ones: the look-ahead
     // must let the other workers go on meanwhile.
     const int window = threads * 16;
@@ -76,7 +85,7 @@ void RunConversions(const QDir& folder, const QStringList& names, int scale, int
                 taken[index] = 1;
                 ++takenCount;
             }
-            ConvertedPhoto photo = ConvertPhoto(folder, names[index], scale, quality);
+            ConvertedPhoto photo = convert(index);
             {
                 std::lock_guard lock(mutex);
                 waitingBytes += PhotoBytes(photo);

@@ -20,6 +20,12 @@ namespace brovanta {
 void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
                     int threads, const std::function<void(int, ConvertedPhoto&)>& consume);
 
+// The same for `count` photos of any conversion: `convert(i)` runs on a worker thread,
+// `cost(i)` tells how long photo i takes, relative to the others.
+void RunConversions(int count, int threads, const std::function<double(int)>& cost,
+                    const std::function<ConvertedPhoto(int)>& convert,
+                    const std::function<void(int, ConvertedPhoto&)>& consume);
+
 // The photo a free worker takes next: of the photos not yet taken among the `reach`
 // from `firstWaiting` (the next the consumer waits for) on, the costliest, the earliest
 // of equals; beyond the first `nearHead` of them only while `roomForMore`. -1 when none

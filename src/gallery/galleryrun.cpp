@@ -12,6 +12,7 @@
 #include "galleryrunview.h"
 #include "popupscript.h"
 #include "thumbnail.h"
+#include "thumbnailupdate.h"
 
 namespace brovanta {
 namespace {
@@ -95,6 +96,20 @@ void CheckThumbnailFolderStaysInside(const QDir& folder, const QString& resultDi
     }
 }
 
+// The folder of twice-as-fine thumbnails inside the thumbnail folder, made when missing;
+// like the thumbnail folder it must be a folder inside the photo folder.
+void MakeFinerFolder(const QDir& folder, const QString& finerFolder) {
+    CheckThumbnailFolderStaysInside(folder, finerFolder);
+    const QFileInfo finer(folder, finerFolder);
+    if (finer.isDir()) return;
+    if (finer.exists() || finer.isSymLink())
+        throw Failure(
+            QStringLiteral("Cannot create the folder %1: a file of that name is in the way")
+                .arg(finer.filePath()));
+    if (!folder.mkdir(finerFolder))
+        throw Failure(QStringLiteral("Cannot create the folder %1").arg(finer.filePath()));
+}
+
 int ThreadCount(int requested) {
     if (requested > 0) return requested;
     bool ok = false;
@@ -143,16 +158,28 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     // A name that the page could not show as its own text ends the run at that photo:
     // it is never left out without a word.
     const QHash<QString, QString> withoutOwnText = NamesWithoutOwnText(snapshot.PhotoNames);
-    const QString thumbDir = settings.ResultDir + u'/';
-    RunConversions(folder, snapshot.PhotoNames, in.thumbnailScale, settings.JpegQuality,
-                   ThreadCount(threads), [&](int i, ConvertedPhoto& photo) {
-                       const QString& name = snapshot.PhotoNames[i];
-                       if (const auto why = withoutOwnText.constFind(name);
-                           why != withoutOwnText.constEnd())
-                           throw Failure(*why);
-                       finishThumbnail(name, photo, folder.filePath(thumbDir + name), view);
-                       view.StepProgress(i + 1);
-                   });
+    // Twice-as-fine thumbnails are one scale step finer; at full size there is none.
+    const bool hiDpi = settings.HiDpiThumbnails && in.thumbnailScale > 0;
+    ThumbnailPlan plan{.folder = folder,
+                       .thumbFolder = settings.ResultDir,
+                       .scale = in.thumbnailScale,
+                       .quality = settings.JpegQuality,
+                       .convertAll = settings.ConvertAll};
+    if (hiDpi) {
+        plan.finerFolder = settings.ResultDir + QStringLiteral("/2x");
+        MakeFinerFolder(folder, plan.finerFolder);
+    }
+    ThumbnailUpdate update(plan, snapshot.PhotoNames);
+    RunConversions(
+        static_cast<int>(snapshot.PhotoNames.size()), ThreadCount(threads),
+        [&](int i) { return update.cost(i); }, [&](int i) { return update.convert(i); },
+        [&](int i, ConvertedPhoto& photo) {
+            if (const auto why = withoutOwnText.constFind(snapshot.PhotoNames[i]);
+                why != withoutOwnText.constEnd())
+                throw Failure(*why);
+            update.finish(i, photo, view);
+            view.StepProgress(i + 1);
+        });
 
     if (settings.NoHtml) {
         view.EndProgress();
@@ -162,7 +189,8 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     }
     if (settings.UseScript && !WritePopupScript(folder, settings, view))
         return RunEnd::WriterFailed;
-    if (!WriteGalleryPage(folder, settings, snapshot.PhotoNames, in.captions, captions, view))
+    if (!WriteGalleryPage(folder, settings, snapshot.PhotoNames, in.captions, captions, view,
+                          hiDpi))
         return RunEnd::WriterFailed;
 
     view.EndProgress();

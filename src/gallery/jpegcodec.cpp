@@ -6,6 +6,9 @@
 #include <jerror.h>
 // clang-format on
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +274,30 @@ QByteArray EncodeJpeg(const Picture& picture, int quality, bool progressive) {
                                  quality, progressive))
         throw JpegFailure(code);
     return QByteArray(reinterpret_cast<const char*>(s->buffer), static_cast<qsizetype>(s->size));
+}
+
+QString LibjpegIdentity() {
+    jpeg_error_mgr messages{};
+    jpeg_std_error(&messages);
+    QString identity = QStringLiteral("%1 %2 | %3")
+                           .arg(QString::number(JPEG_LIB_VERSION),
+                                QString::fromLatin1(messages.jpeg_message_table[JMSG_VERSION]),
+                                QString::fromLatin1(messages.jpeg_message_table[JMSG_COPYRIGHT]));
+#ifdef LIBJPEG_TURBO_VERSION_NUMBER
+    identity += QStringLiteral(" | turbo %1").arg(LIBJPEG_TURBO_VERSION_NUMBER);
+#endif
+    // The library file itself: an update that keeps every version text still changes it.
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&jpeg_std_error), &library) != 0 && library.dli_fname) {
+        struct stat st {};
+        if (::stat(library.dli_fname, &st) == 0)
+            identity += QStringLiteral(" | %1 %2 %3 %4")
+                            .arg(QString::fromLocal8Bit(library.dli_fname))
+                            .arg(st.st_size)
+                            .arg(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec)
+                            .arg(st.st_ino);
+    }
+    return identity;
 }
 
 }  // namespace brovanta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +32,10 @@ inline constexpr int kMaxScans = 300;
 // error ("JPEG error #N"), a picture too large for memory or too many scans; an error
 // after the header is returned in errorCode.
 JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
+
+// Names the libjpeg the program runs with: its versions and its library file, so that
+// thumbnails recorded as made by one libjpeg are never taken for another's.
+QString LibjpegIdentity();
 
 // Encodes RGB as a JFIF JPEG with float DCT and baseline quantization tables;
 // progressive with libjpeg's simple progression when asked. Throws Failure.

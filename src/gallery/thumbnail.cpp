@@ -43,14 +43,19 @@ QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive
 }
 
 ConvertedPhoto ConvertPhoto(const QDir& folder, const QString& name, int scale, int quality) {
-    ConvertedPhoto out;
     QByteArray data;
     try {
         data = ReadWholeFile(folder.filePath(name));  // its message names the path
     } catch (const Failure& failure) {
+        ConvertedPhoto out;
         out.fatal = failure.message();
         return out;
     }
+    return ConvertPhotoBytes(std::move(data), name, scale, quality);
+}
+
+ConvertedPhoto ConvertPhotoBytes(QByteArray data, const QString& name, int scale, int quality) {
+    ConvertedPhoto out;
     try {
         static_cast<DecodedPhoto&>(out) = DecodePhoto(data, scale);
         data = QByteArray();  // the photo is held once, and only while it decodes
@@ -71,7 +76,7 @@ void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QStr
         view.ShowFailure(NameForMessage(photoName) + QStringLiteral(": ") + photo.decodeError);
     view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
     photo.picture.reset();  // one picture at a time while thumbnails are written
-    WriteThumbnailFile(thumbPath, photo.jpeg);
+    if (!photo.kept) WriteThumbnailFile(thumbPath, photo.jpeg);
 }
 
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,

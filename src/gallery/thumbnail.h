@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "files.h"
 #include "picture.h"
 
 namespace brovanta {
@@ -34,6 +35,15 @@ QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive
 struct ConvertedPhoto : DecodedPhoto {
     QByteArray jpeg;  // the thumbnail's bytes; empty when nothing was decoded
     QString fatal;    // a failure that ends the run at this photo
+    // The thumbnail on disk is up to date and stays: `jpeg` is empty, nothing is written,
+    // and `picture` is that thumbnail, for showing.
+    bool kept = false;
+    // The twice-as-fine thumbnail, when the run makes one; likewise kept or converted.
+    QByteArray finerJpeg;
+    bool finerKept = false;
+    bool finerDecodeError = false;
+    // The photo as it was before it was read, for the record of what it was made from.
+    std::optional<FileIdentity> photoBefore;
 };
 
 // Reads, decodes and encodes the photo `name` of `folder` in memory. Never throws, so
@@ -41,9 +51,13 @@ struct ConvertedPhoto : DecodedPhoto {
 // every message names the photo (or, for a file that cannot be read, its path).
 ConvertedPhoto ConvertPhoto(const QDir& folder, const QString& name, int scale, int quality);
 
+// The same for a photo already read into `data`, which it lets go as soon as it is decoded.
+ConvertedPhoto ConvertPhotoBytes(QByteArray data, const QString& name, int scale, int quality);
+
 // A converted photo's turn in the run: its failure ends the run (thrown as Failure), a
 // decoding error is shown as "name: JPEG error #N", then the picture is shown and the
-// thumbnail written to `thumbPath`. The run moves its progress on afterwards.
+// thumbnail written to `thumbPath` unless it was kept. The run moves its progress on
+// afterwards.
 void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QString& thumbPath,
                      GalleryRunView& view);
 

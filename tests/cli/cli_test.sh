@@ -6,6 +6,7 @@ brovanta="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache"
 failures=0
 
 check() {  # check DESCRIPTION COMMAND...
@@ -177,6 +178,24 @@ photo "$twins/Привет.jpg" 32 32
 check "a name that reads as another photo's fails the run (1)" \
     test "$(status_of "$brovanta" --generate "$twins")" = 1
 check "... naming both" grep -qF '\xCF\xF0\xE8\xE2\xE5\xF2.jpg reads in Windows-1251 as Привет.jpg' "$work/err"
+
+# A second run keeps the thumbnails that are up to date; --force makes them all again.
+rerun="$work/rerun"
+mkdir -p "$rerun"
+photo "$rerun/a.jpg" 64 48
+photo "$rerun/b.jpg" 64 48
+inode() { stat -c %i "$1"; }
+check "a first run (0)" test "$(status_of "$brovanta" --generate "$rerun")" = 0
+a_before="$(inode "$rerun/lowsrc/a.jpg")" b_before="$(inode "$rerun/lowsrc/b.jpg")"
+cp -p "$rerun/lowsrc/a.jpg" "$work/a-thumb-before"
+touch -d '2001-02-03 04:05:06' "$rerun/b.jpg"
+check "a second run (0)" test "$(status_of "$brovanta" --generate "$rerun" --yes)" = 0
+check "... keeps the thumbnail of the photo left alone" test "$(inode "$rerun/lowsrc/a.jpg")" = "$a_before"
+check "... makes the touched photo's again" test "$(inode "$rerun/lowsrc/b.jpg")" != "$b_before"
+check "... keeps its record outside the gallery" test -n "$(ls "$XDG_CACHE_HOME/Brovanta/thumbnail-records")"
+check "--force (0)" test "$(status_of "$brovanta" --generate "$rerun" --yes --force)" = 0
+check "... makes every thumbnail again" test "$(inode "$rerun/lowsrc/a.jpg")" != "$a_before"
+check "... to the same bytes" cmp -s "$rerun/lowsrc/a.jpg" "$work/a-thumb-before"
 
 if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"

@@ -1,0 +1,192 @@
+#include "thumbnailrecords.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cctype>
+#include <optional>
+
+#include "failure.h"
+#include "filenames.h"
+
+namespace brovanta {
+namespace {
+
+constexpr QByteArrayView kFirstLine = "brovanta thumbnail records";
+
+// Names go into the file as the hex of their bytes: any name, also one with blanks or
+// bytes that are not UTF-8, is one word.
+QByteArray Word(const QString& held) {
+    return DiskName(held).toHex();
+}
+
+// The name a word holds; nothing when it is not hex through and through (fromHex alone
+// would skip what isn't).
+std::optional<QString> FromWord(QByteArrayView word) {
+    if (word.size() % 2 != 0) return std::nullopt;
+    for (const char c : word)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return NameFromDisk(QByteArray::fromHex(word.toByteArray()));
+}
+
+QString RecordKey(const QString& thumbFolder, const QString& photo) {
+    return thumbFolder + QChar(0) + photo;
+}
+
+void AppendIdentity(QByteArray& line, const FileIdentity& f) {
+    for (const qint64 n : {f.size, f.modifiedNs, f.changedNs}) line += ' ' + QByteArray::number(n);
+    for (const quint64 n : {f.inode, f.device}) line += ' ' + QByteArray::number(n);
+}
+
+QByteArray PutLine(const QString& key, const ThumbnailRecord& r) {
+    const qsizetype split = key.indexOf(QChar(0));
+    QByteArray line = "+ " + Word(key.first(split)) + ' ' + Word(key.sliced(split + 1)) + ' ' +
+                      QByteArray::number(r.scale) + ' ' + QByteArray::number(r.quality);
+    AppendIdentity(line, r.photo);
+    AppendIdentity(line, r.thumbnail);
+    return line + '\n';
+}
+
+QByteArray RemoveLine(const QString& thumbFolder, const QString& photo) {
+    return "- " + Word(thumbFolder) + ' ' + Word(photo) + '\n';
+}
+
+// Reads the numbers of a record line; false when a field is missing or no number.
+bool ReadNumbers(const QList<QByteArray>& words, qsizetype from, ThumbnailRecord& r) {
+    if (words.size() != from + 12) return false;
+    bool ok = true;
+    auto number = [&](qsizetype i) {
+        bool good = false;
+        const qint64 v = words[i].toLongLong(&good);
+        ok = ok && good;
+        return v;
+    };
+    auto unsignedNumber = [&](qsizetype i) {
+        bool good = false;
+        const quint64 v = words[i].toULongLong(&good);
+        ok = ok && good;
+        return v;
+    };
+    r.scale = static_cast<int>(number(from));
+    r.quality = static_cast<int>(number(from + 1));
+    FileIdentity* files[] = {&r.photo, &r.thumbnail};
+    for (int k = 0; k < 2; ++k) {
+        const qsizetype at = from + 2 + 5 * k;
+        files[k]->size = number(at);
+        files[k]->modifiedNs = number(at + 1);
+        files[k]->changedNs = number(at + 2);
+        files[k]->inode = unsignedNumber(at + 3);
+        files[k]->device = unsignedNumber(at + 4);
+    }
+    return ok;
+}
+
+// Applies one line of the file; false when it is not a record line.
+bool ApplyLine(const QByteArray& line, QHash<QString, ThumbnailRecord>& records) {
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() < 3) return false;
+    const auto thumbFolder = FromWord(words[1]);
+    const auto photo = FromWord(words[2]);
+    if (!thumbFolder || !photo) return false;
+    const QString key = RecordKey(*thumbFolder, *photo);
+    if (words[0] == "-" && words.size() == 3) {
+        records.remove(key);
+        return true;
+    }
+    ThumbnailRecord r;
+    if (words[0] != "+" || !ReadNumbers(words, 3, r)) return false;
+    records.insert(key, r);
+    return true;
+}
+
+QByteArray Header(const QString& folder, const QString& libjpeg) {
+    return kFirstLine.toByteArray() + '\n' + "folder " + Word(folder) + '\n' + "libjpeg " +
+           libjpeg.toUtf8().toHex() + '\n' + "conversion " +
+           QByteArray::number(kConversionVersion) + '\n';
+}
+
+}  // namespace
+
+ThumbnailRecords ThumbnailRecords::Load(const QString& recordFile, const QString& canonicalFolder,
+                                        const QString& libjpeg) {
+    ThumbnailRecords records;
+    records.file_ = recordFile;
+    records.folder_ = canonicalFolder;
+    records.libjpeg_ = libjpeg;
+    QByteArray bytes;
+    try {
+        if (!QFileInfo::exists(recordFile)) return records;
+        bytes = ReadWholeFile(recordFile);
+    } catch (const Failure&) {
+        return records;
+    }
+    const QByteArray header = Header(canonicalFolder, libjpeg);
+    if (!bytes.startsWith(header)) return records;
+    QList<QByteArray> lines = bytes.sliced(header.size()).split('\n');
+    // The file ends with a line end. A last line without one was cut short while it was
+    // added, and only that change is lost; damage anywhere else voids every record.
+    lines.removeLast();
+    QHash<QString, ThumbnailRecord> found;
+    for (const QByteArray& line : lines)
+        if (!ApplyLine(line, found)) return records;
+    records.records_ = std::move(found);
+    return records;
+}
+
+std::optional<ThumbnailRecord> ThumbnailRecords::find(const QString& thumbFolder,
+                                                      const QString& photo) const {
+    const auto it = records_.constFind(RecordKey(thumbFolder, photo));
+    if (it == records_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void ThumbnailRecords::put(const QString& thumbFolder, const QString& photo,
+                           const ThumbnailRecord& record) {
+    const QString key = RecordKey(thumbFolder, photo);
+    records_.insert(key, record);
+    append(PutLine(key, record));
+}
+
+void ThumbnailRecords::remove(const QString& thumbFolder, const QString& photo) {
+    if (records_.remove(RecordKey(thumbFolder, photo)) == 0) return;
+    append(RemoveLine(thumbFolder, photo));
+}
+
+bool ThumbnailRecords::rewrite() {
+    appending_ = false;
+    if (file_.isEmpty()) return false;
+    QByteArray bytes = Header(folder_, libjpeg_);
+    for (auto it = records_.constBegin(); it != records_.constEnd(); ++it)
+        bytes += PutLine(it.key(), *it);
+    if (!QDir().mkpath(QFileInfo(file_).absolutePath())) return false;
+    FileReplacement file(file_, {.syncToDisk = false});
+    appending_ = file.open() && file.write(bytes) && file.commit();
+    return appending_;
+}
+
+void ThumbnailRecords::append(const QByteArray& line) {
+    if (!appending_) return;
+    // One write of one whole line: a line cut short can only be the last one.
+    const int fd = ::open(DiskName(file_).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        appending_ = false;
+        return;
+    }
+    if (::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size())
+        appending_ = false;
+    ::close(fd);
+}
+
+QString RecordFileFor(const QString& canonicalFolder) {
+    const QByteArray key =
+        QCryptographicHash::hash(DiskName(canonicalFolder), QCryptographicHash::Sha256).toHex();
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/thumbnail-records/") + QString::fromLatin1(key) +
+           QStringLiteral(".txt");
+}
+
+}  // namespace brovanta

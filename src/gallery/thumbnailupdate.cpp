@@ -1,0 +1,127 @@
+#include "thumbnailupdate.h"
+
+#include <QFileInfo>
+
+#include "failure.h"
+#include "files.h"
+#include "galleryrunview.h"
+#include "jpegcodec.h"
+#include "photocost.h"
+
+namespace brovanta {
+
+ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
+    : plan_(plan),
+      names_(photoNames),
+      records_(ThumbnailRecords::Load(
+          RecordFileFor(QFileInfo(plan.folder.path()).canonicalFilePath()),
+          QFileInfo(plan.folder.path()).canonicalFilePath(), LibjpegIdentity())),
+      keep_(photoNames.size(), 0),
+      keepFiner_(photoNames.size(), 1) {
+    // The file starts afresh from what was read, and every change is added as the run
+    // goes.
+    records_.rewrite();
+    if (plan_.convertAll) {
+        if (!plan_.finerFolder.isEmpty()) std::fill(keepFiner_.begin(), keepFiner_.end(), 0);
+        return;
+    }
+    for (int i = 0; i < names_.size(); ++i) {
+        keep_[i] = upToDate(plan_.thumbFolder, i, plan_.scale);
+        if (!plan_.finerFolder.isEmpty())
+            keepFiner_[i] = upToDate(plan_.finerFolder, i, plan_.scale - 1);
+    }
+}
+
+QString ThumbnailUpdate::thumbPath(const QString& folder, int i) const {
+    return plan_.folder.filePath(folder + u'/' + names_[i]);
+}
+
+bool ThumbnailUpdate::upToDate(const QString& folder, int i, int scale) const {
+    const auto record = records_.find(folder, names_[i]);
+    if (!record) return false;
+    const auto photo = IdentifyFile(plan_.folder.filePath(names_[i]), /*followLink=*/true);
+    // The thumbnail itself, never what a link at its name leads to.
+    const auto thumbnail = IdentifyFile(thumbPath(folder, i), /*followLink=*/false);
+    return photo && thumbnail &&
+           *record == ThumbnailRecord{*photo, *thumbnail, scale, plan_.quality};
+}
+
+double ThumbnailUpdate::cost(int i) const {
+    if (keep_[i] && keepFiner_[i]) return 0;
+    return photoCost(plan_.folder.filePath(names_[i]));
+}
+
+ConvertedPhoto ThumbnailUpdate::convert(int i) const {
+    const QString& name = names_[i];
+    ConvertedPhoto kept;
+    if (keep_[i]) {
+        // Shown in the progress window as the thumbnail it is. A thumbnail that no longer
+        // decodes cleanly is made again.
+        try {
+            kept.picture = DecodePhoto(ReadWholeFile(thumbPath(plan_.thumbFolder, i)), 0).picture;
+        } catch (const Failure&) {
+        } catch (const std::bad_alloc&) {
+        }
+        kept.kept = kept.picture.has_value();
+        if (kept.kept && keepFiner_[i]) {
+            kept.finerKept = !plan_.finerFolder.isEmpty();
+            return kept;
+        }
+    }
+
+    const auto before = IdentifyFile(plan_.folder.filePath(name), /*followLink=*/true);
+    QByteArray data;
+    try {
+        data = ReadWholeFile(plan_.folder.filePath(name));  // its message names the path
+    } catch (const Failure& failure) {
+        ConvertedPhoto out;
+        out.fatal = failure.message();
+        return out;
+    }
+    ConvertedPhoto out;
+    if (!plan_.finerFolder.isEmpty() && !keepFiner_[i]) {
+        const ConvertedPhoto finer = ConvertPhotoBytes(data, name, plan_.scale - 1, plan_.quality);
+        if (!finer.fatal.isEmpty()) {
+            out.fatal = finer.fatal;
+            return out;
+        }
+        out.finerJpeg = finer.jpeg;
+        out.finerDecodeError = !finer.decodeError.isEmpty();
+    }
+    if (kept.kept) {
+        kept.finerJpeg = std::move(out.finerJpeg);
+        kept.finerDecodeError = out.finerDecodeError;
+        kept.photoBefore = before;
+        return kept;
+    }
+    ConvertedPhoto main = ConvertPhotoBytes(std::move(data), name, plan_.scale, plan_.quality);
+    main.finerJpeg = std::move(out.finerJpeg);
+    main.finerDecodeError = out.finerDecodeError;
+    main.finerKept = !plan_.finerFolder.isEmpty() && keepFiner_[i];
+    main.photoBefore = before;
+    return main;
+}
+
+void ThumbnailUpdate::updateRecord(const QString& folder, int i, int scale,
+                                   const ConvertedPhoto& photo, bool wrote, bool decodeError) {
+    if (!wrote) return;
+    // A thumbnail of a photo that reported a decode error is never kept: its message must
+    // show again next time.
+    const auto thumbnail = IdentifyFile(thumbPath(folder, i), /*followLink=*/false);
+    if (decodeError || !photo.photoBefore || !thumbnail)
+        records_.remove(folder, names_[i]);
+    else
+        records_.put(folder, names_[i],
+                     ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, plan_.quality});
+}
+
+void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {
+    const bool decodeError = !photo.decodeError.isEmpty();
+    finishThumbnail(names_[i], photo, thumbPath(plan_.thumbFolder, i), view);
+    const bool finer = !plan_.finerFolder.isEmpty() && !photo.finerKept;
+    if (finer) WriteThumbnailFile(thumbPath(plan_.finerFolder, i), photo.finerJpeg);
+    updateRecord(plan_.thumbFolder, i, plan_.scale, photo, !photo.kept, decodeError);
+    updateRecord(plan_.finerFolder, i, plan_.scale - 1, photo, finer, photo.finerDecodeError);
+}
+
+}  // namespace brovanta

@@ -1,0 +1,237 @@
+// Re-runs: which thumbnails are kept and which are made again, and that what a run
+// leaves on disk is the same either way.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "captiontable.h"
+#include "files.h"
+#include "galleryrun.h"
+#include "jpegfixtures.h"
+#include "qstringprint.h"
+#include "recordingview.h"
+#include "thumbnailrecords.h"
+
+using namespace brovanta;
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A photo folder with two good photos and one whose data is damaged, and its runs.
+class PhotoFolder {
+public:
+    PhotoFolder() : dir_(tmp_.path()) {
+        WriteAll(dir_.filePath(Q("a.jpg")), fixtures::MakePhoto({.width = 80, .height = 60}));
+        WriteAll(dir_.filePath(Q("b.jpg")),
+                 fixtures::MakePhoto({.width = 64, .height = 48, .progressive = true}));
+        WriteAll(dir_.filePath(Q("d.jpg")), fixtures::damagedPhoto(80, 60));
+        in.folder = dir_;
+        in.photoList = {Q("a.jpg"), Q("b.jpg"), Q("d.jpg")};
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString recordFile() const { return RecordFileFor(QFileInfo(dir_.path()).canonicalFilePath()); }
+
+    RecordingView run() {
+        RecordingView view;
+        CaptionTable table;
+        RunSnapshot snapshot;
+        EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+        return view;
+    }
+
+    // The thumbnails whose files were written anew since `before`.
+    std::set<std::string> convertedSince(const std::map<QString, FileIdentity>& before) const {
+        std::set<std::string> converted;
+        for (const QString& name : in.photoList) {
+            const auto now = IdentifyFile(path(Q("lowsrc/") + name), false);
+            const auto old = before.find(name);
+            if (!now || old == before.end() || !(*now == old->second))
+                converted.insert(name.toStdString());
+        }
+        return converted;
+    }
+    std::map<QString, FileIdentity> thumbnails() const {
+        std::map<QString, FileIdentity> ids;
+        for (const QString& name : in.photoList)
+            if (const auto id = IdentifyFile(path(Q("lowsrc/") + name), false)) ids[name] = *id;
+        return ids;
+    }
+
+    RunInputs in;
+
+private:
+    QTemporaryDir tmp_;
+    QDir dir_;
+};
+
+// Sets the file's times to those of `model`, to the nanosecond.
+void CopyTimes(const QString& model, const QString& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(model).constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct RerunCase {
+    const char* title;
+    std::function<void(PhotoFolder&)> change;
+    std::set<std::string> converted;
+};
+void PrintTo(const RerunCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class Rerun : public testing::TestWithParam<RerunCase> {};
+
+TEST_P(Rerun, KeepsOnlyWhatIsUpToDate) {
+    PhotoFolder folder;
+    const RecordingView first = folder.run();
+    const auto before = folder.thumbnails();
+    GetParam().change(folder);
+    const RecordingView second = folder.run();
+    EXPECT_EQ(folder.convertedSince(before), GetParam().converted);
+
+    // Every photo is shown and stepped, a kept one as its thumbnail; the damaged photo's
+    // message shows again, since its thumbnail is never kept.
+    if (folder.in.thumbnailScale == PhotoFolder().in.thumbnailScale) {
+        // The thumbnail folder is there now, so the second run asks first.
+        EXPECT_EQ(second.calls.join(u'|').toStdString(),
+                  (QStringList{Q("Confirm")} + first.calls).join(u'|').toStdString());
+    }
+    EXPECT_EQ(second.failures, first.failures);
+    EXPECT_EQ(second.failures.size(), 1);
+
+    // What is on disk is what a first run makes of the same photos and settings.
+    PhotoFolder fresh;
+    fresh.in.settings = folder.in.settings;
+    fresh.in.settings.ConvertAll = false;
+    fresh.in.thumbnailScale = folder.in.thumbnailScale;
+    for (const QString& name : folder.in.photoList)
+        ASSERT_TRUE(WriteAll(fresh.path(name), ReadAll(folder.path(name))));
+    fresh.run();
+    for (const QString& name : folder.in.photoList)
+        EXPECT_EQ(ReadAll(folder.path(Q("lowsrc/") + name)),
+                  ReadAll(fresh.path(Q("lowsrc/") + name)))
+            << name.toStdString();
+    EXPECT_EQ(ReadAll(folder.path(Q("index.html"))), ReadAll(fresh.path(Q("index.html"))));
+}
+
+const std::set<std::string> kAll = {"a.jpg", "b.jpg", "d.jpg"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Rerun,
+    testing::Values(
+        RerunCase{"Unchanged", [](PhotoFolder&) {}, {"d.jpg"}},
+        RerunCase{"PhotoTouched",
+                  [](PhotoFolder& f) {
+                      QFile photo(f.path(Q("a.jpg")));
+                      ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
+                      ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                                    QFileDevice::FileModificationTime));
+                  },
+                  {"a.jpg", "d.jpg"}},
+        RerunCase{"PhotoReplacedBySameSizeAndTime",
+                  [](PhotoFolder& f) {
+                      // Another file of the same bytes and times takes the photo's place.
+                      const QString other = f.path(Q("a.new"));
+                      ASSERT_TRUE(WriteAll(other, ReadAll(f.path(Q("a.jpg")))));
+                      CopyTimes(f.path(Q("a.jpg")), other);
+                      ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                                         QFile::encodeName(f.path(Q("a.jpg"))).constData()),
+                                0);
+                  },
+                  {"a.jpg", "d.jpg"}},
+        RerunCase{"QualityChanged", [](PhotoFolder& f) { f.in.settings.JpegQuality = 70; }, kAll},
+        RerunCase{"ScaleChanged", [](PhotoFolder& f) { f.in.thumbnailScale = 1; }, kAll},
+        RerunCase{"ThumbnailEditedInPlace",
+                  [](PhotoFolder& f) {
+                      const QString thumb = f.path(Q("lowsrc/b.jpg"));
+                      QFile file(thumb);
+                      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                      ASSERT_TRUE(file.seek(file.size() - 10));
+                      ASSERT_EQ(file.write("xx"), 2);
+                  },
+                  {"b.jpg", "d.jpg"}},
+        RerunCase{"ThumbnailRemoved",
+                  [](PhotoFolder& f) { ASSERT_TRUE(QFile::remove(f.path(Q("lowsrc/b.jpg")))); },
+                  {"b.jpg", "d.jpg"}},
+        RerunCase{"RecordMissing",
+                  [](PhotoFolder& f) { ASSERT_TRUE(QFile::remove(f.recordFile())); }, kAll},
+        RerunCase{"RecordDamaged",
+                  [](PhotoFolder& f) {
+                      QByteArray bytes = ReadAll(f.recordFile());
+                      bytes.insert(bytes.indexOf("\n+ ") + 3, "zz");
+                      ASSERT_TRUE(WriteAll(f.recordFile(), bytes));
+                  },
+                  kAll},
+        RerunCase{"RecordOfAnotherFolder",
+                  [](PhotoFolder& f) {
+                      PhotoFolder other;
+                      other.run();
+                      ASSERT_TRUE(WriteAll(f.recordFile(), ReadAll(other.recordFile())));
+                  },
+                  kAll},
+        RerunCase{"RecordLastLineCutShort",
+                  [](PhotoFolder& f) {
+                      // A change that was being added when the run stopped is lost alone.
+                      QByteArray bytes = ReadAll(f.recordFile());
+                      ASSERT_TRUE(WriteAll(f.recordFile(), bytes + "+ 6c6f77"));
+                  },
+                  {"d.jpg"}},
+        RerunCase{"ConvertAll", [](PhotoFolder& f) { f.in.settings.ConvertAll = true; }, kAll}),
+    [](const auto& info) { return info.param.title; });
+
+// The twice-as-fine thumbnails: one scale step finer, in lowsrc/2x, kept like the others;
+// none at full size.
+TEST(Rerun, TwiceAsFineThumbnails) {
+    PhotoFolder folder;
+    folder.in.settings.HiDpiThumbnails = true;
+    folder.run();
+    const QString finer = folder.path(Q("lowsrc/2x/a.jpg"));
+    EXPECT_EQ(fixtures::ReadFrame(ReadAll(folder.path(Q("lowsrc/a.jpg")))).width, 20);
+    EXPECT_EQ(fixtures::ReadFrame(ReadAll(finer)).width, 40);
+    EXPECT_TRUE(ReadAll(folder.path(Q("index.html"))).contains("srcset=\"lowsrc/2x/a.jpg 2x\""));
+
+    const auto finerBefore = IdentifyFile(finer, false);
+    const auto before = folder.thumbnails();
+    ASSERT_TRUE(QFile::remove(folder.path(Q("lowsrc/2x/b.jpg"))));
+    folder.run();
+    EXPECT_EQ(folder.convertedSince(before), (std::set<std::string>{"d.jpg"}));
+    EXPECT_EQ(IdentifyFile(finer, false), finerBefore);
+    EXPECT_TRUE(QFile::exists(folder.path(Q("lowsrc/2x/b.jpg"))));
+
+    PhotoFolder fullSize;
+    fullSize.in.settings.HiDpiThumbnails = true;
+    fullSize.in.thumbnailScale = 0;
+    fullSize.run();
+    EXPECT_FALSE(QFileInfo::exists(fullSize.path(Q("lowsrc/2x"))));
+    EXPECT_FALSE(ReadAll(fullSize.path(Q("index.html"))).contains("srcset"));
+}
+
+}  // namespace
