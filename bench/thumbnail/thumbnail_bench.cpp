@@ -95,6 +95,7 @@ void ThumbnailsOnlyRun(benchmark::State& state) {
     in.folder = QDir(dir.path());
     in.photoList = names;
     in.settings.NoHtml = true;
+    in.settings.ConvertAll = true;  // every round converts, as a first run does
     CaptionTable captions;
     QuietView view;
     RunSnapshot snapshot;

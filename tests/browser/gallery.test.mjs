@@ -73,12 +73,13 @@ function segmentBytes(segment) {
 }
 
 // Makes photos, a profile and the gallery in a fresh folder; returns what the page should show.
-function makeGallery(name, { hostile, useScript, newWindow }) {
+function makeGallery(name, { hostile, useScript, newWindow, parameterLines = '', extraLines = '' }) {
     const folder = path.join(root, name);
     execFileSync(samples, hostile ? ['--hostile', folder] : [folder], { stdio: 'inherit' });
     const profile = path.join(root, `${name}.ini`);
     fs.writeFileSync(profile,
-        `[Parameters]\r\nBox9=${newWindow ? 1 : 0}\r\nBox10=${useScript ? 1 : 0}\r\nBox6=1\r\nBox5=1\r\n`);
+        `[Parameters]\r\nBox9=${newWindow ? 1 : 0}\r\nBox10=${useScript ? 1 : 0}\r\nBox6=1\r\nBox5=1\r\n` +
+        parameterLines + extraLines);
     const env = { ...process.env, XDG_CONFIG_HOME: path.join(root, 'config'), QT_QPA_PLATFORM: 'offscreen' };
     execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2'],
         { env, stdio: ['ignore', 'inherit', 'inherit'] });
@@ -268,7 +269,98 @@ async function checkNewTabs(gallery, label, shotName) {
     await page.close();
 }
 
+// ---- Our own additions, each off by default ----
+
+// With every addition off, written out or not, the page and the script are the usual ones.
+function checkAdditionsOffChangeNothing() {
+    const plain = makeGallery('plain', { hostile: false, useScript: true, newWindow: true });
+    const off = makeGallery('additions-off', {
+        hostile: false, useScript: true, newWindow: true,
+        extraLines: '[Brovanta extras]\r\nLazyLoading=0\r\nHiDpiThumbnails=0\r\nPopupEscape=0\r\n',
+    });
+    for (const file of ['index.html', 'lowsrc/popup.js'])
+        check(fs.readFileSync(path.join(plain.folder, file)).equals(fs.readFileSync(path.join(off.folder, file))),
+            `with the additions off, ${file} differs from the usual one`);
+    check(!fs.existsSync(path.join(off.folder, 'lowsrc', '2x')), 'with the additions off, lowsrc/2x was made');
+}
+
+// Every addition on. With `tall`, one thumbnail a row, each after a block of 3000 pixels,
+// so that the last ones stand far below the first screen.
+function makeAdditionsGallery(name, tall) {
+    return makeGallery(name, {
+        hostile: false, useScript: true, newWindow: true,
+        parameterLines: tall ? 'CountRows=1\r\nStartText=<div style="height:3000px"></div>\r\n' : '',
+        extraLines: '[Brovanta extras]\r\nLazyLoading=1\r\nHiDpiThumbnails=1\r\nPopupEscape=1\r\n',
+    });
+}
+
+// Thumbnails far below the fold are fetched only when scrolled to; each has its size.
+async function checkLazyLoading(gallery) {
+    const page = await context.newPage();
+    watch(page, 'lazy gallery');
+    await page.goto(gallery.url);
+    await page.waitForLoadState('load');
+    await page.waitForTimeout(500);
+    const states = () => page.$$eval('img', (images) => images.map((img) => ({
+        loaded: img.naturalWidth > 0, lazy: img.loading === 'lazy',
+        width: img.getAttribute('width'), height: img.getAttribute('height'),
+    })));
+    const before = await states();
+    check(before.length >= 3, `lazy gallery: ${before.length} thumbnails, want at least 3`);
+    check(before.every((s) => s.lazy && s.width && s.height), 'lazy gallery: a thumbnail without loading="lazy" and its size');
+    check(!before[before.length - 1].loaded, 'lazy gallery: the last thumbnail loaded before it was scrolled to');
+    const last = (await page.$$('img')).pop();
+    await last.scrollIntoViewIfNeeded();
+    const loaded = await page.waitForFunction(() => {
+        const images = document.images;
+        return images[images.length - 1].naturalWidth > 0;
+    }, null, { timeout: 10000 }).then(() => true).catch(() => false);
+    check(loaded, 'lazy gallery: the last thumbnail did not load once scrolled to');
+    await page.close();
+}
+
+// On a screen of twice the density the browser takes the 2x thumbnail, on a plain one
+// the usual one.
+async function checkDenseScreens(gallery) {
+    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true,
+        args: ['--no-sandbox', '--disable-gpu'] });
+    try {
+        for (const scale of [1, 2]) {
+            const dense = await browser.newContext({ deviceScaleFactor: scale, viewport: { width: 800, height: 600 } });
+            const page = await dense.newPage();
+            watch(page, `gallery at scale ${scale}`);
+            await page.goto(gallery.url);
+            await page.waitForFunction(() => document.images[0].complete && document.images[0].naturalWidth > 0);
+            const shown = await page.$eval('img', (img) => ({ src: img.currentSrc, width: img.naturalWidth }));
+            const twice = shown.src.includes('/lowsrc/2x/');
+            check(scale === 2 ? twice : !twice, `at device scale ${scale} the first thumbnail came from ${shown.src}`);
+            await dense.close();
+        }
+    } finally {
+        await browser.close();
+    }
+}
+
+// Esc closes the pop-up as a click does.
+async function checkEscapeClosesThePopup(gallery) {
+    const page = await context.newPage();
+    watch(page, 'escape gallery');
+    await page.goto(gallery.url);
+    const link = await page.$('a');
+    const [popup] = await Promise.all([context.waitForEvent('page'), link.click()]);
+    await popup.waitForFunction(() => document.images.length === 1 && document.images[0].complete);
+    const closed = popup.waitForEvent('close', { timeout: 5000 }).then(() => true).catch(() => false);
+    await popup.keyboard.press('Escape');
+    check(await closed, 'escape gallery: Esc did not close the pop-up');
+    await page.close();
+}
+
 try {
+    checkAdditionsOffChangeNothing();
+    const additions = makeAdditionsGallery('additions', false);
+    await checkLazyLoading(makeAdditionsGallery('additions-tall', true));
+    await checkDenseScreens(additions);
+    await checkEscapeClosesThePopup(additions);
     await checkPopups(makeGallery('script', { hostile: false, useScript: true, newWindow: true }),
         'script gallery', 'gallery-script');
     await checkPopups(makeGallery('hostile-script', { hostile: true, useScript: true, newWindow: true }),
