@@ -7,12 +7,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export XDG_CACHE_HOME="$work/cache"
-failures=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
 
 photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg

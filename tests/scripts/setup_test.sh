@@ -8,12 +8,7 @@ setup="$1"
 real_node="$(command -v node)" || { echo "FAIL node is needed to run setup"; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 logged() { grep -q -e "$1" "$machine/log"; }
 not_logged() { ! logged "$1"; }
 installs() {  # installs PACKAGE...: apt-get was asked to install each of them
