@@ -59,7 +59,9 @@ void RunConversions(int n, int threads, const std::function<double(int)>& cost,
     // A progressive photo of 16 MP takes as long as a dozen plain ones: the look-ahead
     // must let the other workers go on meanwhile.
     const int window = threads * 16;
-    constexpr qint64 kWaitingBytesLimit = qint64(256) << 20;
+    // Quarter-size pictures of a whole look-ahead fit in this; larger ones stop sooner,
+    // so that the pictures waiting never cost more memory than the decoders themselves.
+    constexpr qint64 kWaitingBytesLimit = qint64(64) << 20;
     qint64 waitingBytes = 0;
     std::mutex mutex;
     std::condition_variable ready;  // a result arrived

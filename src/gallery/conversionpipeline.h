@@ -12,7 +12,7 @@ namespace brovanta {
 // Converts photos (ConvertPhoto) on worker threads while handing the results to
 // `consume` one by one in the order of `names`, on the calling thread. Photos being
 // decoded are at most `threads`; converted ones waiting for their turn at most
-// 16 × `threads`, and beyond the first `threads` of them no more than 256 MiB of
+// 16 × `threads`, and beyond the first `threads` of them no more than 64 MiB of
 // pictures. Within that reach the costliest photos (photoCost) are converted first, so
 // that no core idles at the end while a long photo finishes. A throw from `consume`
 // stops the run: no later photo is handed over, and the exception passes on once the
