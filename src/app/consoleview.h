@@ -22,6 +22,7 @@ public:
     bool ConfirmExistingFolder() override;
     void BeginProgress(int total) override;
     void ShowCurrentPhoto(const Picture*) override {}
+    bool ShowsPictures() const override { return false; }
     void StepProgress(int done) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;

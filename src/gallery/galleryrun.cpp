@@ -164,7 +164,8 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                        .thumbFolder = settings.ResultDir,
                        .scale = in.thumbnailScale,
                        .quality = settings.JpegQuality,
-                       .convertAll = settings.ConvertAll};
+                       .convertAll = settings.ConvertAll,
+                       .showPictures = view.ShowsPictures()};
     if (hiDpi) {
         plan.finerFolder = settings.ResultDir + QStringLiteral("/2x");
         MakeFinerFolder(folder, plan.finerFolder);

@@ -17,6 +17,9 @@ public:
     virtual void BeginProgress(int total) = 0;
     // The photo at the thumbnail scale, before it is encoded; null when nothing decoded.
     virtual void ShowCurrentPhoto(const Picture* picture) = 0;
+    // False for a view that shows no pictures: a kept thumbnail is then not decoded
+    // just to be shown, and ShowCurrentPhoto gets null for it.
+    virtual bool ShowsPictures() const { return true; }
     virtual void StepProgress(int done) = 0;
     virtual void EndProgress() = 0;
     virtual void ShowInfo(const QString& caption, const QString& text) = 0;

@@ -56,13 +56,17 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     ConvertedPhoto kept;
     if (keep_[i]) {
         // Shown in the progress window as the thumbnail it is. A thumbnail that no longer
-        // decodes cleanly is made again.
-        try {
-            kept.picture = DecodePhoto(ReadWholeFile(thumbPath(plan_.thumbFolder, i)), 0).picture;
-        } catch (const Failure&) {
-        } catch (const std::bad_alloc&) {
+        // decodes is made again.
+        kept.kept = true;
+        if (plan_.showPictures) {
+            try {
+                kept.picture =
+                    DecodePhoto(ReadWholeFile(thumbPath(plan_.thumbFolder, i)), 0).picture;
+            } catch (const Failure&) {
+            } catch (const std::bad_alloc&) {
+            }
+            kept.kept = kept.picture.has_value();
         }
-        kept.kept = kept.picture.has_value();
         if (kept.kept && keepFiner_[i]) {
             kept.finerKept = !plan_.finerFolder.isEmpty();
             return kept;

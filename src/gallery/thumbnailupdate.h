@@ -20,6 +20,7 @@ struct ThumbnailPlan {
     int scale = 2;        // 1/2^scale
     int quality = 85;
     bool convertAll = false;  // make every thumbnail again, up to date or not
+    bool showPictures = true;  // a kept thumbnail is decoded, to be shown
 };
 
 // Brings a run's thumbnails up to date: a thumbnail whose record says it was made by

@@ -18,6 +18,7 @@ class RecordingView : public GalleryRunView {
 public:
     bool confirmAnswer = true;  // write into a thumbnail folder that is already there?
     bool viewAnswer = true;     // open the finished page?
+    bool showsPictures = true;  // a view that shows none is spared decoding kept thumbnails
 
     QStringList calls;
     QStringList notices;       // the texts of ShowNotice
@@ -32,6 +33,7 @@ public:
         ++askedExistingFolder;
         return confirmAnswer;
     }
+    bool ShowsPictures() const override { return showsPictures; }
     void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
     void ShowCurrentPhoto(const Picture* p) override {
         shown.push_back(p ? QSize(p->width, p->height) : QSize());
