@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "files.h"
 #include "galleryrun.h"
+#include "language.h"
 #include "productinfo.h"
 #include "profile.h"
 
@@ -51,6 +52,10 @@ int RunCommandLine(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProductName.toString());
     QCoreApplication::setApplicationVersion(kVersion.toString());
+    // The run's own messages come in the language the windows would show them in; the
+    // command line's own wording is English in every language.
+    const QString noCatalogue = InstallProgramLanguage(app, SystemLanguage());
+    if (!noCatalogue.isEmpty()) Err(QStringLiteral("brovanta: ") + noCatalogue);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

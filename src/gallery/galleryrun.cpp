@@ -1,5 +1,6 @@
 #include "galleryrun.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -184,8 +185,12 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
 
     if (settings.NoHtml) {
         view.EndProgress();
-        view.ShowInfo(QStringLiteral("Файлы успешно обработаны!"),
-                      QStringLiteral("\n\rКонвертирование изображений завершено."));
+        // The run's messages are made here, in the program's language; the windows and
+        // the command line show them as they come.
+        view.ShowInfo(
+            QCoreApplication::translate("brovanta::RunMessages", "Файлы успешно обработаны!"),
+            QCoreApplication::translate("brovanta::RunMessages",
+                                        "\n\rКонвертирование изображений завершено."));
         return RunEnd::Finished;
     }
     if (settings.UseScript && !WritePopupScript(folder, settings, view))

@@ -1,5 +1,6 @@
 #include "pagewriter.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "captiontable.h"
@@ -181,7 +182,9 @@ bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
     const QString path = folder.filePath(settings.ResultName);
     FileReplacement file(path);
     if (!file.open()) {
-        view.ShowNotice(QStringLiteral("Ошибка создания файла ") + settings.ResultName);
+        view.ShowNotice(
+            QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                .arg(settings.ResultName));
         return false;
     }
     PageFile page(file, path);

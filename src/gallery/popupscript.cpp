@@ -1,5 +1,7 @@
 #include "popupscript.h"
 
+#include <QCoreApplication>
+
 #include "failure.h"
 #include "files.h"
 #include "galleryrunview.h"
@@ -65,7 +67,9 @@ bool WritePopupScript(const QDir& folder, const GallerySettings& settings, Galle
     const QString path = folder.filePath(settings.ResultDir + QStringLiteral("/popup.js"));
     FileReplacement file(path);
     if (!file.open()) {
-        view.ShowNotice(QStringLiteral("Ошибка создания файла popup.js"));
+        view.ShowNotice(
+            QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                .arg(QStringLiteral("popup.js")));
         return false;
     }
     // Written exactly as held: the script's own line ends only.

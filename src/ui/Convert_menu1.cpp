@@ -64,32 +64,29 @@ void TForm1::BuildControls() {
 
     auto* GroupBox2 = Place(new QGroupBox(client_), "GroupBox2", 0, 0, 297, 337);
     FilterComboBox1 = Place(new QComboBox(GroupBox2), "FilterComboBox1", 6, 9, 283, 21);
-    FilterComboBox1->addItem(QStringLiteral("Jpg Files"), QStringLiteral("*.jpg"));
-    FilterComboBox1->addItem(QStringLiteral("Jpeg Files"), QStringLiteral("*.jpeg"));
+    FilterComboBox1->addItem(tr("Jpg Files"), QStringLiteral("*.jpg"));
+    FilterComboBox1->addItem(tr("Jpeg Files"), QStringLiteral("*.jpeg"));
     FileListBox1 = Place(new QListWidget(GroupBox2), "FileListBox1", 6, 36, 283, 100);
     FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     FileListBox1->setUniformItemSizes(true);
     DirectoryListBox1 = Place(new QListWidget(GroupBox2), "DirectoryListBox1", 6, 144, 283, 165);
     DirectoryListBox1->setUniformItemSizes(true);
     DriveComboBox1 = Place(new QComboBox(GroupBox2), "DriveComboBox1", 6, 313, 283, 19);
-    podpiswizard =
-        Place(FlatButton(client_, QStringLiteral("Мастер зоздания подписей к фотографиям")),
-              "podpiswizard", 4, 344, 293, 25);
+    podpiswizard = Place(FlatButton(client_, tr("Мастер зоздания подписей к фотографиям")),
+                         "podpiswizard", 4, 344, 293, 25);
     podpiswizard->setEnabled(false);
 
     auto* GroupBox1 = Place(new QGroupBox(client_), "GroupBox1", 301, 0, 133, 369);
-    miniview = Place(new QPushButton(QStringLiteral("Окно просмотра"), GroupBox1), "miniview", 9,
-                     15, 115, 34);
+    miniview = Place(new QPushButton(tr("Окно просмотра"), GroupBox1), "miniview", 9, 15, 115, 34);
     miniview->setCheckable(true);
-    OptionsButton = Place(new QPushButton(QStringLiteral("Настройки"), GroupBox1), "OptionsButton",
-                          9, 60, 115, 37);
+    OptionsButton =
+        Place(new QPushButton(tr("Настройки"), GroupBox1), "OptionsButton", 9, 60, 115, 37);
     OptionsButton->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
-    GoButton = Place(new QPushButton(QStringLiteral("Генерация кода"), GroupBox1), "GoButton", 9,
-                     108, 115, 37);
+    GoButton = Place(new QPushButton(tr("Генерация кода"), GroupBox1), "GoButton", 9, 108, 115, 37);
     GoButton->setEnabled(false);
 
     auto* GroupBox3 = Place(new QGroupBox(GroupBox1), "GroupBox3", 9, 150, 115, 55);
-    auto* Label1 = new QLabel(QStringLiteral("Масштаб"), GroupBox3);
+    auto* Label1 = new QLabel(tr("Масштаб"), GroupBox3);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(6, 12);
     Label1->adjustSize();
@@ -98,26 +95,22 @@ void TForm1::BuildControls() {
                        QStringLiteral("   1:4")});
     ZoomBox->setCurrentIndex(2);
     ZoomBox->setEnabled(false);
-    WindowZoom = Place(new QCheckBox(QStringLiteral("Умещать в окне"), GroupBox3), "WindowZoom", 6,
-                       32, 103, 17);
+    WindowZoom =
+        Place(new QCheckBox(tr("Умещать в окне"), GroupBox3), "WindowZoom", 6, 32, 103, 17);
     WindowZoom->setChecked(true);
 
     auto* GroupBox4 = Place(new QGroupBox(GroupBox1), "GroupBox4", 8, 208, 117, 61);
     podpisname = new QLabel(GroupBox4);
     podpisname->setObjectName(QStringLiteral("podpisname"));
     podpisname->setGeometry(8, 40, 105, 16);
-    podpis = Place(new QCheckBox(QStringLiteral("Делать подписи"), client_), "podpis", 316, 220,
-                   105, 17);
+    podpis = Place(new QCheckBox(tr("Делать подписи"), client_), "podpis", 316, 220, 105, 17);
     podpis->raise();
 
-    SpeedButton1 =
-        Place(FlatButton(GroupBox1, QStringLiteral("Инфо...")), "SpeedButton1", 9, 277, 115, 22);
+    SpeedButton1 = Place(FlatButton(GroupBox1, tr("Инфо...")), "SpeedButton1", 9, 277, 115, 22);
     SpeedButton1->setIcon(look->standardIcon(QStyle::SP_MessageBoxInformation));
-    SpeedButton3 =
-        Place(FlatButton(GroupBox1, QStringLiteral("Помощ")), "SpeedButton3", 9, 307, 115, 22);
+    SpeedButton3 = Place(FlatButton(GroupBox1, tr("Помощ")), "SpeedButton3", 9, 307, 115, 22);
     SpeedButton3->setIcon(look->standardIcon(QStyle::SP_MessageBoxQuestion));
-    SpeedButton2 =
-        Place(FlatButton(GroupBox1, QStringLiteral("Выход")), "SpeedButton2", 9, 339, 115, 22);
+    SpeedButton2 = Place(FlatButton(GroupBox1, tr("Выход")), "SpeedButton2", 9, 339, 115, 22);
     SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
 
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::FilterComboBox1Change);
@@ -284,7 +277,7 @@ void TForm1::DriveComboBox1Change(int index) {
         OpenFolder(root);
     } else {
         // The lists keep their folder; the box keeps showing the drive picked.
-        program_.desktop.showPlain(this, QStringLiteral("Ошибка при доступе к устройству!"));
+        program_.desktop.showPlain(this, tr("Ошибка при доступе к устройству!"));
     }
     SetPhotoButtons(PhotoCount() > 0, false);
 }

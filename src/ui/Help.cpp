@@ -1,5 +1,6 @@
 #include "Help.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -17,7 +18,7 @@ namespace {
 constexpr int kSmallestLinkPixels = 9;
 
 QString VersionLine() {
-    return QStringLiteral("Версия ") + kVersion.toString();
+    return QCoreApplication::translate("brovanta::ThelpForm", "Версия ") + kVersion.toString();
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       desktop_(desktop) {
     setObjectName(QStringLiteral("helpForm"));
-    setWindowTitle(QStringLiteral("Help"));
+    setWindowTitle(tr("Help"));
     setFixedSize(393, 336);
 
     auto* Panel1 = new QFrame(this);
@@ -64,7 +65,7 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     red.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(red);
 
-    Label5 = new QLabel(QStringLiteral("Домашняя страница программы"), Panel1);
+    Label5 = new QLabel(tr("Домашняя страница программы"), Panel1);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont linkFont = Label5->font();
     linkFont.setUnderline(true);
@@ -84,7 +85,7 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     notice.setColor(QPalette::WindowText, QColor(100, 86, 228));
     Label3->setPalette(notice);
 
-    auto* Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    auto* Button1 = new QPushButton(tr("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(107, 296, 178, 31);
     Button1->setDefault(true);

@@ -51,7 +51,7 @@ TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHos
       photos_(photos),
       host_(host) {
     setObjectName(QStringLiteral("ViewForm"));
-    setWindowTitle(QStringLiteral("View window"));
+    setWindowTitle(tr("View window"));
     // The main window hands the focus back to its file list when it shows the preview;
     // the desktop must not give the new window the focus after that.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -62,8 +62,8 @@ TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHos
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     sizePanel_ = MakePanel(StatusBar1, "Panel0", 0, 115);
     namePanel_ = MakePanel(StatusBar1, "Panel1", 117, 150);
-    sizePanel_->setText(QStringLiteral("Объём файла: ") + kNoPhoto);
-    namePanel_->setText(QStringLiteral("Имя файла: ") + kNoPhoto);
+    sizePanel_->setText(tr("Объём файла: ") + kNoPhoto);
+    namePanel_->setText(tr("Имя файла: ") + kNoPhoto);
     setFixedSize(345, 273);
 }
 
@@ -112,11 +112,11 @@ QString TViewForm::SelectedName() const {
 }
 
 void TViewForm::SetNameText(const QString& name) {
-    namePanel_->setText(QStringLiteral("Имя файла: ") + DisplayName(name));
+    namePanel_->setText(tr("Имя файла: ") + DisplayName(name));
 }
 
 void TViewForm::SetSizeText(const QString& name) {
-    sizePanel_->setText(QStringLiteral("Объём файла: ") + FileSizeText(QDir::current(), name));
+    sizePanel_->setText(tr("Объём файла: ") + FileSizeText(QDir::current(), name));
 }
 
 // Every activation reads the photo again, so a file changed on disk shows its new

@@ -1,5 +1,6 @@
 #include "desktopservices.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -34,11 +35,13 @@ void DesktopServices::showPlain(QWidget* parent, const QString& text) {
 
 void DesktopServices::restoreCurrentDirectory(QWidget* parent, const QString& folder) {
     if (QDir::setCurrent(folder)) return;
-    showBox(parent, {QMessageBox::Warning, kApplicationTitle.toString(),
-                     QStringLiteral("Типа ошибка ф программе... по причине моей лени делать "
-                                    "защиту от дурака!\n\rЧтобы её избежать в дальнейшем "
-                                    "просто больше не делайте так как вы сделали!"),
-                     QMessageBox::Ok});
+    showBox(parent,
+            {QMessageBox::Warning, kApplicationTitle.toString(),
+             QCoreApplication::translate("brovanta::DesktopServices",
+                                         "Типа ошибка ф программе... по причине моей лени делать "
+                                         "защиту от дурака!\n\rЧтобы её избежать в дальнейшем "
+                                         "просто больше не делайте так как вы сделали!"),
+             QMessageBox::Ok});
 }
 
 QMessageBox::StandardButton SystemDesktop::showBox(QWidget* parent, const BoxContent& content) {

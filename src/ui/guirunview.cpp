@@ -25,10 +25,12 @@ QWidget* GuiRunView::BoxParent() const {
 }
 
 bool GuiRunView::ConfirmExistingFolder() {
-    const BoxContent content{QMessageBox::Warning, QStringLiteral("Внимание"),
-                             QStringLiteral("Директория с таким именем уже существует!\n\r"
-                                            "Произвести в неё запись файлов ?"),
-                             QMessageBox::Yes | QMessageBox::No};
+    const BoxContent content{
+        QMessageBox::Warning, QCoreApplication::translate("brovanta::GuiRunView", "Внимание"),
+        QCoreApplication::translate("brovanta::GuiRunView",
+                                    "Директория с таким именем уже существует!\n\r"
+                                    "Произвести в неё запись файлов ?"),
+        QMessageBox::Yes | QMessageBox::No};
     return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
@@ -67,9 +69,11 @@ void GuiRunView::ShowFailure(const QString& text) {
 }
 
 bool GuiRunView::AskViewResult() {
-    const BoxContent content{QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
-                             QStringLiteral("\n\rПросмотреть результат ?"),
-                             QMessageBox::Yes | QMessageBox::No};
+    const BoxContent content{
+        QMessageBox::NoIcon,
+        QCoreApplication::translate("brovanta::GuiRunView", "Файлы успешно обработаны!"),
+        QCoreApplication::translate("brovanta::GuiRunView", "\n\rПросмотреть результат ?"),
+        QMessageBox::Yes | QMessageBox::No};
     return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 

@@ -1,57 +1,81 @@
 #include "helpnew.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
-
 
 namespace brovanta {
 
-const QStringList& QuickHelpLines() {
-    static const QStringList lines = {
-        QStringLiteral("                                 Краткая справочная информация по работе с "
-                       "программой Brovanta ™"),
+QStringList QuickHelpLines() {
+    return {
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "                                 Краткая справочная информация по работе с "
+            "программой Brovanta ™"),
         QStringLiteral(""),
-        QStringLiteral("Программа Brovanta призвана помочь обладателям цифровых фотоаппаратов "
-                       "обрабатывать и "),
-        QStringLiteral("помещать их фотографические снимки в интернет или подготавливать галереи "
-                       "для их последующей записи "),
-        QStringLiteral("на CD."),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "Программа Brovanta призвана помочь обладателям цифровых фотоаппаратов "
+            "обрабатывать и "),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "помещать их фотографические снимки в интернет или подготавливать галереи "
+            "для их последующей записи "),
+        QCoreApplication::translate("brovanta::Tnewhelpform", "на CD."),
         QStringLiteral(""),
-        QStringLiteral("Начало работы с программой:"),
-        QStringLiteral(
+        QCoreApplication::translate("brovanta::Tnewhelpform", "Начало работы с программой:"),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
             "После запуска программы Brovanta вы должны выбрать директорию с фотографиями "),
-        QStringLiteral("предназначенными для помещения в галерею. После того как вы укажете "
-                       "программе доступ к папке с "),
-        QStringLiteral("изображениями, ранее неактивные кнопки станут доступными."),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "предназначенными для помещения в галерею. После того как вы укажете "
+            "программе доступ к папке с "),
+        QCoreApplication::translate("brovanta::Tnewhelpform",
+                                    "изображениями, ранее неактивные кнопки станут доступными."),
         QStringLiteral(""),
-        QStringLiteral("А именно:"),
-        QStringLiteral("кнопка «окно просмотра» в этом окне будут отображаться фотографии в "
-                       "размере который они "),
-        QStringLiteral("будут иметь как “привью” в вашей галерее."),
+        QCoreApplication::translate("brovanta::Tnewhelpform", "А именно:"),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "кнопка «окно просмотра» в этом окне будут отображаться фотографии в "
+            "размере который они "),
+        QCoreApplication::translate("brovanta::Tnewhelpform",
+                                    "будут иметь как “привью” в вашей галерее."),
         QStringLiteral(""),
-        QStringLiteral("Кнопка “генерация кода” говорит программе о том что всё готово к созданию "
-                       "галереи, и после её нажатия "),
-        QStringLiteral("галерея будет создана."),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "Кнопка “генерация кода” говорит программе о том что всё готово к созданию "
+            "галереи, и после её нажатия "),
+        QCoreApplication::translate("brovanta::Tnewhelpform", "галерея будет создана."),
         QStringLiteral(""),
-        QStringLiteral("Кнопка “Мастер создания подписей к фотографиям” откроет окно мастера в "
-                       "котором вы сможете "),
-        QStringLiteral("создать/отредактировать подписи к фотографиям. Файл с описаниями имеет "
-                       "расширение *.of "),
-        QStringLiteral("рекомендуется сохранять в той же директории где лежат ваши фотографии. "),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "Кнопка “Мастер создания подписей к фотографиям” откроет окно мастера в "
+            "котором вы сможете "),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "создать/отредактировать подписи к фотографиям. Файл с описаниями имеет "
+            "расширение *.of "),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "рекомендуется сохранять в той же директории где лежат ваши фотографии. "),
         QStringLiteral(""),
-        QStringLiteral("В процессе работы программа создаст в указанной вами директории с "
-                       "фотографиями ещё одну директорию"),
-        QStringLiteral("(её имя вы можете указать сами)  в которую она поместит уменьшенные образы "
-                       "ваших фотоматериалов"),
-        QStringLiteral("и HTML файл."),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "В процессе работы программа создаст в указанной вами директории с "
+            "фотографиями ещё одну директорию"),
+        QCoreApplication::translate(
+            "brovanta::Tnewhelpform",
+            "(её имя вы можете указать сами)  в которую она поместит уменьшенные образы "
+            "ваших фотоматериалов"),
+        QCoreApplication::translate("brovanta::Tnewhelpform", "и HTML файл."),
     };
-    return lines;
 }
 
 Tnewhelpform::Tnewhelpform(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("newhelpform"));
-    setWindowTitle(QStringLiteral("Помощ к программе"));
+    setWindowTitle(tr("Помощ к программе"));
     setFixedSize(579, 476);
 
     Memo1 = new QPlainTextEdit(this);
@@ -67,7 +91,7 @@ Tnewhelpform::Tnewhelpform(QWidget* parent)
     dialogBackground.setColor(QPalette::Base, dialogBackground.color(QPalette::Window));
     Memo1->setPalette(dialogBackground);
 
-    auto* SpeedButton1 = new QPushButton(QStringLiteral("Всё понятно!"), this);
+    auto* SpeedButton1 = new QPushButton(tr("Всё понятно!"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setFlat(true);
     SpeedButton1->setGeometry(215, 448, 149, 21);

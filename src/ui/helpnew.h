@@ -7,7 +7,7 @@
 namespace brovanta {
 
 // The quick help's text, line by line.
-const QStringList& QuickHelpLines();
+QStringList QuickHelpLines();
 
 // The quick help: a read-only text the user can select and move through.
 class Tnewhelpform : public QDialog {

@@ -185,7 +185,7 @@ TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> ma
       mainWindowPos_(std::move(mainWindowPos)),
       desktop_(desktop) {
     setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     // A dialog frame with a bare title bar: no close box, no window menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(626, 365);
@@ -208,10 +208,10 @@ TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> ma
     BuildExtraTab(tab2);
     BuildCaptionsTab(tab3);
     BuildAdditionsTab(tab4);
-    PageControl1->addTab(tab1, QStringLiteral("Настройки"));
-    PageControl1->addTab(tab2, QStringLiteral("Дополнительные настройки"));
-    PageControl1->addTab(tab3, QStringLiteral("Настройки создания подписей"));
-    PageControl1->addTab(tab4, QStringLiteral("Дополнения"));
+    PageControl1->addTab(tab1, tr("Настройки"));
+    PageControl1->addTab(tab2, tr("Дополнительные настройки"));
+    PageControl1->addTab(tab3, tr("Настройки создания подписей"));
+    PageControl1->addTab(tab4, tr("Дополнения"));
     PageControl1->setCurrentIndex(2);
     layout->addWidget(PageControl1, 1);
 
@@ -235,15 +235,14 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
     {
         auto* col = Column(GroupBox1);
         auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(QStringLiteral("Количество рядов "), GroupBox1, "Label11"));
+        row->addWidget(MakeLabel(tr("Количество рядов "), GroupBox1, "Label11"));
         Count_Rows = Named<NumberField>("Count_Rows", GroupBox1);
         row->addWidget(Count_Rows);
         row->addStretch();
         col->addLayout(row);
-        CheckBox1 = Named<QCheckBox>("CheckBox1", QStringLiteral("Центровать таблицу"), GroupBox1);
-        CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Центровать каждое изображение"),
-                                     GroupBox1);
-        CheckBox3 = Named<QCheckBox>("CheckBox3", QStringLiteral("Рамка у изображений"), GroupBox1);
+        CheckBox1 = Named<QCheckBox>("CheckBox1", tr("Центровать таблицу"), GroupBox1);
+        CheckBox2 = Named<QCheckBox>("CheckBox2", tr("Центровать каждое изображение"), GroupBox1);
+        CheckBox3 = Named<QCheckBox>("CheckBox3", tr("Рамка у изображений"), GroupBox1);
         Border1 = Named<NumberField>("Border1", GroupBox1);
         col->addWidget(CheckBox1);
         col->addWidget(CheckBox2);
@@ -259,29 +258,28 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
     auto* GroupBox4 = Named<QGroupBox>("GroupBox4", page);
     {
         auto* col = Column(GroupBox4);
-        CheckBox4 =
-            Named<QCheckBox>("CheckBox4", QStringLiteral("Включить изменение размеров"), GroupBox4);
+        CheckBox4 = Named<QCheckBox>("CheckBox4", tr("Включить изменение размеров"), GroupBox4);
         col->addWidget(CheckBox4);
         auto* sizes = new QGridLayout;
         sizes->setHorizontalSpacing(4);
         sizes->setVerticalSpacing(2);
         Hirina = Named<NumberField>("Hirina", GroupBox4);
         Visota = Named<NumberField>("Visota", GroupBox4);
-        sizes->addWidget(MakeLabel(QStringLiteral("Ширина"), GroupBox4, "Label7"), 0, 0);
+        sizes->addWidget(MakeLabel(tr("Ширина"), GroupBox4, "Label7"), 0, 0);
         sizes->addWidget(Hirina, 0, 1);
-        sizes->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox4, "Label5"), 0, 2);
-        sizes->addWidget(MakeLabel(QStringLiteral("Высота"), GroupBox4, "Label4"), 1, 0);
+        sizes->addWidget(MakeLabel(tr("Pixels"), GroupBox4, "Label5"), 0, 2);
+        sizes->addWidget(MakeLabel(tr("Высота"), GroupBox4, "Label4"), 1, 0);
         sizes->addWidget(Visota, 1, 1);
-        sizes->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox4, "Label6"), 1, 2);
+        sizes->addWidget(MakeLabel(tr("Pixels"), GroupBox4, "Label6"), 1, 2);
         sizes->setColumnStretch(3, 1);
         col->addLayout(sizes);
         auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(QStringLiteral("Стандартные  "), GroupBox4, "Label8"));
+        row->addWidget(MakeLabel(tr("Стандартные  "), GroupBox4, "Label8"));
         ComboBox1 = Named<QComboBox>("ComboBox1", GroupBox4);
         for (const StandardSize& s : kStandardSizes)
             ComboBox1->addItem(QStringLiteral("%1x%2").arg(s.width).arg(s.height));
         ComboBox1->setCurrentIndex(kInitialStandardSize);
-        ComboBox1->setToolTip(QStringLiteral("Наиболее часто используемые графические разрешения"));
+        ComboBox1->setToolTip(tr("Наиболее часто используемые графические разрешения"));
         row->addWidget(ComboBox1);
         row->addStretch();
         col->addLayout(row);
@@ -292,25 +290,22 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
     auto* GroupBox7 = Named<QGroupBox>("GroupBox7", page);
     {
         auto* col = Column(GroupBox7);
-        CheckBox5 =
-            Named<QCheckBox>("CheckBox5", QStringLiteral("Название файла изображения"), GroupBox7);
-        CheckBox6 =
-            Named<QCheckBox>("CheckBox6", QStringLiteral("Занимаемое место на диске"), GroupBox7);
+        CheckBox5 = Named<QCheckBox>("CheckBox5", tr("Название файла изображения"), GroupBox7);
+        CheckBox6 = Named<QCheckBox>("CheckBox6", tr("Занимаемое место на диске"), GroupBox7);
         // The window's own starting state; showing the record (below, and at every
         // load) sets it to the field, which is off by default.
         CheckBox6->setChecked(true);
-        RadioButton1 = Named<QRadioButton>("RadioButton1",
-                                           QStringLiteral("Поместить объём в Title"), GroupBox7);
-        RadioButton2 =
-            Named<QRadioButton>("RadioButton2", QStringLiteral("Поместить объём в Alt"), GroupBox7);
-        CheckBox8 = Named<QCheckBox>("CheckBox8", QStringLiteral("Размер в Килобайтах"), GroupBox7);
+        RadioButton1 =
+            Named<QRadioButton>("RadioButton1", tr("Поместить объём в Title"), GroupBox7);
+        RadioButton2 = Named<QRadioButton>("RadioButton2", tr("Поместить объём в Alt"), GroupBox7);
+        CheckBox8 = Named<QCheckBox>("CheckBox8", tr("Размер в Килобайтах"), GroupBox7);
         col->addWidget(CheckBox5);
         col->addWidget(CheckBox6);
         col->addWidget(RadioButton1);
         col->addWidget(RadioButton2);
         col->addWidget(CheckBox8);
         auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(QStringLiteral("Подпись к объёму"), GroupBox7, "Label9"));
+        row->addWidget(MakeLabel(tr("Подпись к объёму"), GroupBox7, "Label9"));
         Edit4 = Named<QLineEdit>("Edit4", GroupBox7);
         row->addWidget(Edit4);
         col->addLayout(row);
@@ -318,8 +313,7 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
     }
 
     // Middle: quality and order.
-    auto* GroupBox5 =
-        Named<QGroupBox>("GroupBox5", QStringLiteral("Выбор степени сжатия изображений"), page);
+    auto* GroupBox5 = Named<QGroupBox>("GroupBox5", tr("Выбор степени сжатия изображений"), page);
     {
         auto* row = new QHBoxLayout(GroupBox5);
         row->setContentsMargins(4, 1, 4, 3);
@@ -332,34 +326,28 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         row->addWidget(TrackBar1, 1);
         row->addWidget(SpinEdit1);
     }
-    auto* GroupBox8 =
-        Named<QGroupBox>("GroupBox8", QStringLiteral("Режимы сортировки файлов"), page);
+    auto* GroupBox8 = Named<QGroupBox>("GroupBox8", tr("Режимы сортировки файлов"), page);
     {
         auto* row = new QHBoxLayout(GroupBox8);
         row->setContentsMargins(4, 1, 4, 3);
         SortMode = Named<QComboBox>("SortMode", GroupBox8);
-        SortMode->addItems({QStringLiteral("без сортировки"), QStringLiteral("по названию (вверх)"),
-                            QStringLiteral("по названию (вниз)"),
-                            QStringLiteral("по времени (вверх)"),
-                            QStringLiteral("по времени (вниз)")});
+        SortMode->addItems({tr("без сортировки"), tr("по названию (вверх)"),
+                            tr("по названию (вниз)"), tr("по времени (вверх)"),
+                            tr("по времени (вниз)")});
         row->addWidget(SortMode, 1);
     }
 
     // Bottom: what the run writes.
-    auto* GroupBox2 =
-        Named<QGroupBox>("GroupBox2", QStringLiteral("Настройки генератора кода"), page);
+    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", tr("Настройки генератора кода"), page);
     {
         auto* row = new QHBoxLayout(GroupBox2);
         row->setContentsMargins(4, 1, 4, 3);
         auto* checks = new QVBoxLayout;
         checks->setSpacing(2);
-        CheckBox9 = Named<QCheckBox>("CheckBox9", QStringLiteral("Каждое изображение в новом окне"),
-                                     GroupBox2);
-        CheckBox10 =
-            Named<QCheckBox>("CheckBox10", QStringLiteral("Использовать скрипт"), GroupBox2);
-        noHTML = Named<QCheckBox>(
-            "noHTML", QStringLiteral("Не генерировать HTML код, только конвертирование"),
-            GroupBox2);
+        CheckBox9 = Named<QCheckBox>("CheckBox9", tr("Каждое изображение в новом окне"), GroupBox2);
+        CheckBox10 = Named<QCheckBox>("CheckBox10", tr("Использовать скрипт"), GroupBox2);
+        noHTML = Named<QCheckBox>("noHTML", tr("Не генерировать HTML код, только конвертирование"),
+                                  GroupBox2);
         checks->addWidget(CheckBox9);
         checks->addWidget(CheckBox10);
         checks->addWidget(noHTML);
@@ -370,10 +358,9 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
         names->setVerticalSpacing(2);
         Edit2 = Named<QLineEdit>("Edit2", GroupBox3);
         Edit3 = Named<QLineEdit>("Edit3", GroupBox3);
-        names->addWidget(MakeLabel(QStringLiteral("Файл результата"), GroupBox3, "Label2"), 0, 0);
+        names->addWidget(MakeLabel(tr("Файл результата"), GroupBox3, "Label2"), 0, 0);
         names->addWidget(Edit2, 0, 1);
-        names->addWidget(MakeLabel(QStringLiteral("Директория для образов"), GroupBox3, "Label3"),
-                         1, 0);
+        names->addWidget(MakeLabel(tr("Директория для образов"), GroupBox3, "Label3"), 1, 0);
         names->addWidget(Edit3, 1, 1);
         row->addWidget(GroupBox3, 1);
     }
@@ -397,10 +384,10 @@ void TOptionsForm::BuildExtraTab(QWidget* page) {
 
     auto* bodyLine = new QHBoxLayout;
     bodyLine->setSpacing(0);
-    bodyLine->addWidget(MakeLabel(QStringLiteral("Тег "), page, "Label16"));
+    bodyLine->addWidget(MakeLabel(tr("Тег "), page, "Label16"));
     bodyLine->addWidget(MakeLabel(QStringLiteral("BODY"), page, "Label17", QStringLiteral("red")));
     bodyLine->addSpacing(12);
-    bodyLine->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label18"));
+    bodyLine->addWidget(MakeLabel(tr("Образец:"), page, "Label18"));
     bodyLine->addSpacing(4);
     bodyLine->addWidget(MakeLabel(
         QStringLiteral(
@@ -412,11 +399,10 @@ void TOptionsForm::BuildExtraTab(QWidget* page) {
     col->addWidget(editbody);
     col->addSpacing(10);
 
-    col->addWidget(
-        MakeLabel(QStringLiteral("Вставлять эту строчку перед кодом отображающим изображение"),
-                  page, "Label10"));
+    col->addWidget(MakeLabel(tr("Вставлять эту строчку перед кодом отображающим изображение"), page,
+                             "Label10"));
     auto* startSample = new QHBoxLayout;
-    startSample->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label12"));
+    startSample->addWidget(MakeLabel(tr("Образец:"), page, "Label12"));
     startSample->addWidget(MakeLabel(
         QStringLiteral("<font color=\"#0099ff\" size=\"4\"></font><br>"), page, "Label13", blue));
     startSample->addStretch();
@@ -425,11 +411,10 @@ void TOptionsForm::BuildExtraTab(QWidget* page) {
     col->addWidget(editfont1);
     col->addSpacing(10);
 
-    col->addWidget(
-        MakeLabel(QStringLiteral("Вставлять эту строчку после кода отображающего изображение"),
-                  page, "Label1"));
+    col->addWidget(MakeLabel(tr("Вставлять эту строчку после кода отображающего изображение"), page,
+                             "Label1"));
     auto* endSample = new QHBoxLayout;
-    endSample->addWidget(MakeLabel(QStringLiteral("Образец:"), page, "Label15"));
+    endSample->addWidget(MakeLabel(tr("Образец:"), page, "Label15"));
     endSample->addWidget(MakeLabel(QStringLiteral("<br><font color=\"#0099ff\" size=\"4\"></font>"),
                                    page, "Label14", blue));
     endSample->addStretch();
@@ -449,7 +434,7 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(3);
     auto* group = Named<QGroupBox>("GroupBoxExtras", page);
-    group->setTitle(QStringLiteral("Страница для современных браузеров"));
+    group->setTitle(tr("Страница для современных браузеров"));
     auto* rows = new QVBoxLayout(group);
     const auto add = [group, rows](const char* name, const QString& text, const QString& hint) {
         auto* box = Named<QCheckBox>(name, text, group);
@@ -459,21 +444,19 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
         rows->addWidget(note);
         return box;
     };
-    LazyLoading = add("LazyLoading", QStringLiteral("Загружать миниатюры по мере прокрутки"),
-                      QStringLiteral("loading=\"lazy\" и размеры у каждой миниатюры"));
-    HiDpiThumbnails =
-        add("HiDpiThumbnails", QStringLiteral("Чёткие миниатюры для экранов высокой плотности"),
-            QStringLiteral("вторая миниатюра, вдвое больше, в папке 2x"));
-    PopupEscape = add("PopupEscape", QStringLiteral("Закрывать окно просмотра клавишей Esc"),
-                      QStringLiteral("в popup.js, вместе с закрытием по щелчку"));
+    LazyLoading = add("LazyLoading", tr("Загружать миниатюры по мере прокрутки"),
+                      tr("loading=\"lazy\" и размеры у каждой миниатюры"));
+    HiDpiThumbnails = add("HiDpiThumbnails", tr("Чёткие миниатюры для экранов высокой плотности"),
+                          tr("вторая миниатюра, вдвое больше, в папке 2x"));
+    PopupEscape = add("PopupEscape", tr("Закрывать окно просмотра клавишей Esc"),
+                      tr("в popup.js, вместе с закрытием по щелчку"));
     col->addWidget(group);
     col->addSpacing(6);
-    ConvertAll = Named<QCheckBox>("ConvertAll", QStringLiteral("Пересоздать все миниатюры"), page);
+    ConvertAll = Named<QCheckBox>("ConvertAll", tr("Пересоздать все миниатюры"), page);
     col->addWidget(ConvertAll);
-    QLabel* note = MakeLabel(
-        QStringLiteral(
-            "Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново"),
-        page, nullptr, QStringLiteral("gray"));
+    QLabel* note =
+        MakeLabel(tr("Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново"),
+                  page, nullptr, QStringLiteral("gray"));
     note->setContentsMargins(22, 0, 0, 0);
     col->addWidget(note);
     col->addStretch();
@@ -484,16 +467,14 @@ void TOptionsForm::BuildCaptionsTab(QWidget* page) {
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(6);
 
-    auto* GroupBox9 =
-        Named<QGroupBox>("GroupBox9", QStringLiteral("Настройки формирования подписей"), page);
+    auto* GroupBox9 = Named<QGroupBox>("GroupBox9", tr("Настройки формирования подписей"), page);
     {
         auto* col = Column(GroupBox9);
-        CheckBox7 =
-            Named<QCheckBox>("CheckBox7", QStringLiteral("Использовать подписи"), GroupBox9);
-        RadioButton3 = Named<QRadioButton>("RadioButton3",
-                                           QStringLiteral("Поместить подписи в Title"), GroupBox9);
-        RadioButton4 = Named<QRadioButton>("RadioButton4",
-                                           QStringLiteral("Поместить подписи в Alt"), GroupBox9);
+        CheckBox7 = Named<QCheckBox>("CheckBox7", tr("Использовать подписи"), GroupBox9);
+        RadioButton3 =
+            Named<QRadioButton>("RadioButton3", tr("Поместить подписи в Title"), GroupBox9);
+        RadioButton4 =
+            Named<QRadioButton>("RadioButton4", tr("Поместить подписи в Alt"), GroupBox9);
         col->addWidget(CheckBox7);
         col->addSpacing(6);
         col->addWidget(RadioButton3);
@@ -504,31 +485,29 @@ void TOptionsForm::BuildCaptionsTab(QWidget* page) {
     auto* GroupBox10 = Named<QGroupBox>("GroupBox10", page);
     {
         auto* col = Column(GroupBox10);
-        imageadd = Named<QCheckBox>("imageadd", QStringLiteral("Делать подпись под изображением"),
-                                    GroupBox10);
+        imageadd = Named<QCheckBox>("imageadd", tr("Делать подпись под изображением"), GroupBox10);
         col->addWidget(imageadd);
         col->addSpacing(6);
-        col->addWidget(MakeLabel(QStringLiteral("Чтобы подписи разной длинны не испортили "),
-                                 GroupBox10, "Label20"));
-        col->addWidget(MakeLabel(QStringLiteral("вид таблицы, рекомендуеться указывать ширину "),
-                                 GroupBox10, "Label21"));
-        col->addWidget(MakeLabel(QStringLiteral("ячеек с изображениями"), GroupBox10, "Label22"));
+        col->addWidget(
+            MakeLabel(tr("Чтобы подписи разной длинны не испортили "), GroupBox10, "Label20"));
+        col->addWidget(
+            MakeLabel(tr("вид таблицы, рекомендуеться указывать ширину "), GroupBox10, "Label21"));
+        col->addWidget(MakeLabel(tr("ячеек с изображениями"), GroupBox10, "Label22"));
         auto* widthRow = new QHBoxLayout;
-        widthRow->addWidget(MakeLabel(QStringLiteral("Ширина ячейки:"), GroupBox10, "Label23"));
+        widthRow->addWidget(MakeLabel(tr("Ширина ячейки:"), GroupBox10, "Label23"));
         td = Named<NumberField>("td", GroupBox10);
         widthRow->addWidget(td);
-        widthRow->addWidget(MakeLabel(QStringLiteral("Pixels"), GroupBox10, "Label24"));
+        widthRow->addWidget(MakeLabel(tr("Pixels"), GroupBox10, "Label24"));
         widthRow->addStretch();
         col->addLayout(widthRow);
         col->addSpacing(10);
-        col->addWidget(MakeLabel(QStringLiteral("Чтобы изменить цвет шрифта подписи перейдите"),
-                                 GroupBox10, "Label25"));
-        col->addWidget(MakeLabel(QStringLiteral("на закладку дополнительные насройки, в них в"),
-                                 GroupBox10, "Label26"));
-        col->addWidget(MakeLabel(QStringLiteral("в строке тега BODY измените заначение"),
-                                 GroupBox10, "Label27"));
         col->addWidget(
-            MakeLabel(QStringLiteral("TEXT на желаемый цвет текста"), GroupBox10, "Label28"));
+            MakeLabel(tr("Чтобы изменить цвет шрифта подписи перейдите"), GroupBox10, "Label25"));
+        col->addWidget(
+            MakeLabel(tr("на закладку дополнительные насройки, в них в"), GroupBox10, "Label26"));
+        col->addWidget(
+            MakeLabel(tr("в строке тега BODY измените заначение"), GroupBox10, "Label27"));
+        col->addWidget(MakeLabel(tr("TEXT на желаемый цвет текста"), GroupBox10, "Label28"));
         col->addStretch();
     }
 
@@ -541,11 +520,11 @@ void TOptionsForm::BuildButtons(QGroupBox* strip) {
     row->setContentsMargins(6, 4, 6, 4);
     QStyle* st = style();
     BitBtn5 = Named<QPushButton>("BitBtn5", st->standardIcon(QStyle::SP_DialogOpenButton),
-                                 QStringLiteral("Загрузить настройки"), strip);
+                                 tr("Загрузить настройки"), strip);
     BitBtn4 = Named<QPushButton>("BitBtn4", st->standardIcon(QStyle::SP_DialogSaveButton),
-                                 QStringLiteral("Сохранить настройки"), strip);
+                                 tr("Сохранить настройки"), strip);
     BitBtn6 = Named<QPushButton>("BitBtn6", st->standardIcon(QStyle::SP_DialogCloseButton),
-                                 QStringLiteral("З&акрыть окно"), strip);
+                                 tr("З&акрыть окно"), strip);
     for (QPushButton* b : {BitBtn5, BitBtn4, BitBtn6}) {
         b->setAutoDefault(false);  // Enter in a field presses no button
         b->setMinimumWidth(150);
@@ -670,9 +649,9 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 void TOptionsForm::reject() {}
 
 void TOptionsForm::BitBtn4Click() {
-    const QString path = desktop_.saveFileName(
-        this, QStringLiteral("Введите имя файла для сохранения в нём вашего профиля."),
-        QStringLiteral("Ini Файлы (*.ini)"), QStringLiteral("ini"));
+    const QString path =
+        desktop_.saveFileName(this, tr("Введите имя файла для сохранения в нём вашего профиля."),
+                              tr("Ini Файлы (*.ini)"), QStringLiteral("ini"));
     if (path.isEmpty()) return;
     try {
         SaveProfile(path, settings_, mainWindowPos_());
@@ -682,7 +661,7 @@ void TOptionsForm::BitBtn4Click() {
 }
 
 void TOptionsForm::BitBtn5Click() {
-    const QString path = desktop_.openFileName(this, QString(), QStringLiteral("Ini Файлы (*.ini)"),
+    const QString path = desktop_.openFileName(this, QString(), tr("Ini Файлы (*.ini)"),
                                                /*mustExist=*/false);
     if (path.isEmpty()) return;
     try {

@@ -1,6 +1,7 @@
 #include "podpisform.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -26,7 +27,9 @@ namespace brovanta {
 
 namespace {
 
-const QString kDescriptionFilter = QStringLiteral("Описания файлов (*.of)");
+QString DescriptionFilter() {
+    return QCoreApplication::translate("brovanta::Tpodpis_form", "Описания файлов (*.of)");
+}
 const QString kDescriptionSuffix = QStringLiteral("of");
 
 QLabel* BlueLabel(const char* name, QWidget* parent) {
@@ -82,7 +85,7 @@ Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos
                            DesktopServices& desktop, QWidget* parent)
     : QDialog(parent), captions_(captions), photos_(photos), desktop_(desktop) {
     setObjectName(QStringLiteral("podpis_form"));
-    setWindowTitle(QStringLiteral("Мастер создания подписей к фотографиям"));
+    setWindowTitle(tr("Мастер создания подписей к фотографиям"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
     setModal(true);
@@ -92,8 +95,8 @@ Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(4);
 
-    Label1 = Named<QLabel>(
-        "Label1", QStringLiteral("Идёт обработка фотографий  находящихся по этому адрессу:"), this);
+    Label1 = Named<QLabel>("Label1", tr("Идёт обработка фотографий  находящихся по этому адрессу:"),
+                           this);
     address = BlueLabel("address", this);
     address->setTextFormat(Qt::PlainText);
     address->setMinimumWidth(1);  // a long path must not widen the window
@@ -113,26 +116,25 @@ Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos
     col->addWidget(Panel1, 0, Qt::AlignHCenter);
 
     auto* nav = new QHBoxLayout;
-    SpeedButton1 = Named<QPushButton>("SpeedButton1", QStringLiteral("<<<Назад"), this);
+    SpeedButton1 = Named<QPushButton>("SpeedButton1", tr("<<<Назад"), this);
     countpic = BlueLabel("countpic", this);
     countpic->setAlignment(Qt::AlignCenter);
-    SpeedButton2 = Named<QPushButton>("SpeedButton2", QStringLiteral("Вперёд>>>"), this);
+    SpeedButton2 = Named<QPushButton>("SpeedButton2", tr("Вперёд>>>"), this);
     nav->addWidget(SpeedButton1);
     nav->addWidget(countpic, 1);
     nav->addWidget(SpeedButton2);
     col->addLayout(nav);
 
-    Label2 = Named<QLabel>(
-        "Label2", QStringLiteral("Текст подписи к выбранному изображению:  (enter - вперёд)"),
-        this);
+    Label2 = Named<QLabel>("Label2",
+                           tr("Текст подписи к выбранному изображению:  (enter - вперёд)"), this);
     memo1 = Named<QLineEdit>("memo1", this);
     col->addWidget(Label2);
     col->addWidget(memo1);
 
     auto* files = new QHBoxLayout;
-    SpeedButton3 = Named<QPushButton>("SpeedButton3", QStringLiteral("Загрузить подписи"), this);
-    SpeedButton4 = Named<QPushButton>("SpeedButton4", QStringLiteral("Сохранить подписи"), this);
-    SpeedButton5 = Named<QPushButton>("SpeedButton5", QStringLiteral("Закрыть"), this);
+    SpeedButton3 = Named<QPushButton>("SpeedButton3", tr("Загрузить подписи"), this);
+    SpeedButton4 = Named<QPushButton>("SpeedButton4", tr("Сохранить подписи"), this);
+    SpeedButton5 = Named<QPushButton>("SpeedButton5", tr("Закрыть"), this);
     files->addWidget(SpeedButton3);
     files->addWidget(SpeedButton4);
     files->addStretch();
@@ -231,9 +233,8 @@ void Tpodpis_form::SpeedButton1Click() {
 void Tpodpis_form::SpeedButton4Click() {
     const QString folder = QDir::currentPath();
     StoreCaption();
-    const QString path =
-        desktop_.saveFileName(this, QStringLiteral("Сохранение файла с описаниями"),
-                              kDescriptionFilter, kDescriptionSuffix);
+    const QString path = desktop_.saveFileName(this, tr("Сохранение файла с описаниями"),
+                                               DescriptionFilter(), kDescriptionSuffix);
     if (!path.isEmpty()) {
         try {
             captions_.SaveDescriptionFile(path, position_ + 1);
@@ -247,7 +248,7 @@ void Tpodpis_form::SpeedButton4Click() {
 void Tpodpis_form::SpeedButton3Click() {
     const QString folder = QDir::currentPath();
     const QString path =
-        desktop_.openFileName(this, QString(), kDescriptionFilter, /*mustExist=*/true);
+        desktop_.openFileName(this, QString(), DescriptionFilter(), /*mustExist=*/true);
     if (!path.isEmpty()) {
         // The file replaces the table only when it was read whole: a cancelled dialog
         // or an unreadable file keeps the captions typed so far.
@@ -268,7 +269,10 @@ void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, Q
     if (podpis->isChecked()) {
         const QString folder = QDir::currentPath();
         const QString path = desktop.openFileName(
-            parent, QStringLiteral("Выбор файла с описаниями изображений"), kDescriptionFilter,
+            parent,
+            QCoreApplication::translate("brovanta::Tpodpis_form",
+                                        "Выбор файла с описаниями изображений"),
+            DescriptionFilter(),
             /*mustExist=*/true);
         if (!path.isEmpty()) {
             const QFileInfo chosen(path);

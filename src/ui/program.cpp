@@ -38,7 +38,14 @@ void Program::CreateWindows() {
     newhelpform = new Tnewhelpform(main);
 }
 
-void SetUpApplication(QApplication& app) {
+void SetWindowLanguage(QApplication& app, Language language) {
+    // The program's texts and Qt's own buttons and dialogs speak one language.
+    for (const QString& problem :
+         {InstallProgramLanguage(app, language), InstallQtTranslation(app, language)})
+        if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
+}
+
+void SetUpApplication(QApplication& app, Language language) {
     QCoreApplication::setApplicationName(kProductName.toString());
     QCoreApplication::setApplicationVersion(kVersion.toString());
     // The desktop matches the windows to the installed menu entry by this name; the icon
@@ -59,9 +66,7 @@ void SetUpApplication(QApplication& app) {
     font.setPixelSize(11);
     font.setStretch(QFont::SemiCondensed);
     app.setFont(font);
-    // The windows speak Russian, and so must Qt's own buttons and dialogs.
-    const QString problem = InstallQtTranslation(app, QLocale(QLocale::Russian, QLocale::Russia));
-    if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
+    SetWindowLanguage(app, language);
 }
 
 }  // namespace brovanta

@@ -7,6 +7,7 @@
 #include "desktopservices.h"
 #include "galleryrun.h"
 #include "gallerysettings.h"
+#include "language.h"
 
 class QApplication;
 class QWidget;
@@ -49,7 +50,10 @@ struct Program {
     Tnewhelpform* newhelpform = nullptr;
 };
 
-// Names, title, style and font of the application object.
-void SetUpApplication(QApplication& app);
+// The windows' language: the program's own texts and Qt's, for windows made after it.
+void SetWindowLanguage(QApplication& app, Language language);
+
+// Names, title, style, font and language of the application object.
+void SetUpApplication(QApplication& app, Language language = SystemLanguage());
 
 }  // namespace brovanta

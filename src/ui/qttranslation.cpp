@@ -2,19 +2,31 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace brovanta {
 
-QString InstallQtTranslation(QCoreApplication& app, const QLocale& language) {
+namespace {
+const QString kQtCatalogueName = QStringLiteral("brovanta_qt_language");
+}  // namespace
+
+QString InstallQtTranslation(QCoreApplication& app, Language language) {
+    for (QTranslator* old :
+         app.findChildren<QTranslator*>(kQtCatalogueName, Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    if (language != Language::Russian) return {};
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
-    if (!translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    translator->setObjectName(kQtCatalogueName);
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
         delete translator;
-        return QStringLiteral("Qt's translation qtbase_%1.qm is not in %2")
-            .arg(language.name().section(u'_', 0, 0), folder);
+        return QStringLiteral("Qt's translation qtbase_ru.qm is not in %1").arg(folder);
     }
-    app.installTranslator(translator);
+    QCoreApplication::installTranslator(translator);
     return {};
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
+
+#include "language.h"
 
 class QCoreApplication;
 
 namespace brovanta {
 
-// Qt's own texts (message-box buttons, file dialogs) in `language`: loads Qt's
-// translation "qtbase_<lang>.qm" from Qt's translations folder into the application.
-// Returns empty on success, otherwise why the texts stay in English.
-QString InstallQtTranslation(QCoreApplication& app, const QLocale& language);
+// Qt's own texts (message-box buttons, file dialogs) in the program's language: Qt's
+// translation "qtbase_ru.qm" from Qt's translations folder for Russian, Qt's own
+// English otherwise. Replaces what an earlier call installed. Returns empty on success,
+// otherwise why the texts stay in English.
+QString InstallQtTranslation(QCoreApplication& app, Language language);
 
 }  // namespace brovanta

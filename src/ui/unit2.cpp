@@ -29,7 +29,7 @@ TProgressForm::TProgressForm(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("ProgressForm"));
-    setWindowTitle(QStringLiteral("Процесс..."));
+    setWindowTitle(tr("Процесс..."));
     setFixedSize(514, 181);
 
     auto* GroupBox1 = new QGroupBox(this);

@@ -27,6 +27,14 @@ check "cmake --install --prefix succeeds" installs
 check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
+# The English catalogue is built into the program: the installed one speaks English too.
+mkdir -p "$work/photos"
+{ printf 'P6\n8 8\n255\n'; head -c 192 /dev/zero; } | cjpeg >"$work/photos/a.jpg"
+printf '[Parameters]\r\nBox11=1\r\n' >"$work/nohtml.ini"
+check "the installed program speaks English where the system's language is English" \
+    bash -c "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 XDG_CONFIG_HOME='$work/config' \
+        '$prefix/bin/$id' --generate '$work/photos' --profile '$work/nohtml.ini' 2>&1 |
+        grep -qF 'Files processed successfully!'"
 
 desktop="$prefix/share/applications/$id.desktop"
 check "the desktop entry is share/applications/$id.desktop" test -f "$desktop"

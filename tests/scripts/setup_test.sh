@@ -94,6 +94,7 @@ check "... installs Debian's nodejs and npm with the rest" installs nodejs npm g
 check "... and what the window tests run under" installs xvfb xauth openbox qt6-translations-l10n
 check "... and what draws the icon and checks and builds the package" \
     installs librsvg2-bin desktop-file-utils dpkg-dev
+check "... and what makes the English catalogue" installs qt6-tools-dev qt6-l10n-tools
 check "... then playwright-core from the lock file, in the browser test folder" \
     logged "^npm ci .* in $machine/repo/tests/browser\$"
 : >"$machine/log"

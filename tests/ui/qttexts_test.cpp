@@ -13,6 +13,8 @@
 
 using namespace brovanta;
 
+Q_DECLARE_METATYPE(brovanta::Language)
+
 namespace {
 // A button's text as read, without the mark of its shortcut key.
 QString Shown(const QAbstractButton* button) {
@@ -24,13 +26,27 @@ class QtTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpTestApplication(); }
+    void cleanup() { SetUpTestApplication(Language::Russian); }
+    void questionBox_data();
     void questionBox();
     void fileDialogs_data();
     void fileDialogs();
 };
 
-// The question at the end of a run, as the user meets it.
+void QtTextsTest::questionBox_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ru") << Language::Russian
+                        << QStringList{QStringLiteral("Да"), QStringLiteral("Нет")};
+    QTest::newRow("en") << Language::English
+                        << QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+}
+
+// The question at the end of a run, as the user meets it, in the windows' language.
 void QtTextsTest::questionBox() {
+    QFETCH(Language, language);
+    QFETCH(QStringList, expected);
+    SetUpTestApplication(language);
     QStringList buttons;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -41,7 +57,7 @@ void QtTextsTest::questionBox() {
     const auto answer = SystemDesktop().showBox(
         nullptr, {QMessageBox::NoIcon, QStringLiteral("Файлы успешно обработаны!"),
                   QStringLiteral("Просмотреть результат ?"), QMessageBox::Yes | QMessageBox::No});
-    QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+    QCOMPARE(buttons, expected);
     QCOMPARE(answer, QMessageBox::No);
 }
 

@@ -84,9 +84,9 @@ void WriteGarbage(const QString& path) {
     file.write("this is not a JPEG file at all");
 }
 
-void SetUpTestApplication() {
+void SetUpTestApplication(Language language) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app) SetUpApplication(*app);
+    if (app) SetUpApplication(*app, language);
 }
 
 }  // namespace brovanta

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "desktopservices.h"
+#include "language.h"
 #include "program.h"
 #include "testfiles.h"
 
@@ -91,8 +92,9 @@ void WriteJpegAtName(const QString& folder, const QByteArray& name, int width, i
 // Writes bytes that are no JPEG.
 void WriteGarbage(const QString& path);
 
-// Prepares the application object once as the program does: style, font, names and
-// Qt's own Russian texts, so the windows under test are laid out as the user sees them.
-void SetUpTestApplication();
+// Prepares the application object as the program does: style, font, names and the
+// language, so the windows under test are laid out as the user sees them. Russian
+// whatever the machine's locale, unless a test asks for another language.
+void SetUpTestApplication(Language language = Language::Russian);
 
 }  // namespace brovanta

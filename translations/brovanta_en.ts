@@ -1,0 +1,546 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>brovanta::DesktopServices</name>
+    <message>
+        <source>Типа ошибка ф программе... по причине моей лени делать защиту от дурака!
+<byte value="xd"/>Чтобы её избежать в дальнейшем просто больше не делайте так как вы сделали!</source>
+        <translation>Sort of an error in the program... I was too lazy to make it foolproof!
+<byte value="xd"/>To avoid it from now on, just do not do again what you just did!</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::GuiRunView</name>
+    <message>
+        <source>Внимание</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Директория с таким именем уже существует!
+<byte value="xd"/>Произвести в неё запись файлов ?</source>
+        <translation>A folder with this name already exists!
+<byte value="xd"/>Write the files into it?</translation>
+    </message>
+    <message>
+        <source>Файлы успешно обработаны!</source>
+        <translation>Files processed successfully!</translation>
+    </message>
+    <message>
+        <source>
+<byte value="xd"/>Просмотреть результат ?</source>
+        <translation>
+<byte value="xd"/>View the result?</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::RunMessages</name>
+    <message>
+        <source>Файлы успешно обработаны!</source>
+        <translation>Files processed successfully!</translation>
+    </message>
+    <message>
+        <source>
+<byte value="xd"/>Конвертирование изображений завершено.</source>
+        <translation>
+<byte value="xd"/>The pictures have been converted.</translation>
+    </message>
+    <message>
+        <source>Ошибка создания файла %1</source>
+        <translation>Error creating the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::TForm1</name>
+    <message>
+        <source>Jpg Files</source>
+        <translation>Jpg Files</translation>
+    </message>
+    <message>
+        <source>Jpeg Files</source>
+        <translation>Jpeg Files</translation>
+    </message>
+    <message>
+        <source>Мастер зоздания подписей к фотографиям</source>
+        <translation>Caption wizard for the photos</translation>
+    </message>
+    <message>
+        <source>Окно просмотра</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Генерация кода</source>
+        <translation>Make gallery</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Умещать в окне</source>
+        <translation>Fit in window</translation>
+    </message>
+    <message>
+        <source>Делать подписи</source>
+        <translation>Add captions</translation>
+    </message>
+    <message>
+        <source>Инфо...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>Помощ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Ошибка при доступе к устройству!</source>
+        <translation>Error accessing the drive!</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::TOptionsForm</name>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Дополнительные настройки</source>
+        <translation>More settings</translation>
+    </message>
+    <message>
+        <source>Настройки создания подписей</source>
+        <translation>Caption settings</translation>
+    </message>
+    <message>
+        <source>Дополнения</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>Количество рядов </source>
+        <translation>Number of rows </translation>
+    </message>
+    <message>
+        <source>Центровать таблицу</source>
+        <translation>Centre the table</translation>
+    </message>
+    <message>
+        <source>Центровать каждое изображение</source>
+        <translation>Centre each picture</translation>
+    </message>
+    <message>
+        <source>Рамка у изображений</source>
+        <translation>Picture border</translation>
+    </message>
+    <message>
+        <source>Включить изменение размеров</source>
+        <translation>Set the display size</translation>
+    </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation>Pixels</translation>
+    </message>
+    <message>
+        <source>Высота</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Стандартные  </source>
+        <translation>Standard  </translation>
+    </message>
+    <message>
+        <source>Наиболее часто используемые графические разрешения</source>
+        <translation>The most often used screen resolutions</translation>
+    </message>
+    <message>
+        <source>Название файла изображения</source>
+        <translation>Picture file name</translation>
+    </message>
+    <message>
+        <source>Занимаемое место на диске</source>
+        <translation>Size on disk</translation>
+    </message>
+    <message>
+        <source>Поместить объём в Title</source>
+        <translation>Size in Title</translation>
+    </message>
+    <message>
+        <source>Поместить объём в Alt</source>
+        <translation>Size in Alt</translation>
+    </message>
+    <message>
+        <source>Размер в Килобайтах</source>
+        <translation>Size in kilobytes</translation>
+    </message>
+    <message>
+        <source>Подпись к объёму</source>
+        <translation>Size unit</translation>
+    </message>
+    <message>
+        <source>Выбор степени сжатия изображений</source>
+        <translation>Picture compression (JPEG quality)</translation>
+    </message>
+    <message>
+        <source>Режимы сортировки файлов</source>
+        <translation>Order of the files</translation>
+    </message>
+    <message>
+        <source>без сортировки</source>
+        <translation>unsorted</translation>
+    </message>
+    <message>
+        <source>по названию (вверх)</source>
+        <translation>by name (ascending)</translation>
+    </message>
+    <message>
+        <source>по названию (вниз)</source>
+        <translation>by name (descending)</translation>
+    </message>
+    <message>
+        <source>по времени (вверх)</source>
+        <translation>by time (ascending)</translation>
+    </message>
+    <message>
+        <source>по времени (вниз)</source>
+        <translation>by time (descending)</translation>
+    </message>
+    <message>
+        <source>Настройки генератора кода</source>
+        <translation>Page generator settings</translation>
+    </message>
+    <message>
+        <source>Каждое изображение в новом окне</source>
+        <translation>Each picture in a new window</translation>
+    </message>
+    <message>
+        <source>Использовать скрипт</source>
+        <translation>Use the script</translation>
+    </message>
+    <message>
+        <source>Не генерировать HTML код, только конвертирование</source>
+        <translation>No HTML page, only convert the pictures</translation>
+    </message>
+    <message>
+        <source>Файл результата</source>
+        <translation>Result file</translation>
+    </message>
+    <message>
+        <source>Директория для образов</source>
+        <translation>Thumbnail folder</translation>
+    </message>
+    <message>
+        <source>Тег </source>
+        <translation>Tag </translation>
+    </message>
+    <message>
+        <source>Образец:</source>
+        <translation>Sample:</translation>
+    </message>
+    <message>
+        <source>Вставлять эту строчку перед кодом отображающим изображение</source>
+        <translation>Insert this line before the code that shows a picture</translation>
+    </message>
+    <message>
+        <source>Вставлять эту строчку после кода отображающего изображение</source>
+        <translation>Insert this line after the code that shows a picture</translation>
+    </message>
+    <message>
+        <source>Страница для современных браузеров</source>
+        <translation>A page for modern browsers</translation>
+    </message>
+    <message>
+        <source>Загружать миниатюры по мере прокрутки</source>
+        <translation>Load the thumbnails as the page is scrolled</translation>
+    </message>
+    <message>
+        <source>loading=&quot;lazy&quot; и размеры у каждой миниатюры</source>
+        <translation>loading=&quot;lazy&quot; and the size of each thumbnail</translation>
+    </message>
+    <message>
+        <source>Чёткие миниатюры для экранов высокой плотности</source>
+        <translation>Sharp thumbnails for high-density screens</translation>
+    </message>
+    <message>
+        <source>вторая миниатюра, вдвое больше, в папке 2x</source>
+        <translation>a second thumbnail, twice as large, in the folder 2x</translation>
+    </message>
+    <message>
+        <source>Закрывать окно просмотра клавишей Esc</source>
+        <translation>Close the pop-up window with the Esc key</translation>
+    </message>
+    <message>
+        <source>в popup.js, вместе с закрытием по щелчку</source>
+        <translation>in popup.js, besides closing it with a click</translation>
+    </message>
+    <message>
+        <source>Пересоздать все миниатюры</source>
+        <translation>Make every thumbnail again</translation>
+    </message>
+    <message>
+        <source>Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново</source>
+        <translation>Otherwise a thumbnail that has not changed since the last run is not made again</translation>
+    </message>
+    <message>
+        <source>Настройки формирования подписей</source>
+        <translation>Caption settings</translation>
+    </message>
+    <message>
+        <source>Использовать подписи</source>
+        <translation>Use captions</translation>
+    </message>
+    <message>
+        <source>Поместить подписи в Title</source>
+        <translation>Captions in Title</translation>
+    </message>
+    <message>
+        <source>Поместить подписи в Alt</source>
+        <translation>Captions in Alt</translation>
+    </message>
+    <message>
+        <source>Делать подпись под изображением</source>
+        <translation>Caption under the picture</translation>
+    </message>
+    <message>
+        <source>Чтобы подписи разной длинны не испортили </source>
+        <translation>So that captions of different lengths do not </translation>
+    </message>
+    <message>
+        <source>вид таблицы, рекомендуеться указывать ширину </source>
+        <translation>spoil the table, it is best to give the width </translation>
+    </message>
+    <message>
+        <source>ячеек с изображениями</source>
+        <translation>of the cells with pictures</translation>
+    </message>
+    <message>
+        <source>Ширина ячейки:</source>
+        <translation>Cell width:</translation>
+    </message>
+    <message>
+        <source>Чтобы изменить цвет шрифта подписи перейдите</source>
+        <translation>To change the colour of the captions, go to</translation>
+    </message>
+    <message>
+        <source>на закладку дополнительные насройки, в них в</source>
+        <translation>the More settings tab and there, in the</translation>
+    </message>
+    <message>
+        <source>в строке тега BODY измените заначение</source>
+        <translation>line of the BODY tag, change the value of</translation>
+    </message>
+    <message>
+        <source>TEXT на желаемый цвет текста</source>
+        <translation>TEXT to the colour you want</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки</source>
+        <translation>Load settings</translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>З&amp;акрыть окно</source>
+        <translation>&amp;Close window</translation>
+    </message>
+    <message>
+        <source>Введите имя файла для сохранения в нём вашего профиля.</source>
+        <translation>Enter the name of the file to save your profile in.</translation>
+    </message>
+    <message>
+        <source>Ini Файлы (*.ini)</source>
+        <translation>Ini files (*.ini)</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::TProgressForm</name>
+    <message>
+        <source>Процесс...</source>
+        <translation>Working...</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::TViewForm</name>
+    <message>
+        <source>View window</source>
+        <translation>View window</translation>
+    </message>
+    <message>
+        <source>Объём файла: </source>
+        <translation>File size: </translation>
+    </message>
+    <message>
+        <source>Имя файла: </source>
+        <translation>File name: </translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::ThelpForm</name>
+    <message>
+        <source>Версия </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Домашняя страница программы</source>
+        <translation>The program's home page</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::Tnewhelpform</name>
+    <message>
+        <source>                                 Краткая справочная информация по работе с программой Brovanta ™</source>
+        <translation>                                 A short guide to working with Brovanta ™</translation>
+    </message>
+    <message>
+        <source>Программа Brovanta призвана помочь обладателям цифровых фотоаппаратов обрабатывать и </source>
+        <translation>Brovanta is meant to help owners of digital cameras to process their photos and </translation>
+    </message>
+    <message>
+        <source>помещать их фотографические снимки в интернет или подготавливать галереи для их последующей записи </source>
+        <translation>put them on the internet, or to prepare galleries to be written </translation>
+    </message>
+    <message>
+        <source>на CD.</source>
+        <translation>to a CD.</translation>
+    </message>
+    <message>
+        <source>Начало работы с программой:</source>
+        <translation>Getting started:</translation>
+    </message>
+    <message>
+        <source>После запуска программы Brovanta вы должны выбрать директорию с фотографиями </source>
+        <translation>Once Brovanta has started, choose the folder of the photos </translation>
+    </message>
+    <message>
+        <source>предназначенными для помещения в галерею. После того как вы укажете программе доступ к папке с </source>
+        <translation>that are to go into the gallery. Once you have shown the program the folder with the </translation>
+    </message>
+    <message>
+        <source>изображениями, ранее неактивные кнопки станут доступными.</source>
+        <translation>pictures, the buttons that were inactive become available.</translation>
+    </message>
+    <message>
+        <source>А именно:</source>
+        <translation>Namely:</translation>
+    </message>
+    <message>
+        <source>кнопка «окно просмотра» в этом окне будут отображаться фотографии в размере который они </source>
+        <translation>the “Preview” button: its window shows the photos at the size they </translation>
+    </message>
+    <message>
+        <source>будут иметь как “привью” в вашей галерее.</source>
+        <translation>will have as thumbnails in your gallery.</translation>
+    </message>
+    <message>
+        <source>Кнопка “генерация кода” говорит программе о том что всё готово к созданию галереи, и после её нажатия </source>
+        <translation>The “Make gallery” button tells the program that everything is ready for the gallery; once it is pressed </translation>
+    </message>
+    <message>
+        <source>галерея будет создана.</source>
+        <translation>the gallery is made.</translation>
+    </message>
+    <message>
+        <source>Кнопка “Мастер создания подписей к фотографиям” откроет окно мастера в котором вы сможете </source>
+        <translation>The “Caption wizard for the photos” button opens the wizard, in which you can </translation>
+    </message>
+    <message>
+        <source>создать/отредактировать подписи к фотографиям. Файл с описаниями имеет расширение *.of </source>
+        <translation>write or edit the captions of the photos. The description file has the extension *.of; </translation>
+    </message>
+    <message>
+        <source>рекомендуется сохранять в той же директории где лежат ваши фотографии. </source>
+        <translation>it is best saved in the same folder as your photos. </translation>
+    </message>
+    <message>
+        <source>В процессе работы программа создаст в указанной вами директории с фотографиями ещё одну директорию</source>
+        <translation>While it works, the program makes one more folder in the folder of photos you chose</translation>
+    </message>
+    <message>
+        <source>(её имя вы можете указать сами)  в которую она поместит уменьшенные образы ваших фотоматериалов</source>
+        <translation>(you can give its name yourself), into which it puts the reduced copies of your photos</translation>
+    </message>
+    <message>
+        <source>и HTML файл.</source>
+        <translation>and the HTML file.</translation>
+    </message>
+    <message>
+        <source>Помощ к программе</source>
+        <translation>Help on the program</translation>
+    </message>
+    <message>
+        <source>Всё понятно!</source>
+        <translation>Got it!</translation>
+    </message>
+</context>
+<context>
+    <name>brovanta::Tpodpis_form</name>
+    <message>
+        <source>Описания файлов (*.of)</source>
+        <translation>Description files (*.of)</translation>
+    </message>
+    <message>
+        <source>Мастер создания подписей к фотографиям</source>
+        <translation>Photo caption wizard</translation>
+    </message>
+    <message>
+        <source>Идёт обработка фотографий  находящихся по этому адрессу:</source>
+        <translation>Captioning the photos in this folder:</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;&lt;Назад</source>
+        <translation>&lt;&lt;&lt;Back</translation>
+    </message>
+    <message>
+        <source>Вперёд&gt;&gt;&gt;</source>
+        <translation>Next&gt;&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>Текст подписи к выбранному изображению:  (enter - вперёд)</source>
+        <translation>Caption of the photo shown:  (Enter - next)</translation>
+    </message>
+    <message>
+        <source>Загрузить подписи</source>
+        <translation>Load captions</translation>
+    </message>
+    <message>
+        <source>Сохранить подписи</source>
+        <translation>Save captions</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сохранение файла с описаниями</source>
+        <translation>Save the description file</translation>
+    </message>
+    <message>
+        <source>Выбор файла с описаниями изображений</source>
+        <translation>Choose the description file</translation>
+    </message>
+</context>
+</TS>
