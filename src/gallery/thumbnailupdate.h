@@ -19,7 +19,7 @@ struct ThumbnailPlan {
     QString finerFolder;  // <ResultDir>/2x for twice-as-fine thumbnails, or empty for none
     int scale = 2;        // 1/2^scale
     int quality = 85;
-    bool convertAll = false;  // make every thumbnail again, up to date or not
+    bool convertAll = false;   // make every thumbnail again, up to date or not
     bool showPictures = true;  // a kept thumbnail is decoded, to be shown
 };
 
