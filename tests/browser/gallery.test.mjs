@@ -349,8 +349,10 @@ async function checkEscapeClosesThePopup(gallery) {
     const link = await page.$('a');
     const [popup] = await Promise.all([context.waitForEvent('page'), link.click()]);
     await popup.waitForFunction(() => document.images.length === 1 && document.images[0].complete);
+    check(!popup.isClosed(), 'escape gallery: the pop-up closed before Esc was pressed');
     const closed = popup.waitForEvent('close', { timeout: 5000 }).then(() => true).catch(() => false);
-    await popup.keyboard.press('Escape');
+    // The window may close while the key is still being pressed; that is the point.
+    await popup.keyboard.press('Escape').catch(() => {});
     check(await closed, 'escape gallery: Esc did not close the pop-up');
     await page.close();
 }
