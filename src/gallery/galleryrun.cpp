@@ -163,6 +163,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     const bool hiDpi = settings.HiDpiThumbnails && in.thumbnailScale > 0;
     ThumbnailPlan plan{.folder = folder,
                        .thumbFolder = settings.ResultDir,
+                       .finerFolder = {},
                        .scale = in.thumbnailScale,
                        .quality = settings.JpegQuality,
                        .convertAll = settings.ConvertAll,
