@@ -1,45 +1,63 @@
 #include "jpegsize.h"
 
+#include <QBuffer>
+#include <QIODevice>
+
 namespace brovanta {
 namespace {
 
-int Word(QByteArrayView bytes, qsizetype at) {
-    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+int ReadByte(QIODevice& device) {
+    char c;
+    return device.getChar(&c) ? static_cast<unsigned char>(c) : -1;
+}
+
+int ReadWord(QIODevice& device) {
+    const int hi = ReadByte(device);
+    const int lo = ReadByte(device);
+    return hi < 0 || lo < 0 ? -1 : (hi << 8) | lo;
 }
 
 // SOF0..SOF15, leaving out DHT (C4), JPG (C8) and DAC (CC), which share the range.
-bool IsFrameHeader(unsigned char marker) {
+bool IsFrameHeader(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsProgressive(int marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
 }  // namespace
 
-std::optional<QSize> JpegFrameSize(QByteArrayView jpeg) {
-    if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
-        static_cast<unsigned char>(jpeg[1]) != 0xD8)
-        return std::nullopt;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size()) {
-        if (static_cast<unsigned char>(jpeg[at]) != 0xFF) return std::nullopt;
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        if (marker == 0xFF) {  // fill bytes before a marker
-            ++at;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // a scan or the end first
-        const int length = Word(jpeg, at + 2);
+std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
+    if (ReadByte(jpeg) != 0xFF || ReadByte(jpeg) != 0xD8) return std::nullopt;
+    for (;;) {
+        if (ReadByte(jpeg) != 0xFF) return std::nullopt;
+        int marker;
+        do marker = ReadByte(jpeg);
+        while (marker == 0xFF);  // fill bytes before a marker
+        if (marker < 0 || marker == 0xDA || marker == 0xD9)
+            return std::nullopt;  // a scan or the end first
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        const int length = ReadWord(jpeg);
         if (length < 2) return std::nullopt;
         if (IsFrameHeader(marker)) {
-            // length, precision, height, width
-            if (length < 7 || at + 9 > jpeg.size()) return std::nullopt;
-            const int height = Word(jpeg, at + 5);
-            const int width = Word(jpeg, at + 7);
-            if (width == 0 || height == 0) return std::nullopt;
-            return QSize(width, height);
+            if (ReadByte(jpeg) < 0) return std::nullopt;  // sample precision
+            const int height = ReadWord(jpeg);
+            const int width = ReadWord(jpeg);
+            if (height <= 0 || width <= 0) return std::nullopt;
+            return JpegFrame{QSize(width, height), IsProgressive(marker)};
         }
-        at += 2 + length;
+        if (!jpeg.seek(jpeg.pos() + length - 2)) return std::nullopt;
     }
-    return std::nullopt;
+}
+
+std::optional<QSize> JpegFrameSize(QByteArrayView jpeg) {
+    QByteArray bytes = QByteArray::fromRawData(jpeg.data(), jpeg.size());
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    const std::optional<JpegFrame> frame = ReadJpegFrame(buffer);
+    if (!frame) return std::nullopt;
+    return frame->size;
 }
 
 }  // namespace brovanta

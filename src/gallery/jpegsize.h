@@ -4,10 +4,22 @@
 #include <QSize>
 #include <optional>
 
+class QIODevice;
+
 namespace brovanta {
 
-// The picture size a JPEG's frame header gives, found by walking its markers; none when
-// the bytes hold no frame header before the first scan.
+// What a JPEG's frame header says.
+struct JpegFrame {
+    QSize size;
+    bool progressive = false;
+};
+
+// The frame header of the JPEG that `jpeg` reads from its start, found by walking the
+// markers; segments are skipped by their lengths, so a large EXIF block is never read.
+// None when there is no frame header before the first scan, or it gives no size.
+std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg);
+
+// The picture size a JPEG's frame header gives; none as above.
 std::optional<QSize> JpegFrameSize(QByteArrayView jpeg);
 
 }  // namespace brovanta
