@@ -53,57 +53,56 @@ double ThumbnailUpdate::cost(int i) const {
 
 ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     const QString& name = names_[i];
-    ConvertedPhoto kept;
+    const bool makesFiner = !plan_.finerFolder.isEmpty();
+    ConvertedPhoto out;
     if (keep_[i]) {
         // Shown in the progress window as the thumbnail it is. A thumbnail that no longer
         // decodes is made again.
-        kept.kept = true;
+        out.kept = true;
         if (plan_.showPictures) {
             try {
-                kept.picture =
+                out.picture =
                     DecodePhoto(ReadWholeFile(thumbPath(plan_.thumbFolder, i)), 0).picture;
             } catch (const Failure&) {
             } catch (const std::bad_alloc&) {
             }
-            kept.kept = kept.picture.has_value();
-        }
-        if (kept.kept && keepFiner_[i]) {
-            kept.finerKept = !plan_.finerFolder.isEmpty();
-            return kept;
+            out.kept = out.picture.has_value();
         }
     }
+    const bool convertMain = !out.kept;
+    const bool convertFiner = makesFiner && !keepFiner_[i];
+    out.finerKept = makesFiner && !convertFiner;
+    if (!convertMain && !convertFiner) return out;
 
+    // Taken before the photo is read: a photo changed meanwhile no longer matches it.
     const auto before = IdentifyFile(plan_.folder.filePath(name), /*followLink=*/true);
     QByteArray data;
     try {
         data = ReadWholeFile(plan_.folder.filePath(name));  // its message names the path
     } catch (const Failure& failure) {
-        ConvertedPhoto out;
-        out.fatal = failure.message();
-        return out;
+        ConvertedPhoto failed;
+        failed.fatal = failure.message();
+        return failed;
     }
-    ConvertedPhoto out;
-    if (!plan_.finerFolder.isEmpty() && !keepFiner_[i]) {
-        const ConvertedPhoto finer = ConvertPhotoBytes(data, name, plan_.scale - 1, plan_.quality);
-        if (!finer.fatal.isEmpty()) {
-            out.fatal = finer.fatal;
-            return out;
-        }
-        out.finerJpeg = finer.jpeg;
-        out.finerDecodeError = !finer.decodeError.isEmpty();
+    // Read once, decoded once for each thumbnail made, so each is what a run making it
+    // alone would make.
+    QByteArray finerJpeg;
+    bool finerDecodeError = false;
+    if (convertFiner) {
+        ConvertedPhoto finer = ConvertPhotoBytes(data, name, plan_.scale - 1, plan_.quality);
+        if (!finer.fatal.isEmpty()) return finer;
+        finerJpeg = std::move(finer.jpeg);
+        finerDecodeError = !finer.decodeError.isEmpty();
     }
-    if (kept.kept) {
-        kept.finerJpeg = std::move(out.finerJpeg);
-        kept.finerDecodeError = out.finerDecodeError;
-        kept.photoBefore = before;
-        return kept;
+    if (convertMain) {
+        const bool finerKept = out.finerKept;
+        out = ConvertPhotoBytes(std::move(data), name, plan_.scale, plan_.quality);
+        out.finerKept = finerKept;
     }
-    ConvertedPhoto main = ConvertPhotoBytes(std::move(data), name, plan_.scale, plan_.quality);
-    main.finerJpeg = std::move(out.finerJpeg);
-    main.finerDecodeError = out.finerDecodeError;
-    main.finerKept = !plan_.finerFolder.isEmpty() && keepFiner_[i];
-    main.photoBefore = before;
-    return main;
+    out.finerJpeg = std::move(finerJpeg);
+    out.finerDecodeError = finerDecodeError;
+    out.photoBefore = before;
+    return out;
 }
 
 void ThumbnailUpdate::updateRecord(const QString& folder, int i, int scale,
