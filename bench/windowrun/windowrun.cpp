@@ -16,6 +16,7 @@
 #include "Convert_menu1.h"
 #include "desktopservices.h"
 #include "program.h"
+#include "runmemory.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    brovanta::keepFreedMemoryForReuse();  // as the program's main() does
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "photocost.h"
 #include "runmemory.h"
 
 namespace brovanta {
@@ -20,25 +19,21 @@ qint64 PhotoBytes(const ConvertedPhoto& photo) {
 
 }  // namespace
 
-int nextPhotoToConvert(const std::vector<double>& costs, const std::vector<char>& taken,
-                       int firstWaiting, int reach, int nearHead, bool roomForMore) {
+int nextPhotoToConvert(const std::vector<PhotoCost>& costs, const std::vector<char>& taken,
+                       const WorkerReach& reach) {
     const int n = static_cast<int>(costs.size());
-    const int end = std::min(n, firstWaiting + (roomForMore ? reach : std::min(reach, nearHead)));
+    const int photos = reach.roomForMore ? reach.photos : std::min(reach.photos, reach.nearHead);
+    const int end = std::min(n, reach.firstWaiting + photos);
     int best = -1;
-    for (int i = firstWaiting; i < end; ++i)
-        if (!taken[i] && (best < 0 || costs[i] > costs[best])) best = i;
+    for (int i = reach.firstWaiting; i < end; ++i) {
+        if (taken[i]) continue;
+        if (reach.othersConverting && costs[i].memory > reach.memoryLeft) continue;
+        if (best < 0 || costs[i].time > costs[best].time) best = i;
+    }
     return best;
 }
 
-void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
-                    int threads, const std::function<void(int, ConvertedPhoto&)>& consume) {
-    RunConversions(
-        static_cast<int>(names.size()), threads,
-        [&](int i) { return photoCost(folder.filePath(names[i])); },
-        [&](int i) { return ConvertPhoto(folder, names[i], scale, quality); }, consume);
-}
-
-void RunConversions(int n, int threads, const std::function<double(int)>& cost,
+void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume) {
     keepFreedMemoryForReuse();
@@ -54,7 +49,7 @@ void RunConversions(int n, int threads, const std::function<double(int)>& cost,
     // core idle; how far is bounded by a count and by the bytes of the converted
     // pictures waiting for their turn. Within that reach the costliest photo goes first:
     // a long photo started last would leave the other core idle at the end.
-    std::vector<double> costs(n);
+    std::vector<PhotoCost> costs(n);
     for (int i = 0; i < n; ++i) costs[i] = cost(i);
     // A progressive photo of 16 MP takes as long as a dozen plain ones: the look-ahead
     // must let the other workers go on meanwhile.
@@ -67,6 +62,8 @@ void RunConversions(int n, int threads, const std::function<double(int)>& cost,
     std::condition_variable ready;  // a result arrived
     std::condition_variable room;   // the consumer took one, or the run stops
     std::map<int, ConvertedPhoto> results;
+    std::uint64_t convertingBytes = 0;
+    int converting = 0;
     std::vector<char> taken(n, 0);
     int takenCount = 0;
     int nextToConsume = 0;
@@ -79,21 +76,33 @@ void RunConversions(int n, int threads, const std::function<double(int)>& cost,
                 std::unique_lock lock(mutex);
                 room.wait(lock, [&] {
                     if (stop || takenCount >= n) return true;
-                    index = nextPhotoToConvert(costs, taken, nextToConsume, window, threads,
-                                               waitingBytes < kWaitingBytesLimit);
+                    const WorkerReach reach{
+                        .firstWaiting = nextToConsume,
+                        .photos = window,
+                        .nearHead = threads,
+                        .roomForMore = (waitingBytes < kWaitingBytesLimit),
+                        .memoryLeft = kConvertingBytesLimit -
+                                      std::min(convertingBytes, kConvertingBytesLimit),
+                        .othersConverting = (converting != 0)};
+                    index = nextPhotoToConvert(costs, taken, reach);
                     return index >= 0;
                 });
                 if (stop || takenCount >= n) return;
                 taken[index] = 1;
                 ++takenCount;
+                ++converting;
+                convertingBytes += costs[index].memory;
             }
             ConvertedPhoto photo = convert(index);
             {
                 std::lock_guard lock(mutex);
+                --converting;
+                convertingBytes -= costs[index].memory;
                 waitingBytes += PhotoBytes(photo);
                 results.emplace(index, std::move(photo));
             }
             ready.notify_all();
+            room.notify_all();  // the memory it held is free for another photo
         }
     };
 

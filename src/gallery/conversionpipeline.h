@@ -1,36 +1,50 @@
 #pragma once
 
-#include <QDir>
-#include <QStringList>
 #include <functional>
 #include <vector>
 
+#include "photocost.h"
 #include "thumbnail.h"
 
 namespace brovanta {
 
-// Converts photos (ConvertPhoto) on worker threads while handing the results to
-// `consume` one by one in the order of `names`, on the calling thread. Photos being
-// decoded are at most `threads`; converted ones waiting for their turn at most
-// 16 × `threads`, and beyond the first `threads` of them no more than 64 MiB of
-// pictures. Within that reach the costliest photos (photoCost) are converted first, so
-// that no core idles at the end while a long photo finishes. A throw from `consume`
-// stops the run: no later photo is handed over, and the exception passes on once the
-// workers are gone.
-void RunConversions(const QDir& folder, const QStringList& names, int scale, int quality,
-                    int threads, const std::function<void(int, ConvertedPhoto&)>& consume);
-
-// The same for `count` photos of any conversion: `convert(i)` runs on a worker thread,
-// `cost(i)` tells how long photo i takes, relative to the others.
-void RunConversions(int count, int threads, const std::function<double(int)>& cost,
+// Converts `count` photos on worker threads (`convert(i)` runs on a worker) while
+// handing the results to `consume` one by one in list order, on the calling thread.
+//
+// Photos being converted are at most `threads`, and together they may hold no more than
+// kConvertingBytesLimit (by `cost(i).memory`), unless a photo is converted alone.
+// Converted ones waiting for their turn are at most 16 × `threads`, and beyond the first
+// `threads` of them no more than 64 MiB of pictures. Within that reach the costliest
+// photos (`cost(i).time`) are converted first, so that no core idles at the end while a
+// long photo finishes.
+//
+// A throw from `consume` stops the run: no later photo is handed over, and the exception
+// passes on once the workers are gone.
+void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume);
 
-// The photo a free worker takes next: of the photos not yet taken among the `reach`
-// from `firstWaiting` (the next the consumer waits for) on, the costliest, the earliest
-// of equals; beyond the first `nearHead` of them only while `roomForMore`. -1 when none
-// may be taken now.
-int nextPhotoToConvert(const std::vector<double>& costs, const std::vector<char>& taken,
-                       int firstWaiting, int reach, int nearHead, bool roomForMore);
+// The memory the photos being converted at once may hold together. A progressive
+// photo's coefficients are held whole while it decodes (137 MiB for 24 MP at 4:4:4):
+// two such photos side by side would nearly double a run's memory, while beside
+// smaller photos the other core still has work.
+inline constexpr std::uint64_t kConvertingBytesLimit = std::uint64_t{192} << 20;
+
+// What a free worker may take now.
+struct WorkerReach {
+    int firstWaiting = 0;           // the photo the consumer waits for
+    int photos = 0;                 // how many photos from firstWaiting on are within reach
+    int nearHead = 0;               // how many of those may be taken whatever the memory waiting
+    bool roomForMore = true;        // the pictures waiting leave room for more
+    std::uint64_t memoryLeft = 0;   // what the photos being converted leave free
+    bool othersConverting = false;  // another worker is converting a photo
+};
+
+// The photo a free worker takes next: of the photos not yet taken within reach, the
+// costliest in time, the earliest of equals; beyond the first `nearHead` only while
+// there is room for more, and only one that fits in the memory left unless no other
+// photo is being converted. -1 when none may be taken now.
+int nextPhotoToConvert(const std::vector<PhotoCost>& costs, const std::vector<char>& taken,
+                       const WorkerReach& reach);
 
 }  // namespace brovanta

@@ -167,7 +167,8 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                        .scale = in.thumbnailScale,
                        .quality = settings.JpegQuality,
                        .convertAll = settings.ConvertAll,
-                       .showPictures = view.ShowsPictures()};
+                       .showPictures = view.ShowsPictures(),
+                       .pictureShown = view.PicturePartShown()};
     if (hiDpi) {
         plan.finerFolder = settings.ResultDir + QStringLiteral("/2x");
         MakeFinerFolder(folder, plan.finerFolder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include "picture.h"
@@ -17,9 +18,13 @@ public:
     virtual void BeginProgress(int total) = 0;
     // The photo at the thumbnail scale, before it is encoded; null when nothing decoded.
     virtual void ShowCurrentPhoto(const Picture* picture) = 0;
-    // False for a view that shows no pictures: a kept thumbnail is then not decoded
-    // just to be shown, and ShowCurrentPhoto gets null for it.
+    // False for a view that shows no pictures: ShowCurrentPhoto gets null for every
+    // photo, no picture waits for its turn, and a kept thumbnail is not decoded.
     virtual bool ShowsPictures() const { return true; }
+    // The most of a picture the view shows, cut from its middle (MiddleOf); an invalid
+    // size for all of it. The run keeps no more of a photo's picture than this while the
+    // photo waits for its turn.
+    virtual QSize PicturePartShown() const { return {}; }
     virtual void StepProgress(int done) = 0;
     virtual void EndProgress() = 0;
     virtual void ShowInfo(const QString& caption, const QString& text) = 0;

@@ -3,6 +3,10 @@
 #include <QBuffer>
 #include <QIODevice>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace brovanta {
 namespace {
 
@@ -26,6 +30,33 @@ bool IsProgressive(int marker) {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
+std::uint64_t BlocksAcross(int pixels, int sampling, int maxSampling) {
+    return (std::uint64_t(pixels) * sampling + 8 * maxSampling - 1) / (8 * maxSampling);
+}
+
+// The coefficient bytes of the components that follow a frame header's size; 0 when
+// they are cut short or make no sense.
+std::uint64_t CoefficientBytes(QIODevice& jpeg, int width, int height) {
+    const int count = ReadByte(jpeg);
+    if (count <= 0) return 0;
+    std::vector<std::pair<int, int>> sampling;
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < count; ++i) {
+        ReadByte(jpeg);  // component id
+        const int factors = ReadByte(jpeg);
+        if (ReadByte(jpeg) < 0 || factors <= 0) return 0;  // the last is the table number
+        const int h = factors >> 4, v = factors & 15;
+        if (h == 0 || v == 0) return 0;
+        sampling.emplace_back(h, v);
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
+    }
+    std::uint64_t bytes = 0;
+    for (const auto& [h, v] : sampling)
+        bytes += BlocksAcross(width, h, maxH) * BlocksAcross(height, v, maxV) * 64 * 2;
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
@@ -45,7 +76,8 @@ std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
             const int height = ReadWord(jpeg);
             const int width = ReadWord(jpeg);
             if (height <= 0 || width <= 0) return std::nullopt;
-            return JpegFrame{QSize(width, height), IsProgressive(marker)};
+            return JpegFrame{QSize(width, height), IsProgressive(marker),
+                             CoefficientBytes(jpeg, width, height)};
         }
         if (!jpeg.seek(jpeg.pos() + length - 2)) return std::nullopt;
     }

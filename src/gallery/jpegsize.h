@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QSize>
+#include <cstdint>
 #include <optional>
 
 class QIODevice;
@@ -12,6 +13,9 @@ namespace brovanta {
 struct JpegFrame {
     QSize size;
     bool progressive = false;
+    // The DCT coefficients of every component at full size, 2 bytes each, which a decoder
+    // holds whole for a photo of several scans.
+    std::uint64_t coefficientBytes = 0;
 };
 
 // The frame header of the JPEG that `jpeg` reads from its start, found by walking the

@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace brovanta {
 
-// What converting the photo at `path` costs, for starting costly photos first: its
-// pixels, five times over for a progressive photo, whose coefficients are all held and
-// then decoded in several passes. Read from the frame header alone; 0 when there is none
-// to be found (the conversion then reports why in its turn).
-double photoCost(const QString& path);
+// What converting one photo costs, for choosing which photo a free worker starts.
+struct PhotoCost {
+    // How long it takes, relative to other photos: its pixels, five times over for a
+    // progressive photo, whose coefficients are all held and then decoded in several
+    // passes.
+    double time = 0;
+    // The bytes held while it is converted: the file, the picture twice (while it is
+    // turned upright) and, for a progressive photo, its coefficients.
+    std::uint64_t memory = 0;
+};
+
+// The cost of converting the photo at `path` at 1/2^scale, read from the file's size and
+// its frame header alone. Nothing for a file that cannot be opened, and only the file's
+// bytes when it has no frame header to be found (the conversion then reports why in its
+// turn).
+PhotoCost photoCost(const QString& path, int scale);
 
 }  // namespace brovanta

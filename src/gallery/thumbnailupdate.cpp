@@ -46,9 +46,24 @@ bool ThumbnailUpdate::upToDate(const QString& folder, int i, int scale) const {
            *record == ThumbnailRecord{*photo, *thumbnail, scale, plan_.quality};
 }
 
-double ThumbnailUpdate::cost(int i) const {
-    if (keep_[i] && keepFiner_[i]) return 0;
-    return photoCost(plan_.folder.filePath(names_[i]));
+void ThumbnailUpdate::keepOnlyWhatIsShown(ConvertedPhoto& photo) const {
+    if (!photo.picture) return;
+    if (!plan_.showPictures)
+        photo.picture.reset();
+    else if (plan_.pictureShown.isValid())
+        photo.picture =
+            MiddleOf(*photo.picture, plan_.pictureShown.width(), plan_.pictureShown.height());
+}
+
+PhotoCost ThumbnailUpdate::cost(int i) const {
+    const bool main = !keep_[i];
+    const bool finer = !keepFiner_[i];
+    if (!main && !finer) return {};
+    // The finer thumbnail is made first, at the finer scale, from the same bytes.
+    PhotoCost cost =
+        photoCost(plan_.folder.filePath(names_[i]), finer ? plan_.scale - 1 : plan_.scale);
+    if (main && finer) cost.time *= 2;
+    return cost;
 }
 
 ConvertedPhoto ThumbnailUpdate::convert(int i) const {
@@ -67,6 +82,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
             } catch (const std::bad_alloc&) {
             }
             out.kept = out.picture.has_value();
+            keepOnlyWhatIsShown(out);
         }
     }
     const bool convertMain = !out.kept;
@@ -99,6 +115,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
         out = ConvertPhotoBytes(std::move(data), name, plan_.scale, plan_.quality);
         out.finerKept = finerKept;
     }
+    keepOnlyWhatIsShown(out);
     out.finerJpeg = std::move(finerJpeg);
     out.finerDecodeError = finerDecodeError;
     out.photoBefore = before;

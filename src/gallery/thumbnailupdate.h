@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDir>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
+#include "photocost.h"
 #include "thumbnail.h"
 #include "thumbnailrecords.h"
 
@@ -21,6 +23,7 @@ struct ThumbnailPlan {
     int quality = 85;
     bool convertAll = false;   // make every thumbnail again, up to date or not
     bool showPictures = true;  // a kept thumbnail is decoded, to be shown
+    QSize pictureShown;        // what of a picture is shown, cut from its middle; invalid: all
 };
 
 // Brings a run's thumbnails up to date: a thumbnail whose record says it was made by
@@ -32,8 +35,8 @@ public:
     // Loads the folder's records and looks at every photo and thumbnail once.
     ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames);
 
-    // How long photo i takes, relative to the others: a kept photo next to nothing.
-    double cost(int i) const;
+    // What converting photo i costs: a kept photo nothing.
+    PhotoCost cost(int i) const;
     // On a worker thread: photo i's thumbnails, kept or converted.
     ConvertedPhoto convert(int i) const;
     // On the run's thread, in the photos' order: finishThumbnail, the twice-as-fine
@@ -44,6 +47,8 @@ public:
 
 private:
     QString thumbPath(const QString& folder, int i) const;
+    // Lets go of the picture, or of all of it but the part shown, before it waits.
+    void keepOnlyWhatIsShown(ConvertedPhoto& photo) const;
     bool upToDate(const QString& folder, int i, int scale) const;
     // Brings the record of one thumbnail in line with what was just written (or not).
     void updateRecord(const QString& folder, int i, int scale, const ConvertedPhoto& photo,

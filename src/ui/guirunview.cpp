@@ -43,6 +43,10 @@ void GuiRunView::ShowCurrentPhoto(const Picture* picture) {
     ShowVisiblePart(picture ? TProgressForm::VisiblePart(*picture) : QImage());
 }
 
+QSize GuiRunView::PicturePartShown() const {
+    return TProgressForm::kShownSize;
+}
+
 void GuiRunView::ShowVisiblePart(const QImage& part) {
     program_.ProgressForm->ShowCurrentPhoto(part);
 }
@@ -96,11 +100,12 @@ public:
         OnGui([&] { gui_.BeginProgress(total); });
     }
     void ShowCurrentPhoto(const Picture* picture) override {
-        // Only the middle of the picture is ever seen: it is cut out here, on the run's
-        // thread, and the whole picture can go as soon as this returns.
+        // The picture is only the middle the window shows (PicturePartShown), cut out on
+        // the worker that decoded the photo.
         QImage part = picture ? TProgressForm::VisiblePart(*picture) : QImage();
         Queue([this, part] { gui_.ShowVisiblePart(part); });
     }
+    QSize PicturePartShown() const override { return gui_.PicturePartShown(); }
     void StepProgress(int done) override {
         Queue([this, done] { gui_.StepProgress(done); });
     }

@@ -23,6 +23,7 @@ public:
     bool ConfirmExistingFolder() override;
     void BeginProgress(int total) override;
     void ShowCurrentPhoto(const Picture* picture) override;
+    QSize PicturePartShown() const override;
     void StepProgress(int done) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;

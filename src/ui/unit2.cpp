@@ -5,25 +5,10 @@
 #include <QGroupBox>
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "windowhelpers.h"
 
 namespace brovanta {
-namespace {
-
-constexpr int kImageWidth = 149;  // Image1, inside Panel1's bevel
-constexpr int kImageHeight = 119;
-
-// Where the area's view of `size` pixels begins, and how many it shows: the picture is
-// centred, so a larger one shows its middle (the same rounding as ImageArea's offset).
-std::pair<int, int> VisibleSpan(int size, int area) {
-    const int offset = (area - size) / 2;
-    return {std::max(0, -offset), std::min(size, area)};
-}
-
-}  // namespace
-
 TProgressForm::TProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -52,7 +37,7 @@ TProgressForm::TProgressForm(QWidget* parent)
 
     Image1 = new ImageArea(ImageArea::Placement::Centre, Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(1, 1, kImageWidth, kImageHeight);
+    Image1->setGeometry(QRect(QPoint(1, 1), kShownSize));
 }
 
 void TProgressForm::BeginProgress(int total) {
@@ -71,15 +56,13 @@ void TProgressForm::ShowCurrentPhoto(const QImage& image) {
 }
 
 QImage TProgressForm::VisiblePart(const Picture& picture) {
-    const size_t rowBytes = size_t(picture.width) * 3;
-    if (picture.empty() || picture.rgb.size() < rowBytes * picture.height) return {};
-    const auto [x, width] = VisibleSpan(picture.width, kImageWidth);
-    const auto [y, height] = VisibleSpan(picture.height, kImageHeight);
-    QImage part(width, height, QImage::Format_RGB888);
-    for (int row = 0; row < height; ++row)
-        std::memcpy(part.scanLine(row), picture.rgb.data() + (y + row) * rowBytes + size_t(x) * 3,
-                    size_t(width) * 3);
-    return part;
+    const Picture part = MiddleOf(picture, kShownSize.width(), kShownSize.height());
+    if (part.empty()) return {};
+    QImage image(part.width, part.height, QImage::Format_RGB888);
+    const size_t rowBytes = size_t(part.width) * 3;
+    for (int row = 0; row < part.height; ++row)
+        std::memcpy(image.scanLine(row), part.rgb.data() + row * rowBytes, rowBytes);
+    return image;
 }
 
 void TProgressForm::StepProgress(int done) {

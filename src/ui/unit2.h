@@ -18,7 +18,9 @@ public:
 
     void BeginProgress(int total);
     void ShowCurrentPhoto(const QImage& image);
-    // The part of `picture` that Image1 shows: its middle, at most 149 × 119 pixels.
+    // Image1's size, inside Panel1's bevel: a larger photo shows only its middle.
+    static constexpr QSize kShownSize{149, 119};
+    // The part of `picture` that Image1 shows: its middle, at most kShownSize.
     // Safe on any thread, so that a run cuts it out without waiting for the GUI.
     static QImage VisiblePart(const Picture& picture);
     void StepProgress(int done);

@@ -2,7 +2,12 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversionpipeline.h"
@@ -14,23 +19,36 @@ using namespace brovanta;
 
 namespace {
 
-// Which photo a free worker takes, for photos of these costs in list order.
+// Which photo a free worker takes, for photos of these times in list order.
 struct Pick {
     const char* label;
-    std::vector<double> costs;
+    std::vector<double> times;
     std::vector<char> taken;
     int firstWaiting;
     bool roomForMore;
     int expected;
+    std::vector<int> mib = {};  // each photo's memory in MiB; 1 each when left out
+    int mibLeft = 1000;         // what the photos being converted leave free
+    bool othersConverting = false;
 };
 
 class NextPhotoToConvert : public ::testing::TestWithParam<Pick> {};
 
 TEST_P(NextPhotoToConvert, TakesTheCostliestWithinReach) {
     const Pick& p = GetParam();
-    // Reach 4 from the first waiting photo, the first 2 of them taken whatever the memory.
-    EXPECT_EQ(nextPhotoToConvert(p.costs, p.taken, p.firstWaiting, 4, 2, p.roomForMore),
-              p.expected);
+    std::vector<PhotoCost> costs;
+    for (size_t i = 0; i < p.times.size(); ++i)
+        costs.push_back(
+            {.time = p.times[i], .memory = std::uint64_t(p.mib.empty() ? 1 : p.mib[i]) << 20});
+    // Reach 4 from the first waiting photo, the first 2 of them taken whatever the memory
+    // the pictures waiting hold.
+    const WorkerReach reach{.firstWaiting = p.firstWaiting,
+                            .photos = 4,
+                            .nearHead = 2,
+                            .roomForMore = p.roomForMore,
+                            .memoryLeft = std::uint64_t(p.mibLeft) << 20,
+                            .othersConverting = p.othersConverting};
+    EXPECT_EQ(nextPhotoToConvert(costs, p.taken, reach), p.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,45 +60,136 @@ INSTANTIATE_TEST_SUITE_P(
         Pick{"reachMovesWithTheConsumer", {1, 1, 1, 1, 9}, {1, 0, 0, 0, 0}, 1, true, 4},
         Pick{"takenPhotosAreSkipped", {1, 5, 1, 9, 1}, {0, 0, 0, 1, 0}, 0, true, 1},
         Pick{"equalCostsEarliestFirst", {1, 7, 7, 1}, {0, 0, 0, 0}, 0, true, 1},
-        Pick{"memoryFullOnlyNearTheHead", {1, 2, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, false, 1},
-        Pick{"memoryFullAndHeadTaken", {1, 2, 9, 9}, {1, 1, 0, 0}, 0, false, -1},
+        Pick{"picturesFullOnlyNearTheHead", {1, 2, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, false, 1},
+        Pick{"picturesFullAndHeadTaken", {1, 2, 9, 9}, {1, 1, 0, 0}, 0, false, -1},
         Pick{"everyPhotoTaken", {1, 1}, {1, 1}, 0, true, -1},
-        Pick{"endOfTheList", {3, 1, 2}, {1, 0, 0}, 1, true, 2}),
+        Pick{"endOfTheList", {3, 1, 2}, {1, 0, 0}, 1, true, 2},
+        // Photos being converted hold memory: one that needs more than they leave waits.
+        Pick{"tooLargeBesideTheOthers",
+             {1, 2, 9, 1},
+             {0, 0, 0, 0},
+             0,
+             true,
+             1,
+             {10, 10, 150, 10},
+             100,
+             true},
+        Pick{"justFitsBesideTheOthers",
+             {1, 2, 9, 1},
+             {0, 0, 0, 0},
+             0,
+             true,
+             2,
+             {10, 10, 100, 10},
+             100,
+             true},
+        Pick{"tooLargeButAlone",
+             {1, 2, 9, 1},
+             {0, 0, 0, 0},
+             0,
+             true,
+             2,
+             {10, 10, 150, 10},
+             100,
+             false},
+        Pick{"nothingFitsBesideTheOthers", {1, 9}, {0, 0}, 0, true, -1, {150, 150}, 100, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// The cost of a photo, from its frame header alone.
+// Photos being converted at once never hold more memory together than the limit; a
+// photo that needs more than the limit is converted alone. Every photo is still handed
+// over, in list order.
+TEST(RunConversions, PhotosConvertingAtOnceStayWithinTheMemoryLimit) {
+    constexpr std::uint64_t kSmall = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kBig = kConvertingBytesLimit * 2 / 3;  // two don't fit
+    constexpr std::uint64_t kHuge = kConvertingBytesLimit + 1;     // fits only alone
+    std::vector<PhotoCost> costs;
+    for (int i = 0; i < 30; ++i) {
+        const std::uint64_t memory = i % 5 == 1 ? kBig : i % 10 == 3 ? kHuge : kSmall;
+        costs.push_back({.time = double(memory), .memory = memory});
+    }
+    std::mutex mutex;
+    std::uint64_t held = 0;
+    int converting = 0, mostAtOnce = 0;
+    std::vector<std::string> overLimit;
+    std::vector<int> handedOver;
+    RunConversions(
+        static_cast<int>(costs.size()), 3, [&](int i) { return costs[i]; },
+        [&](int i) {
+            {
+                std::lock_guard lock(mutex);
+                held += costs[i].memory;
+                mostAtOnce = std::max(mostAtOnce, ++converting);
+                if (converting > 1 && held > kConvertingBytesLimit)
+                    overLimit.push_back("photo " + std::to_string(i));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            std::lock_guard lock(mutex);
+            held -= costs[i].memory;
+            --converting;
+            return ConvertedPhoto{};
+        },
+        [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
+    EXPECT_EQ(overLimit, std::vector<std::string>{});
+    EXPECT_GE(mostAtOnce, 2);  // the workers did work side by side
+    std::vector<int> inOrder(costs.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(handedOver, inOrder);
+}
+
+// The cost of a photo, from its size and frame header alone.
 struct CostCase {
     const char* label;
     QByteArray bytes;
-    double expected;
+    double time;
+    // The memory beyond the file's own bytes: the picture at 1/4, twice, and a
+    // progressive photo's coefficients (64 of 2 bytes a block).
+    std::uint64_t decodeMemory;
 };
 
-class PhotoCost : public ::testing::TestWithParam<CostCase> {};
+class PhotoCostOf : public ::testing::TestWithParam<CostCase> {};
 
-TEST_P(PhotoCost, PixelsProgressiveFiveTimes) {
+TEST_P(PhotoCostOf, PixelsProgressiveFiveTimes) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(WriteBytes(path, GetParam().bytes));
-    EXPECT_EQ(photoCost(path), GetParam().expected);
+    const PhotoCost cost = photoCost(path, 2);
+    EXPECT_EQ(cost.time, GetParam().time);
+    EXPECT_EQ(cost.memory, GetParam().bytes.size() + GetParam().decodeMemory);
 }
 
+constexpr std::uint64_t kBlock = 64 * 2;
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PhotoCost,
+    Cases, PhotoCostOf,
     ::testing::Values(
-        CostCase{"baseline", fixtures::MakePhoto({.width = 64, .height = 48}), 64 * 48},
+        CostCase{"baseline", fixtures::MakePhoto({.width = 64, .height = 48}), 64 * 48,
+                 2 * 16 * 12 * 3},
+        // Y at full size (8 × 6 blocks), Cb and Cr at half size each way (4 × 3 blocks).
         CostCase{"progressive",
-                 fixtures::MakePhoto({.width = 64, .height = 48, .progressive = true}),
-                 5 * 64 * 48},
+                 fixtures::MakePhoto({.width = 64, .height = 48, .progressive = true}), 5 * 64 * 48,
+                 2 * 16 * 12 * 3 + (48 + 2 * 12) * kBlock},
+        // Partial blocks count whole: Y 9 × 7, Cb and Cr 5 × 4; the picture rounds up too.
+        CostCase{"progressiveOddSize",
+                 fixtures::MakePhoto({.width = 70, .height = 50, .progressive = true}), 5 * 70 * 50,
+                 2 * 18 * 13 * 3 + (63 + 2 * 20) * kBlock},
+        CostCase{
+            "progressiveGrey",
+            fixtures::MakePhoto({.width = 16, .height = 16, .grey = true, .progressive = true}),
+            5 * 256, 2 * 4 * 4 * 3 + 4 * kBlock},
         CostCase{"frameAfterExif",
-                 fixtures::MakePhoto({.width = 40, .height = 30, .orientation = 6}), 40 * 30},
-        CostCase{"grey", fixtures::MakePhoto({.width = 16, .height = 16, .grey = true}), 256},
-        CostCase{"notAJpeg", QByteArray("this is a text file\n"), 0},
-        CostCase{"cutBeforeTheFrame", fixtures::MakePhoto({}).left(20), 0},
-        CostCase{"empty", QByteArray(), 0}),
+                 fixtures::MakePhoto({.width = 40, .height = 30, .orientation = 6}), 40 * 30,
+                 2 * 10 * 8 * 3},
+        CostCase{"grey", fixtures::MakePhoto({.width = 16, .height = 16, .grey = true}), 256,
+                 2 * 4 * 4 * 3},
+        CostCase{"notAJpeg", QByteArray("this is a text file\n"), 0, 0},
+        CostCase{"cutBeforeTheFrame", fixtures::MakePhoto({}).left(20), 0, 0},
+        CostCase{"empty", QByteArray(), 0, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(PhotoCostOf, AFileThatIsNotThereCostsNothing) {
-    EXPECT_EQ(photoCost(QStringLiteral("/nonexistent/photo.jpg")), 0);
+TEST(PhotoCostOfMissingFile, CostsNothing) {
+    const PhotoCost cost = photoCost(QStringLiteral("/nonexistent/photo.jpg"), 2);
+    EXPECT_EQ(cost.time, 0);
+    EXPECT_EQ(cost.memory, 0u);
 }
 
 }  // namespace

@@ -358,6 +358,49 @@ INSTANTIATE_TEST_SUITE_P(
                                "A.jpg c.jpg b.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A view gets only the part of each picture it shows, cut from its middle on the
+// worker, so that no more than that waits for its turn; one that shows none gets none.
+struct PartCase {
+    const char* label;
+    bool showsPictures;
+    QSize partShown;
+    const char* shown;  // for an 80 × 60 photo, whose thumbnail is 20 × 15
+};
+
+class PicturePartShown : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(PicturePartShown, IsAllTheViewGets) {
+    QTemporaryDir tmp;
+    RunInputs in;
+    in.folder = QDir(tmp.path());
+    in.settings.NoHtml = true;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        Write(in.folder, QString::fromUtf8(name), SmallJpeg(80, 60));
+        in.photoList << QString::fromUtf8(name);
+    }
+    RecordingView view;
+    view.showsPictures = GetParam().showsPictures;
+    view.partShown = GetParam().partShown;
+    CaptionTable table;
+    RunSnapshot snapshot;
+    EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+    const QString shown = QString::fromUtf8(GetParam().shown);
+    EXPECT_EQ(view.calls.filter(QStringLiteral("Show")), QStringList({shown, shown, shown}));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {  // the thumbnails are whole
+        const fixtures::Frame frame = fixtures::ReadFrame(
+            ReadBytes(in.folder.filePath(QStringLiteral("lowsrc/") + QString::fromUtf8(name))));
+        EXPECT_EQ(QSize(frame.width, frame.height), QSize(20, 15)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PicturePartShown,
+                         ::testing::Values(PartCase{"whole", true, QSize(), "Show 20x15"},
+                                           PartCase{"middle", true, QSize(10, 6), "Show 10x6"},
+                                           PartCase{"largerThanThePicture", true, QSize(149, 119),
+                                                    "Show 20x15"},
+                                           PartCase{"none", false, QSize(149, 119), "Show none"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Large and progressive photos late in the list are converted first, yet the pictures
 // are shown and the thumbnails written strictly in list order.
 TEST_P(GalleryRunTest, CostlyPhotosLateInTheListStillComeInListOrder) {

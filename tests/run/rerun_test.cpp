@@ -208,19 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
         RerunCase{"ConvertAll", [](PhotoFolder& f) { f.in.settings.ConvertAll = true; }, kAll}),
     [](const auto& info) { return info.param.title; });
 
-// A view that shows no pictures (the command line's) is spared decoding kept thumbnails;
-// it is still called for every photo, with nothing to show for a kept one.
-TEST(Rerun, KeptThumbnailsAreNotDecodedForAViewWithoutPictures) {
+// A view that shows no pictures (the command line's) gets none, made or kept; it is still
+// called for every photo.
+TEST(Rerun, AViewWithoutPicturesGetsNoneMadeOrKept) {
     PhotoFolder folder;
     folder.run(false);
-    // a.jpg is made again and shown; b.jpg is kept; d.jpg never decodes a row.
+    // a.jpg is made again, b.jpg is kept, d.jpg never decodes a row: none is shown.
     QFile photo(folder.path(Q("a.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
     ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(60),
                                   QFileDevice::FileModificationTime));
     const RecordingView second = folder.run(false);
     EXPECT_EQ(second.calls.filter(Q("Show")).join(u' ').toStdString(),
-              "Show 20x15 Show none Show none");
+              "Show none Show none Show none");
 }
 
 // The twice-as-fine thumbnails: one scale step finer, in lowsrc/2x, kept like the others;

@@ -19,6 +19,7 @@ public:
     bool confirmAnswer = true;  // write into a thumbnail folder that is already there?
     bool viewAnswer = true;     // open the finished page?
     bool showsPictures = true;  // a view that shows none is spared decoding kept thumbnails
+    QSize partShown;            // the most of a picture shown, from its middle; invalid: all
 
     QStringList calls;
     QStringList notices;       // the texts of ShowNotice
@@ -34,6 +35,7 @@ public:
         return confirmAnswer;
     }
     bool ShowsPictures() const override { return showsPictures; }
+    QSize PicturePartShown() const override { return partShown; }
     void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
     void ShowCurrentPhoto(const Picture* p) override {
         shown.push_back(p ? QSize(p->width, p->height) : QSize());
