@@ -56,13 +56,13 @@ void ThumbnailUpdate::keepOnlyWhatIsShown(ConvertedPhoto& photo) const {
 }
 
 PhotoCost ThumbnailUpdate::cost(int i) const {
-    const bool main = !keep_[i];
-    const bool finer = !keepFiner_[i];
-    if (!main && !finer) return {};
+    const bool makesMain = !keep_[i];
+    const bool makesFiner = !keepFiner_[i];
+    if (!makesMain && !makesFiner) return {};
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
     PhotoCost cost =
-        photoCost(plan_.folder.filePath(names_[i]), finer ? plan_.scale - 1 : plan_.scale);
-    if (main && finer) cost.time *= 2;
+        photoCost(plan_.folder.filePath(names_[i]), makesFiner ? plan_.scale - 1 : plan_.scale);
+    if (makesMain && makesFiner) cost.time *= 2;
     return cost;
 }
 
