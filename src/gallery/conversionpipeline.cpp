@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "jpegmemory.h"
 #include "runmemory.h"
 
 namespace brovanta {
@@ -37,6 +38,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume) {
     keepFreedMemoryForReuse();
+    const KeepJpegBlocks keepJpegBlocks;
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
             ConvertedPhoto photo = convert(i);

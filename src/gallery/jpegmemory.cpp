@@ -1,0 +1,64 @@
+#include "jpegmemory.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdlib>
+#include <mutex>
+
+#include <jpeglib.h>
+
+#include "conversionpipeline.h"
+
+namespace brovanta {
+
+namespace {
+
+// Smaller blocks come and go with every photo in the C library's heap, which reuses them
+// well; the large ones are what leaves room in it that a later, larger block cannot use.
+constexpr std::size_t kPooledBlockBytes = std::size_t{1} << 20;
+
+std::mutex keepersMutex;
+int keepers = 0;
+
+}  // namespace
+
+LargeBlockPool& jpegBlockPool() {
+    // Never destroyed: libjpeg may give a block back while the program exits.
+    static LargeBlockPool* const pool = [] {
+        auto* made = new LargeBlockPool(kConvertingBytesLimit);
+        made->setKeeping(false);
+        return made;
+    }();
+    return *pool;
+}
+
+KeepJpegBlocks::KeepJpegBlocks() {
+    std::lock_guard lock(keepersMutex);
+    if (keepers++ == 0) jpegBlockPool().setKeeping(true);
+}
+
+KeepJpegBlocks::~KeepJpegBlocks() {
+    std::lock_guard lock(keepersMutex);
+    if (--keepers == 0) jpegBlockPool().setKeeping(false);
+}
+
+}  // namespace brovanta
+
+// libjpeg's memory manager asks for its large blocks through these two functions, by
+// name; defined here, they stand in for the library's own, which call malloc and free.
+// Only memory is reused: libjpeg fills or zeroes every block it takes before reading it
+// (the coefficients of a progressive photo are zeroed as each row is first reached), so
+// nothing of one photo reaches the next.
+extern "C" {
+
+void* jpeg_get_large(j_common_ptr, std::size_t sizeofobject) {
+    if (sizeofobject >= brovanta::kPooledBlockBytes) {
+        if (void* block = brovanta::jpegBlockPool().take(sizeofobject)) return block;
+    }
+    return std::malloc(sizeofobject);
+}
+
+void jpeg_free_large(j_common_ptr, void* object, std::size_t) {
+    if (!brovanta::jpegBlockPool().give(object)) std::free(object);
+}
+
+}  // extern "C"

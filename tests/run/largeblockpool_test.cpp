@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "jpegcodec.h"
+#include "jpegfixtures.h"
+#include "jpegmemory.h"
+#include "largeblockpool.h"
+
+namespace {
+
+using brovanta::LargeBlockPool;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct Block {
+    void* start = nullptr;
+    std::size_t bytes = 0;
+    unsigned char mark = 0;
+};
+
+Block Take(LargeBlockPool& pool, std::size_t bytes, unsigned char mark) {
+    Block block{pool.take(bytes), bytes, mark};
+    if (block.start) std::memset(block.start, mark, bytes);
+    return block;
+}
+
+// Whether every page of the block still holds the block's own mark: a page moved away
+// from under a block in use, or shared by two blocks, shows here.
+bool HoldsItsMark(const Block& block) {
+    const auto* bytes = static_cast<const unsigned char*>(block.start);
+    for (std::size_t at = 0; at < block.bytes; at += 4096)
+        if (bytes[at] != block.mark) return false;
+    return bytes[block.bytes - 1] == block.mark;
+}
+
+bool AllBytesAre(const void* start, std::size_t bytes, unsigned char value) {
+    const auto* p = static_cast<const unsigned char*>(start);
+    for (std::size_t i = 0; i < bytes; ++i)
+        if (p[i] != value) return false;
+    return true;
+}
+
+// Room left between blocks still in use serves a larger block: its pages are moved
+// into one new range, nothing fresh is mapped, and the block in use keeps its own.
+// The block put together so is itself made of several mappings, and moves again whole.
+TEST(LargeBlockPool, ABlockLargerThanAnyKeptRangeIsMadeOfKeptPages) {
+    LargeBlockPool pool(64 * kMiB);
+    // One range cut in three, so the middle block sits between the other two.
+    ASSERT_TRUE(pool.give(pool.take(12 * kMiB)));
+    const Block first = Take(pool, 4 * kMiB, 'a');
+    const Block middle = Take(pool, 4 * kMiB, 'b');
+    const Block last = Take(pool, 4 * kMiB, 'c');
+    ASSERT_EQ(static_cast<char*>(middle.start), static_cast<char*>(first.start) + 4 * kMiB);
+    ASSERT_EQ(static_cast<char*>(last.start), static_cast<char*>(middle.start) + 4 * kMiB);
+    ASSERT_TRUE(pool.give(first.start));
+    ASSERT_TRUE(pool.give(last.start));
+
+    const Block joined{pool.take(8 * kMiB), 8 * kMiB, 0};
+    ASSERT_NE(joined.start, nullptr);
+    EXPECT_EQ(pool.usage().fresh, 12 * kMiB);
+    EXPECT_EQ(pool.usage().kept, 0u);
+    // The two halves are the given-back blocks' pages, moved, in either order.
+    const char* half = static_cast<const char*>(joined.start) + 4 * kMiB;
+    const bool firstThenLast =
+        AllBytesAre(joined.start, 4 * kMiB, 'a') && AllBytesAre(half, 4 * kMiB, 'c');
+    const bool lastThenFirst =
+        AllBytesAre(joined.start, 4 * kMiB, 'c') && AllBytesAre(half, 4 * kMiB, 'a');
+    EXPECT_TRUE(firstThenLast || lastThenFirst);
+    EXPECT_TRUE(HoldsItsMark(middle));
+
+    ASSERT_TRUE(pool.give(joined.start));
+    ASSERT_TRUE(pool.give(middle.start));
+    const Block whole = Take(pool, 12 * kMiB, 'd');
+    ASSERT_NE(whole.start, nullptr);
+    EXPECT_TRUE(HoldsItsMark(whole));
+    EXPECT_EQ(pool.usage().fresh, 12 * kMiB);
+    EXPECT_EQ(pool.usage().kept, 0u);
+    EXPECT_TRUE(pool.give(whole.start));
+}
+
+// Blocks of any size taken and given back in any order: none ever shares a page with
+// another, and the pool maps fresh pages only when what it holds cannot serve.
+TEST(LargeBlockPool, BlocksInAnyOrderStaySeparateAndReuseWhatIsHeld) {
+    LargeBlockPool pool(std::size_t{1} << 40);  // keeps all: nothing is handed back
+    std::mt19937 random(12345);
+    std::vector<Block> inUse;
+    unsigned char nextMark = 1;
+    for (int step = 0; step < 400; ++step) {
+        const bool takeOne = inUse.empty() || (inUse.size() < 8 && random() % 2 == 0);
+        if (takeOne) {
+            const std::size_t bytes = (1 + random() % 3000) * 4096 + random() % 4096;
+            const Block block = Take(pool, bytes, nextMark);
+            ASSERT_NE(block.start, nullptr) << "step " << step;
+            inUse.push_back(block);
+            nextMark = static_cast<unsigned char>(nextMark % 250 + 1);
+        } else {
+            const std::size_t which = random() % inUse.size();
+            ASSERT_TRUE(pool.give(inUse[which].start)) << "step " << step;
+            inUse.erase(inUse.begin() + static_cast<std::ptrdiff_t>(which));
+        }
+        for (const Block& block : inUse) ASSERT_TRUE(HoldsItsMark(block)) << "step " << step;
+        const LargeBlockPool::Usage usage = pool.usage();
+        ASSERT_EQ(usage.fresh, usage.lent + usage.kept) << "step " << step;
+        ASSERT_EQ(usage.peakHeld, usage.lent + usage.kept) << "step " << step;
+    }
+    for (const Block& block : inUse) EXPECT_TRUE(pool.give(block.start));
+}
+
+// What is kept beyond the limit goes back to the system, and so does everything once
+// keeping stops; only the pool's own blocks are taken back.
+TEST(LargeBlockPool, KeepsNoMoreThanItsLimitAndNothingOnceKeepingStops) {
+    LargeBlockPool pool(6 * kMiB);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(pool.take(4 * kMiB));
+    for (void* block : blocks) ASSERT_TRUE(pool.give(block));
+    EXPECT_EQ(pool.usage().kept, 6 * kMiB);
+    EXPECT_EQ(pool.usage().lent, 0u);
+
+    void* block = pool.take(2 * kMiB);
+    pool.setKeeping(false);
+    EXPECT_EQ(pool.usage().kept, 0u);
+    ASSERT_TRUE(pool.give(block));
+    EXPECT_EQ(pool.usage().kept, 0u);
+
+    void* inside = pool.take(2 * kMiB);
+    void* ofTheHeap = std::malloc(64);
+    EXPECT_FALSE(pool.give(static_cast<char*>(inside) + 4096));
+    EXPECT_FALSE(pool.give(ofTheHeap));
+    EXPECT_TRUE(pool.give(inside));
+    EXPECT_FALSE(pool.give(inside));  // a second time
+    std::free(ofTheHeap);
+}
+
+// libjpeg takes a progressive photo's coefficients from the pool. A photo decoded from
+// blocks another photo left is the same as one decoded from fresh memory, and the
+// blocks go back to the system when the run ends.
+TEST(JpegBlocks, APhotoDecodedFromKeptBlocksIsTheSameAsFromFreshOnes) {
+    using brovanta::fixtures::MakePhoto;
+    using brovanta::fixtures::Pattern;
+    const QByteArray before = MakePhoto(
+        {.width = 1600, .height = 1200, .progressive = true, .pattern = Pattern::Gradient});
+    const QByteArray photo = MakePhoto({.width = 1600, .height = 1200, .progressive = true});
+    auto& pool = brovanta::jpegBlockPool();
+    const brovanta::JpegDecode fresh = brovanta::DecodeJpeg(photo, 2);
+    ASSERT_TRUE(fresh.picture);
+    EXPECT_EQ(pool.usage().kept, 0u);
+
+    brovanta::JpegDecode reused;
+    {
+        const brovanta::KeepJpegBlocks run;
+        brovanta::DecodeJpeg(before, 2);
+        // Its brightness alone has 3.7 MiB of coefficients.
+        EXPECT_GE(pool.usage().kept, 2 * kMiB);
+        const std::size_t freshBefore = pool.usage().fresh;
+        reused = brovanta::DecodeJpeg(photo, 2);
+        EXPECT_EQ(pool.usage().fresh, freshBefore);
+        EXPECT_EQ(pool.usage().lent, 0u);
+    }
+    EXPECT_EQ(pool.usage().kept, 0u);
+    ASSERT_TRUE(reused.picture);
+    EXPECT_EQ(reused.picture->rgb, fresh.picture->rgb);
+}
+
+}  // namespace
