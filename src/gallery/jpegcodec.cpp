@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -134,8 +135,8 @@ void RowToRgb(const jpeg_decompress_struct& c, const unsigned char* row, unsigne
     }
 }
 
-// Decodes into `rgb` (output_width × output_height × 3, white beforehand); `row` holds
-// one row of libjpeg's output when that is not RGB.
+// Decodes into `rgb` (output_width × output_height × 3) row by row, counting the rows
+// done; `row` holds one row of libjpeg's output when that is not RGB.
 int GuardedDecode(DecodeState* s, unsigned char* rgb, unsigned char* row) {
     if (setjmp(s->trap.jump)) return s->trap.code;
     jpeg_decompress_struct& c = s->cinfo;
@@ -254,12 +255,15 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     Picture picture;
     picture.width = static_cast<int>(c.output_width);
     picture.height = static_cast<int>(c.output_height);
-    // Rows that an error leaves undecoded stay white.
-    picture.rgb.assign(size_t{c.output_width} * c.output_height * 3, 255);
+    const size_t rowBytes = size_t{c.output_width} * 3;
+    picture.rgb.resize(rowBytes * c.output_height);
     std::vector<unsigned char> row(size_t{c.output_width} * c.output_components);
     const int code = GuardedDecode(s.get(), picture.rgb.data(), row.data());
     if (code == kTooManyScans)
         throw Failure(QStringLiteral("the photo has too many scans (more than %1)").arg(kMaxScans));
+    // Rows that an error leaves undecoded are white.
+    std::fill(picture.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * size_t(s->rowsDone)),
+              picture.rgb.end(), std::uint8_t{255});
     result.errorCode = code;
     if (s->rowsDone > 0) result.picture = std::move(picture);
     return result;

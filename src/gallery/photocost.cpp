@@ -24,7 +24,7 @@ PhotoCost photoCost(const QString& path, int scale) {
     const QSize size = frame->size;
     cost.time =
         double(size.width()) * size.height() * (frame->progressive ? kProgressiveWeight : 1);
-    cost.memory += 2 * 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
+    cost.memory += 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
     if (frame->progressive) cost.memory += frame->coefficientBytes;
     return cost;
 }

@@ -11,8 +11,10 @@ struct PhotoCost {
     // progressive photo, whose coefficients are all held and then decoded in several
     // passes.
     double time = 0;
-    // The bytes held while it is converted: the file, the picture twice (while it is
-    // turned upright) and, for a progressive photo, its coefficients.
+    // The bytes held while it is converted: the file, the picture and, for a progressive
+    // photo, its coefficients. A photo turned upright holds a second picture for the
+    // moment it is turned; counting it always would keep two full-size photos from ever
+    // converting side by side.
     std::uint64_t memory = 0;
 };
 

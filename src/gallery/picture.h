@@ -1,15 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace brovanta {
+
+// Leaves the bytes it makes room for unset: whoever sizes a picture writes every byte,
+// and setting them first would be one more pass over a picture of up to 72 MB.
+template <class T>
+struct UnsetBytesAllocator : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+        using other = UnsetBytesAllocator<U>;
+    };
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PictureBytes = std::vector<std::uint8_t, UnsetBytesAllocator<std::uint8_t>>;
 
 // A decoded picture: 8-bit RGB, rows top to bottom, no padding.
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;
+    PictureBytes rgb;
 
     bool empty() const { return width == 0 || height == 0; }
 };
