@@ -90,11 +90,8 @@ void* LargeBlockPool::takeKept(std::size_t length) {
     if (best == kept_.end()) return nullptr;
     const auto [start, rangeLength] = *best;
     kept_.erase(best);
-    usage_.kept -= rangeLength;
-    if (rangeLength > length) {
-        kept_.emplace(start + length, rangeLength - length);
-        usage_.kept += rangeLength - length;
-    }
+    if (rangeLength > length) kept_.emplace(start + length, rangeLength - length);
+    usage_.kept -= length;
     return reinterpret_cast<void*>(start);
 }
 
