@@ -1,7 +1,5 @@
 #include "files.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -12,9 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <ctime>
 #include <memory>
-#include <system_error>
 
 #include "failure.h"
 #include "filenames.h"
@@ -39,6 +36,13 @@ RegularFileFacts FactsOf(const struct stat& st) {
 }
 
 }  // namespace
+
+qint64 FileClockNowNs() {
+    // The kernel stamps files with its coarse clock, which may lag the fine one by a tick.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 std::optional<RegularFileFacts> RegularFile(const QString& path) {
     struct stat st {};
@@ -114,10 +118,8 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
     return names;
 }
 
-QByteArray ReadWholeFile(const QString& path) {
-    // Non-blocking, so that a fifo put in a photo's place never waits for a writer; the
-    // flag means nothing to a regular file.
-    const CloseFd file{::open(DiskName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+QByteArray ReadOpenFile(int fd, const QString& path) {
+    const CloseFd file{fd};
     if (file.fd < 0)
         throw Failure(
             QStringLiteral("Cannot open %1: %2").arg(NameForMessage(path), ErrorText(errno)));
@@ -146,30 +148,19 @@ QByteArray ReadWholeFile(const QString& path) {
     return data;
 }
 
-namespace {
-
-std::filesystem::path FileSystemPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(DiskName(path).toStdString());  // a photo's very name bytes
-#endif
+QByteArray ReadWholeFile(const QString& path) {
+    // Non-blocking, so that a fifo put in a photo's place never waits for a writer; the
+    // flag means nothing to a regular file.
+    return ReadOpenFile(::open(DiskName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK),
+                        path);
 }
-
-// Qt's permission flags for a mode; the owner's bits count for the user as well.
-QFileDevice::Permissions PermissionsOf(mode_t mode) {
-    const int owner = (mode >> 6) & 7, group = (mode >> 3) & 7, other = mode & 7;
-    return QFileDevice::Permissions::fromInt((owner << 12) | (owner << 8) | (group << 4) | other);
-}
-
-QString SystemErrorText(int code) {
-    return QString::fromStdString(std::generic_category().message(code));
-}
-
-}  // namespace
 
 FileReplacement::FileReplacement(const QString& path, ReplaceOptions options)
     : path_(path), options_(options) {}
+
+FileReplacement::FileReplacement(const FolderHandle& folder, const QString& name,
+                                 ReplaceOptions options)
+    : path_(folder.filePath(name)), options_(options), folder_(&folder), name_(name) {}
 
 FileReplacement::~FileReplacement() {
     cancel();
@@ -181,95 +172,96 @@ bool FileReplacement::fail(const QString& why) {
     return false;
 }
 
+bool FileReplacement::findFolder() {
+    if (folder_ && !ownFolder_) return true;
+    // A path of the user's own choosing: its folder is opened as the path says, and a
+    // link at the name leads to the file to replace when the options say so.
+    QString target = path_;
+    if (options_.followLink) {
+        struct stat at {};
+        if (::lstat(DiskName(path_).constData(), &at) == 0 && S_ISLNK(at.st_mode)) {
+            target = CanonicalPath(path_);
+            if (target.isEmpty())
+                return fail(QStringLiteral("it is a link to %1, which is not there")
+                                .arg(NameForMessage(LinkTarget(path_))));
+        }
+    }
+    const PathParts parts = SplitPath(target);
+    name_ = parts.name;
+    std::optional<FolderHandle> opened = FolderHandle::TryOpen(parts.folder);
+    if (!opened) return fail(ErrorText(errno));
+    ownFolder_ = std::make_unique<FolderHandle>(std::move(*opened));
+    folder_ = ownFolder_.get();
+    return true;
+}
+
 bool FileReplacement::open() {
     cancel();
     error_.clear();
-    target_ = path_;
-    keptPermissions_.reset();
-    // What stands at the name is looked at by its bytes: a thumbnail carries its photo's
-    // name, which need not be UTF-8.
+    keptMode_.reset();
+    if (!findFolder()) return false;
+    const int dir = folder_->fd();
+    const QByteArray name = DiskName(name_);
     struct stat at {};
-    const bool exists = ::lstat(DiskName(path_).constData(), &at) == 0;
-    const QFileInfo name(path_);
+    const bool exists = ::fstatat(dir, name.constData(), &at, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(at.st_mode)) {
-        if (options_.followLink) {
-            const QString leadsTo = name.canonicalFilePath();
-            if (leadsTo.isEmpty())
-                return fail(QStringLiteral("it is a link to %1, which is not there")
-                                .arg(name.symLinkTarget()));
-            const QFileInfo target(leadsTo);
-            if (!target.isFile()) return fail(QStringLiteral("it is not a regular file"));
-            target_ = leadsTo;
-            keptPermissions_ = target.permissions();
-        }
-        // Otherwise the link gives way, and what it leads to keeps every byte.
+        // A link still here was not to be followed (or changed since): it gives way, and
+        // what it leads to keeps every byte.
+        if (options_.followLink) return fail(QStringLiteral("it is not a regular file"));
     } else if (exists) {
         if (S_ISDIR(at.st_mode)) return fail(QStringLiteral("a folder of that name is in the way"));
         if (!S_ISREG(at.st_mode)) return fail(QStringLiteral("it is not a regular file"));
-        keptPermissions_ = PermissionsOf(at.st_mode);
+        keptMode_ = at.st_mode & 07777;
+        // A rename would pass over a file that its owner made read-only; writing would not.
+        if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(QStringLiteral("the file is read-only"));
     }
-    // A rename would pass over a file that its owner made read-only; writing would not.
-    if (keptPermissions_ && !QFileInfo(target_).isWritable())
-        return fail(QStringLiteral("the file is read-only"));
 
-    // A short name of its own, so that a name near the file system's limit still fits;
-    // hidden, so that a folder listing never takes it for a photo.
-    const QDir folder = QFileInfo(target_).dir();
+    // In place of a file that others may not read, the new one is private until it
+    // takes that file's permissions.
+    const mode_t mode = keptMode_ ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".brovanta-%1.tmp")
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        temporary_.setFileName(folder.filePath(name));
-        // NewOnly never opens what is there already, a link included. In place of a file
-        // that others may not read, the new one is private until it takes that file's
-        // permissions.
-        const QFileDevice::Permissions permissions =
-            keptPermissions_
-                ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                      QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (temporary_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                            permissions)) {
-            created_ = true;
-            return true;
-        }
-        const QFileInfo taken(temporary_.fileName());
-        if (!taken.exists() && !taken.isSymLink()) break;
+        temporaryName_ = DiskName(TemporaryFileName(QRandomGenerator::global()->generate()));
+        // O_EXCL never opens what is there already, a link included.
+        fd_ = ::openat(dir, temporaryName_.constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd_ >= 0) return true;
+        if (errno != EEXIST) break;
     }
-    return fail(temporary_.errorString());
+    return fail(ErrorText(errno));
 }
 
 bool FileReplacement::write(QByteArrayView bytes) {
-    if (!temporary_.isOpen()) return fail(QStringLiteral("the file is not open"));
+    if (fd_ < 0) return fail(QStringLiteral("the file is not open"));
     // A write cut short reports no reason; the next one, with nothing written, does.
     while (!bytes.isEmpty()) {
-        const qint64 written = temporary_.write(bytes.data(), bytes.size());
-        if (written <= 0) return fail(temporary_.errorString());
+        const ssize_t written = ::write(fd_, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return fail(ErrorText(written < 0 ? errno : ENOSPC));
         bytes = bytes.sliced(written);
     }
     return true;
 }
 
 bool FileReplacement::commit() {
-    if (!temporary_.isOpen()) return fail(QStringLiteral("the file is not open"));
-#ifdef Q_OS_UNIX
-    if (options_.syncToDisk && ::fsync(temporary_.handle()) != 0)
-        return fail(SystemErrorText(errno));
-#endif
-    if (keptPermissions_) temporary_.setPermissions(*keptPermissions_);
-    temporary_.close();
-    if (temporary_.error() != QFileDevice::NoError) return fail(temporary_.errorString());
+    if (fd_ < 0) return fail(QStringLiteral("the file is not open"));
+    if (options_.syncToDisk && ::fsync(fd_) != 0) return fail(ErrorText(errno));
+    if (keptMode_ && ::fchmod(fd_, *keptMode_) != 0) return fail(ErrorText(errno));
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0) return fail(ErrorText(errno));
     // A rename replaces the name itself: a link there is replaced, never followed.
-    std::error_code error;
-    std::filesystem::rename(FileSystemPath(temporary_.fileName()), FileSystemPath(target_), error);
-    if (error) return fail(SystemErrorText(error.value()));
-    created_ = false;
+    const int dir = folder_->fd();
+    if (::renameat(dir, temporaryName_.constData(), dir, DiskName(name_).constData()) != 0)
+        return fail(ErrorText(errno));
+    temporaryName_.clear();
     return true;
 }
 
 void FileReplacement::cancel() {
-    if (temporary_.isOpen()) temporary_.close();
-    if (created_) temporary_.remove();
-    created_ = false;
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temporaryName_.isEmpty() && folder_)
+        ::unlinkat(folder_->fd(), temporaryName_.constData(), 0);
+    temporaryName_.clear();
 }
 
 }  // namespace brovanta

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+#include "folderhandle.h"
 
 namespace brovanta {
 
@@ -18,6 +21,10 @@ struct RegularFileFacts {
     qint64 size = 0;
     qint64 lastWriteMSecs = 0;  // since the epoch
 };
+
+// Now, by the clock the file system stamps files with (nanoseconds since the epoch): a
+// file written from now on is stamped with this time or later.
+qint64 FileClockNowNs();
 
 // The facts of `path` when it is a regular file or a link to one; nothing for fifos,
 // devices, sockets, folders, dangling links and missing files.
@@ -56,6 +63,10 @@ QStringList ListPhotos(const QDir& folder, const QString& mask);
 // Reads a whole regular file; throws Failure with a message naming the path.
 QByteArray ReadWholeFile(const QString& path);
 
+// Reads the whole regular file open as `fd` (closed afterwards); throws Failure naming
+// `path` when `fd` is -1 (errno telling why) or the file can't be read.
+QByteArray ReadOpenFile(int fd, const QString& path);
+
 struct ReplaceOptions {
     // A link at the name leads to the file to replace, which stays behind the link: for
     // files the user chose (profiles, description files). Otherwise the link itself gives
@@ -74,7 +85,11 @@ struct ReplaceOptions {
 // Writes are unbuffered, so a short write (full disk, size limit) is seen at once.
 class FileReplacement {
 public:
+    // The file at `path`, whose folder is opened as the path says.
     explicit FileReplacement(const QString& path, ReplaceOptions options = {});
+    // The file `name` in a folder held open, which must outlive the replacement: every
+    // step is taken relative to it, so nothing can redirect the write.
+    FileReplacement(const FolderHandle& folder, const QString& name, ReplaceOptions options = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -94,13 +109,17 @@ public:
 
 private:
     bool fail(const QString& why);
+    // For a path: opens its folder, or the folder of the file its link leads to.
+    bool findFolder();
 
     QString path_;
     ReplaceOptions options_;
-    QString target_;  // the name that is replaced: path_, or where its link leads
-    std::optional<QFileDevice::Permissions> keptPermissions_;
-    QFile temporary_;
-    bool created_ = false;  // the new file is ours to remove
+    const FolderHandle* folder_ = nullptr;
+    std::unique_ptr<FolderHandle> ownFolder_;  // the folder of a path
+    QString name_;                             // in folder_
+    std::optional<unsigned> keptMode_;         // the permissions of the file replaced
+    QByteArray temporaryName_;                 // the new file's, while it is ours
+    int fd_ = -1;
     QString error_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -50,15 +51,25 @@ KeepJpegBlocks::~KeepJpegBlocks() {
 // nothing of one photo reaches the next.
 extern "C" {
 
-void* jpeg_get_large(j_common_ptr, std::size_t sizeofobject) {
+// Neither lets an exception through libjpeg's C frames: whatever the pool can't do,
+// malloc and free do.
+void* jpeg_get_large(j_common_ptr, std::size_t sizeofobject) noexcept {
     if (sizeofobject >= brovanta::kPooledBlockBytes) {
-        if (void* block = brovanta::jpegBlockPool().take(sizeofobject)) return block;
+        try {
+            if (void* block = brovanta::jpegBlockPool().take(sizeofobject)) return block;
+        } catch (const std::bad_alloc&) {  // the pool itself could not be made
+        }
     }
     return std::malloc(sizeofobject);
 }
 
-void jpeg_free_large(j_common_ptr, void* object, std::size_t) {
-    if (!brovanta::jpegBlockPool().give(object)) std::free(object);
+void jpeg_free_large(j_common_ptr, void* object, std::size_t) noexcept {
+    bool pooled = false;
+    try {
+        pooled = brovanta::jpegBlockPool().give(object);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!pooled) std::free(object);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace brovanta {
 
@@ -39,21 +40,28 @@ LargeBlockPool::~LargeBlockPool() {
     releaseBeyond(0);
 }
 
-void* LargeBlockPool::take(std::size_t bytes) {
+void* LargeBlockPool::take(std::size_t bytes) noexcept {
     if (bytes == 0) bytes = 1;
     const std::size_t length = WholePages(bytes);
     if (length < bytes) return nullptr;  // so large that rounding wrapped
     std::lock_guard lock(mutex_);
-    void* block = takeKept(length);
-    if (!block) block = gather(length);
-    if (!block) return nullptr;
-    lent_.emplace(reinterpret_cast<Address>(block), length);
+    void* block = nullptr;
+    try {
+        block = takeKept(length);
+        if (!block) block = gather(length);
+        if (!block) return nullptr;
+        lent_.emplace(reinterpret_cast<Address>(block), length);
+    } catch (const std::bad_alloc&) {
+        // No memory for the books: the block goes back, and the caller gets none.
+        if (block) release(reinterpret_cast<Address>(block), length);
+        return nullptr;
+    }
     usage_.lent += length;
     noteHeld();
     return block;
 }
 
-bool LargeBlockPool::give(void* block) {
+bool LargeBlockPool::give(void* block) noexcept {
     std::lock_guard lock(mutex_);
     const auto found = lent_.find(reinterpret_cast<Address>(block));
     if (found == lent_.end()) return false;
@@ -61,7 +69,11 @@ bool LargeBlockPool::give(void* block) {
     lent_.erase(found);
     usage_.lent -= length;
     if (keeping_) {
-        keep(start, length);
+        try {
+            keep(start, length);
+        } catch (const std::bad_alloc&) {
+            release(start, length);  // kept unchanged: the block simply goes back
+        }
         releaseBeyond(keepLimit_);
     } else {
         release(start, length);
@@ -107,16 +119,16 @@ void* LargeBlockPool::gather(std::size_t length) {
         if (!block) return nullptr;
     }
     const auto start = reinterpret_cast<Address>(block);
-    seams_.insert(start);
-    seams_.insert(start + length);
+    noteSeam(start);
+    noteSeam(start + length);
     std::size_t filled = 0;
     while (filled < length && !kept_.empty()) {
         const auto largest = std::max_element(kept_.begin(), kept_.end(), ShorterRange);
         const auto [from, rangeLength] = *largest;
         const std::size_t part = std::min(rangeLength, length - filled);
         const std::size_t moved = move(from, part, start + filled);
-        kept_.erase(largest);
         if (rangeLength > moved) kept_.emplace(from + moved, rangeLength - moved);
+        kept_.erase(largest);
         usage_.kept -= moved;
         filled += moved;
         if (moved < part) break;
@@ -138,13 +150,13 @@ std::size_t LargeBlockPool::move(Address from, std::size_t length, Address to) {
         void* moved = mremap(reinterpret_cast<void*>(piece), pieceEnd - piece, pieceEnd - piece,
                              MREMAP_MAYMOVE | MREMAP_FIXED, reinterpret_cast<void*>(target));
         if (moved == MAP_FAILED) break;
-        seams_.insert(target);
-        seams_.insert(target + (pieceEnd - piece));
+        noteSeam(target);
+        noteSeam(target + (pieceEnd - piece));
         piece = pieceEnd;
     }
     // Nothing is left where the moved pages were; their ends may still divide neighbours.
     seams_.erase(seams_.upper_bound(from), seams_.lower_bound(piece));
-    seams_.insert(piece);
+    noteSeam(piece);
 #else
     (void)length;
     (void)to;
@@ -152,22 +164,25 @@ std::size_t LargeBlockPool::move(Address from, std::size_t length, Address to) {
     return piece - from;
 }
 
+// Joins the range to its kept neighbours. Only a range with no neighbour before it takes
+// a new entry, made before anything else changes: a failure to make it changes nothing.
 void LargeBlockPool::keep(Address start, std::size_t length) {
-    usage_.kept += length;
     auto next = kept_.lower_bound(start);
+    const bool joinsNext = next != kept_.end() && start + length == next->first;
     if (next != kept_.begin()) {
-        auto previous = std::prev(next);
-        if (previous->first + previous->second == start) {
-            start = previous->first;
-            length += previous->second;
-            kept_.erase(previous);
+        if (auto previous = std::prev(next); previous->first + previous->second == start) {
+            previous->second += length;
+            if (joinsNext) {
+                previous->second += next->second;
+                kept_.erase(next);
+            }
+            usage_.kept += length;
+            return;
         }
     }
-    if (next != kept_.end() && start + length == next->first) {
-        length += next->second;
-        next = kept_.erase(next);
-    }
-    kept_.emplace(start, length);
+    kept_.emplace_hint(next, start, length + (joinsNext ? next->second : 0));
+    if (joinsNext) kept_.erase(next);
+    usage_.kept += length;
 }
 
 void LargeBlockPool::release(Address start, std::size_t length) {
@@ -183,10 +198,21 @@ void LargeBlockPool::releaseBeyond(std::size_t limit) {
         const auto [start, length] = *smallest;
         // Of a range larger than the excess only the end goes; its start stays kept.
         const std::size_t cut = std::min(length, usage_.kept - limit);
-        kept_.erase(smallest);
-        if (length > cut) kept_.emplace(start, length - cut);
+        if (length > cut)
+            smallest->second = length - cut;
+        else
+            kept_.erase(smallest);
         release(start + length - cut, cut);
         usage_.kept -= cut;
+    }
+}
+
+// A seam that can't be noted for want of memory costs only a move the system refuses
+// later, across two mappings; that part of a block is then fresh.
+void LargeBlockPool::noteSeam(Address at) noexcept {
+    try {
+        seams_.insert(at);
+    } catch (const std::bad_alloc&) {
     }
 }
 

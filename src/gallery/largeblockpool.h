@@ -24,9 +24,11 @@ public:
     LargeBlockPool& operator=(const LargeBlockPool&) = delete;
 
     // A block of at least `bytes`, page-aligned; nullptr when the system has no memory.
-    void* take(std::size_t bytes);
-    // Takes back a block from take(); false, doing nothing, for any other pointer.
-    bool give(void* block);
+    // Never throws: libjpeg calls it from C, which an exception must not cross.
+    void* take(std::size_t bytes) noexcept;
+    // Takes back a block from take(); false, doing nothing, for any other pointer. Never
+    // throws: a block that can't be kept for want of memory goes back to the system.
+    bool give(void* block) noexcept;
     // While off, blocks given back are handed to the system at once; turning it off
     // hands back all that is kept.
     void setKeeping(bool keep);
@@ -47,6 +49,7 @@ private:
     void* takeKept(std::size_t length);
     void* gather(std::size_t length);
     std::size_t move(Address from, std::size_t length, Address to);
+    void noteSeam(Address at) noexcept;
     void noteHeld();
 
     const std::size_t keepLimit_;

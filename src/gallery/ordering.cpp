@@ -46,6 +46,13 @@ PhotoRecord TakeRecord(const QDir& folder, const QString& name) {
     return record;
 }
 
+PhotoRecord TakeRecord(const FolderHandle& folder, const QString& name) {
+    PhotoRecord record;
+    record.FileName = name;
+    if (const auto facts = folder.regularFile(name)) record.Stamp = facts->lastWriteMSecs;
+    return record;
+}
+
 void OrderByName(QStringList& names, bool greatestFirst) {
     const QCollator collator = NameCollator();
     // Names compare as they are shown: an old archive's name by its Windows-1251 reading.

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "folderhandle.h"
+
 namespace brovanta {
 
 // A photo's name with its last-write time, for ordering by time.
@@ -15,6 +17,7 @@ struct PhotoRecord {
 
 // Looks the photo up by its exact name in `folder`; a photo that is gone gets stamp 0.
 PhotoRecord TakeRecord(const QDir& folder, const QString& name);
+PhotoRecord TakeRecord(const FolderHandle& folder, const QString& name);
 
 // Rearranges names (and, for the time modes, records) as sortMode asks:
 // 0/-1 nothing, 1 names greatest first, 2 names least first,

@@ -53,6 +53,10 @@ QString EscapeLinkPath(QStringView name) {
     for (QChar c : name) {
         if (NeedsEscape(c))
             out += PercentByte(c.unicode());
+        else if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            // HTML reads the references &#128;–&#159; as Windows-1252 characters (&#146;
+            // is ’), so these controls go as their UTF-8 bytes, percent-encoded.
+            for (const char byte : QString(c).toUtf8()) out += PercentByte(uchar(byte));
         else
             out += c;
     }

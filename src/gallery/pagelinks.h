@@ -7,7 +7,9 @@ namespace brovanta {
 
 // A file name as a relative URL path: the characters that would change the URL's
 // meaning, end the attribute or the script string, or make it a scheme ("javascript:")
-// are percent-encoded; letters, digits, Cyrillic and the like stay as they are. A name
+// are percent-encoded, and so are the C1 controls (U+0080–U+009F), which the page could
+// only hold as references that browsers read as other characters; letters, digits,
+// Cyrillic and the like stay as they are. A name
 // whose bytes are not UTF-8 (filenames.h) has every byte beyond ASCII percent-encoded.
 QString EscapeLinkPath(QStringView name);
 

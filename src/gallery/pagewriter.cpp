@@ -40,7 +40,8 @@ public:
 
     void finish() {
         if (!file_.write(bytes_) || !file_.commit())
-            throw Failure(QStringLiteral("Cannot write %1: %2").arg(path_, file_.errorString()));
+            throw Failure(QStringLiteral("Cannot write %1: %2")
+                              .arg(NameForMessage(path_), file_.errorString()));
     }
 
 private:
@@ -73,15 +74,18 @@ PageTexts WorkOutPageTexts(const GallerySettings& s, bool hiDpi) {
 
 // The photo's size as the page shows it; empty when the photo is gone. Kilobytes are
 // thousands of bytes rounded down, so a photo under 1000 bytes shows "0".
-QString SizeText(const QDir& folder, const QString& photo, bool inKilobytes) {
-    QString digits = FileSizeText(folder, photo);
-    if (digits.isEmpty() || !inKilobytes) return digits;
+QString SizeText(const FolderHandle& folder, const QString& photo, bool inKilobytes) {
+    const auto facts = folder.regularFile(photo);
+    if (!facts) return {};
+    QString digits = QString::number(facts->size);
+    if (!inKilobytes) return digits;
     digits.chop(3);
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
 struct CellContext {
-    const QDir& folder;
+    const FolderHandle& folder;
+    const FolderHandle* thumbs;
     const GallerySettings& settings;
     const PageTexts& texts;
     const CaptionTable& table;
@@ -97,11 +101,10 @@ QByteArray ThumbnailExtras(const CellContext& c, const QString& photo) {
         extras += " srcset=\"" + c.texts.folderLink + "/2x/" + PageLinkName(photo) + " 2x\"";
     if (c.settings.LazyLoading) {
         extras += " loading=\"lazy\"";
-        if (!c.settings.ResizeEnabled) {
+        if (!c.settings.ResizeEnabled && c.thumbs) {
             std::optional<QSize> size;
             try {
-                size = JpegFrameSize(ReadWholeFile(
-                    c.folder.filePath(c.settings.ResultDir + QLatin1Char('/') + photo)));
+                size = JpegFrameSize(c.thumbs->readFile(photo));
             } catch (const Failure&) {
                 // A thumbnail that can't be read gets no size; the browser finds it.
             }
@@ -176,11 +179,22 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails) {
+    const FolderHandle photos = FolderHandle::Open(folder.path());
+    const std::optional<FolderHandle> thumbs =
+        FolderHandle::TryOpen(folder.filePath(settings.ResultDir));
+    return WriteGalleryPage(photos, thumbs ? &*thumbs : nullptr, settings, photoNames, captions,
+                            table, view, hiDpiThumbnails);
+}
+
+bool WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
+                      const GallerySettings& settings, const QStringList& photoNames,
+                      const CaptionsChoice& captions, CaptionTable& table, GalleryRunView& view,
+                      bool hiDpiThumbnails) {
     // The new page is renamed over the old one: a link planted at its name gives way to
     // the page, and nothing is written where it leads. A folder or a device, fifo or
     // socket at the name is never replaced.
     const QString path = folder.filePath(settings.ResultName);
-    FileReplacement file(path);
+    FileReplacement file(folder, settings.ResultName);
     if (!file.open()) {
         view.ShowNotice(
             QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
@@ -191,7 +205,10 @@ bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
 
     // The description file is read into the table as it stands: its pairs overwrite
     // entries 1..k, every other entry keeps what it held.
-    if (captions.enabled) table.LoadDescriptionFile(folder.filePath(captions.descriptionFile));
+    if (captions.enabled)
+        table.LoadDescriptionFile(QDir::isAbsolutePath(captions.descriptionFile)
+                                      ? captions.descriptionFile
+                                      : folder.filePath(captions.descriptionFile));
 
     const GallerySettings& s = settings;
     const PageTexts texts = WorkOutPageTexts(s, hiDpiThumbnails);
@@ -219,7 +236,7 @@ bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
     page.line("<TABLE BORDER=0>");
 
     // Entries 0..n are searched, as far as the table reaches.
-    const CellContext cell{folder, s, texts, table, std::min(n, table.size() - 1)};
+    const CellContext cell{folder, thumbs, s, texts, table, std::min(n, table.size() - 1)};
     const int perRow = std::max(1, s.CountRows);
     // The page lists the photos last to first.
     for (int k = n; k > 0;) {

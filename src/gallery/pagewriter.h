@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "folderhandle.h"
 #include "gallerysettings.h"
 
 namespace brovanta {
@@ -24,5 +25,12 @@ struct CaptionsChoice {
 bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails = false);
+
+// The same into the photo folder held open; `thumbs`, the thumbnail folder held open,
+// is read for the thumbnails' sizes when the page gives them (null: none are given).
+bool WriteGalleryPage(const FolderHandle& photos, const FolderHandle* thumbs,
+                      const GallerySettings& settings, const QStringList& photoNames,
+                      const CaptionsChoice& captions, CaptionTable& table, GalleryRunView& view,
+                      bool hiDpiThumbnails);
 
 }  // namespace brovanta

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
+#include <optional>
+
 #include "jpegsize.h"
 
 namespace brovanta {
@@ -13,11 +17,12 @@ std::uint64_t Reduced(int pixels, int scale) {
     return (std::uint64_t(pixels) + (1u << scale) - 1) >> scale;
 }
 
-}  // namespace
-
-PhotoCost photoCost(const QString& path, int scale) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+PhotoCost CostOfOpenFile(int fd, int scale) {
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
     PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
     const std::optional<JpegFrame> frame = ReadJpegFrame(file);
     if (!frame) return cost;
@@ -27,6 +32,18 @@ PhotoCost photoCost(const QString& path, int scale) {
     cost.memory += 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
     if (frame->progressive) cost.memory += frame->coefficientBytes;
     return cost;
+}
+
+}  // namespace
+
+PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale) {
+    return CostOfOpenFile(photos.openForReading(name), scale);
+}
+
+PhotoCost photoCost(const QString& path, int scale) {
+    const PathParts parts = SplitPath(path);
+    const std::optional<FolderHandle> folder = FolderHandle::TryOpen(parts.folder);
+    return folder ? photoCost(*folder, parts.name, scale) : PhotoCost{};
 }
 
 }  // namespace brovanta

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "folderhandle.h"
+
 namespace brovanta {
 
 // What converting one photo costs, for choosing which photo a free worker starts.
@@ -22,6 +24,10 @@ struct PhotoCost {
 // its frame header alone. Nothing for a file that cannot be opened, and only the file's
 // bytes when it has no frame header to be found (the conversion then reports why in its
 // turn).
+// The photo is opened without waiting: a fifo put at its name costs nothing here, and
+// its conversion reports it.
+PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale);
+// The same for a path.
 PhotoCost photoCost(const QString& path, int scale);
 
 }  // namespace brovanta

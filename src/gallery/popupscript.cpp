@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
 
@@ -62,19 +63,39 @@ QByteArray PopupScriptText(const GallerySettings& settings) {
     return text;
 }
 
+namespace {
+
+void NoticeNotCreated(GalleryRunView& view) {
+    view.ShowNotice(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                        .arg(QStringLiteral("popup.js")));
+}
+
+}  // namespace
+
 bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view) {
+    const std::optional<FolderHandle> thumbs =
+        FolderHandle::TryOpen(folder.filePath(settings.ResultDir));
+    if (!thumbs) {
+        NoticeNotCreated(view);
+        return false;
+    }
+    return WritePopupScript(*thumbs, settings, view);
+}
+
+bool WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
+                      GalleryRunView& view) {
     // A link planted at the script's name gives way to the script.
-    const QString path = folder.filePath(settings.ResultDir + QStringLiteral("/popup.js"));
-    FileReplacement file(path);
+    const QString name = QStringLiteral("popup.js");
+    const QString path = thumbs.filePath(name);
+    FileReplacement file(thumbs, name);
     if (!file.open()) {
-        view.ShowNotice(
-            QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                .arg(QStringLiteral("popup.js")));
+        NoticeNotCreated(view);
         return false;
     }
     // Written exactly as held: the script's own line ends only.
     if (!file.write(PopupScriptText(settings)) || !file.commit())
-        throw Failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw Failure(
+            QStringLiteral("Cannot write %1: %2").arg(NameForMessage(path), file.errorString()));
     return true;
 }
 

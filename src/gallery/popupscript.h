@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QList>
 
+#include "folderhandle.h"
 #include "gallerysettings.h"
 
 namespace brovanta {
@@ -20,5 +21,8 @@ QByteArray PopupScriptText(const GallerySettings& settings);
 // Writes ResultDir/popup.js into `folder`. Returns false after showing the notice when
 // the file cannot be created; a failure while writing is thrown as Failure.
 bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view);
+// The same into the thumbnail folder held open.
+bool WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
+                      GalleryRunView& view);
 
 }  // namespace brovanta

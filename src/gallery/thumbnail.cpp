@@ -69,32 +69,56 @@ ConvertedPhoto ConvertPhotoBytes(QByteArray data, const QString& name, int scale
     return out;
 }
 
-void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QString& thumbPath,
-                     GalleryRunView& view) {
+namespace {
+
+// A converted photo's turn, up to its writing: what ends the run, the decoding error,
+// the picture shown and let go.
+void ShowConverted(const QString& photoName, ConvertedPhoto& photo, GalleryRunView& view) {
     if (!photo.fatal.isEmpty()) throw Failure(photo.fatal);
     if (!photo.decodeError.isEmpty())
         view.ShowFailure(NameForMessage(photoName) + QStringLiteral(": ") + photo.decodeError);
     view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
     photo.picture.reset();  // one picture at a time while thumbnails are written
-    if (!photo.kept) WriteThumbnailFile(thumbPath, photo.jpeg);
+}
+
+}  // namespace
+
+void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const FolderHandle& thumbs,
+                     GalleryRunView& view) {
+    ShowConverted(photoName, photo, view);
+    if (!photo.kept) WriteThumbnailFile(thumbs, photoName, photo.jpeg);
 }
 
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
                         int scale, int quality, GalleryRunView& view) {
     ConvertedPhoto photo = ConvertPhoto(folder, photoName, scale, quality);
-    finishThumbnail(photoName, photo, folder.filePath(thumbPath), view);
+    ShowConverted(photoName, photo, view);
+    WriteThumbnailFile(folder.filePath(thumbPath), photo.jpeg);
 }
 
-void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {
-    // A link planted at the thumbnail's name gives way to the thumbnail, so nothing is
-    // written where it leads. Thumbnails can always be made again: not synced one by one.
-    FileReplacement file(path, {.syncToDisk = false});
+namespace {
+
+void WriteWhole(FileReplacement& file, const QString& path, const QByteArray& bytes) {
     if (!file.open())
         throw Failure(QStringLiteral("Cannot create the thumbnail %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
     if (!file.write(bytes) || !file.commit())
         throw Failure(QStringLiteral("Cannot write the thumbnail %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
+}
+
+}  // namespace
+
+void WriteThumbnailFile(const FolderHandle& thumbs, const QString& name, const QByteArray& bytes) {
+    // A link planted at the thumbnail's name gives way to the thumbnail, so nothing is
+    // written where it leads. Thumbnails can always be made again: not synced one by one.
+    FileReplacement file(thumbs, name, {.syncToDisk = false});
+    WriteWhole(file, thumbs.filePath(name), bytes);
+}
+
+void WriteThumbnailFile(const QString& path, const QByteArray& bytes) {
+    FileReplacement file(path, {.syncToDisk = false});
+    WriteWhole(file, path, bytes);
 }
 
 }  // namespace brovanta

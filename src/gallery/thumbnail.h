@@ -56,9 +56,9 @@ ConvertedPhoto ConvertPhotoBytes(QByteArray data, const QString& name, int scale
 
 // A converted photo's turn in the run: its failure ends the run (thrown as Failure), a
 // decoding error is shown as "name: JPEG error #N", then the picture is shown and the
-// thumbnail written to `thumbPath` unless it was kept. The run moves its progress on
-// afterwards.
-void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QString& thumbPath,
+// thumbnail written under the photo's name in `thumbs` unless it was kept. The run moves
+// its progress on afterwards.
+void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const FolderHandle& thumbs,
                      GalleryRunView& view);
 
 // The whole conversion of one photo, as a run makes it: ConvertPhoto, then
@@ -66,9 +66,11 @@ void finishThumbnail(const QString& photoName, ConvertedPhoto& photo, const QStr
 void ConvertToThumbnail(const QDir& folder, const QString& photoName, const QString& thumbPath,
                         int scale, int quality, GalleryRunView& view);
 
-// Writes `bytes` to `path` whole, replacing a file or a link there (never what the link
-// leads to); throws Failure naming the path when it cannot be created or written, and
-// then leaves the old thumbnail as it was.
+// Writes `bytes` to `name` in `thumbs` whole, replacing a file or a link there (never
+// what the link leads to); throws Failure naming the path when it cannot be created or
+// written, and then leaves the old thumbnail as it was.
+void WriteThumbnailFile(const FolderHandle& thumbs, const QString& name, const QByteArray& bytes);
+// The same for a path, whose folder is opened as the path says.
 void WriteThumbnailFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace brovanta

@@ -1,7 +1,5 @@
 #include "thumbnailupdate.h"
 
-#include <QFileInfo>
-
 #include "failure.h"
 #include "files.h"
 #include "galleryrunview.h"
@@ -13,35 +11,31 @@ namespace brovanta {
 ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
     : plan_(plan),
       names_(photoNames),
-      records_(ThumbnailRecords::Load(
-          RecordFileFor(QFileInfo(plan.folder.path()).canonicalFilePath()),
-          QFileInfo(plan.folder.path()).canonicalFilePath(), LibjpegIdentity())),
+      records_(ThumbnailRecords::Load(RecordFileFor(CanonicalPath(plan.photos->path())),
+                                      CanonicalPath(plan.photos->path()), LibjpegIdentity())),
       keep_(photoNames.size(), 0),
       keepFiner_(photoNames.size(), 1) {
     // The file starts afresh from what was read, and every change is added as the run
     // goes.
     records_.rewrite();
     if (plan_.convertAll) {
-        if (!plan_.finerFolder.isEmpty()) std::fill(keepFiner_.begin(), keepFiner_.end(), 0);
+        if (plan_.finer) std::fill(keepFiner_.begin(), keepFiner_.end(), 0);
         return;
     }
     for (int i = 0; i < names_.size(); ++i) {
-        keep_[i] = upToDate(plan_.thumbFolder, i, plan_.scale);
-        if (!plan_.finerFolder.isEmpty())
-            keepFiner_[i] = upToDate(plan_.finerFolder, i, plan_.scale - 1);
+        keep_[i] = upToDate(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale);
+        if (plan_.finer)
+            keepFiner_[i] = upToDate(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1);
     }
 }
 
-QString ThumbnailUpdate::thumbPath(const QString& folder, int i) const {
-    return plan_.folder.filePath(folder + u'/' + names_[i]);
-}
-
-bool ThumbnailUpdate::upToDate(const QString& folder, int i, int scale) const {
+bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder, int i,
+                               int scale) const {
     const auto record = records_.find(folder, names_[i]);
     if (!record) return false;
-    const auto photo = IdentifyFile(plan_.folder.filePath(names_[i]), /*followLink=*/true);
+    const auto photo = plan_.photos->identify(names_[i], /*followLink=*/true);
     // The thumbnail itself, never what a link at its name leads to.
-    const auto thumbnail = IdentifyFile(thumbPath(folder, i), /*followLink=*/false);
+    const auto thumbnail = thumbs.identify(names_[i], /*followLink=*/false);
     return photo && thumbnail &&
            *record == ThumbnailRecord{*photo, *thumbnail, scale, plan_.quality};
 }
@@ -61,14 +55,14 @@ PhotoCost ThumbnailUpdate::cost(int i) const {
     if (!makesMain && !makesFiner) return {};
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
     PhotoCost cost =
-        photoCost(plan_.folder.filePath(names_[i]), makesFiner ? plan_.scale - 1 : plan_.scale);
+        photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale);
     if (makesMain && makesFiner) cost.time *= 2;
     return cost;
 }
 
 ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     const QString& name = names_[i];
-    const bool makesFiner = !plan_.finerFolder.isEmpty();
+    const bool makesFiner = plan_.finer != nullptr;
     ConvertedPhoto out;
     if (keep_[i]) {
         // Shown in the progress window as the thumbnail it is. A thumbnail that no longer
@@ -76,8 +70,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
         out.kept = true;
         if (plan_.showPictures) {
             try {
-                out.picture =
-                    DecodePhoto(ReadWholeFile(thumbPath(plan_.thumbFolder, i)), 0).picture;
+                out.picture = DecodePhoto(plan_.thumbs->readFile(name), 0).picture;
             } catch (const Failure&) {
             } catch (const std::bad_alloc&) {
             }
@@ -91,10 +84,10 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     if (!convertMain && !convertFiner) return out;
 
     // Taken before the photo is read: a photo changed meanwhile no longer matches it.
-    const auto before = IdentifyFile(plan_.folder.filePath(name), /*followLink=*/true);
+    const auto before = plan_.photos->identify(name, /*followLink=*/true);
     QByteArray data;
     try {
-        data = ReadWholeFile(plan_.folder.filePath(name));  // its message names the path
+        data = plan_.photos->readFile(name);  // its message names the path
     } catch (const Failure& failure) {
         ConvertedPhoto failed;
         failed.fatal = failure.message();
@@ -122,13 +115,18 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     return out;
 }
 
-void ThumbnailUpdate::updateRecord(const QString& folder, int i, int scale,
-                                   const ConvertedPhoto& photo, bool wrote, bool decodeError) {
+void ThumbnailUpdate::updateRecord(const FolderHandle* thumbs, const QString& folder, int i,
+                                   int scale, const ConvertedPhoto& photo, bool wrote,
+                                   bool decodeError) {
     if (!wrote) return;
     // A thumbnail of a photo that reported a decode error is never kept: its message must
     // show again next time.
-    const auto thumbnail = IdentifyFile(thumbPath(folder, i), /*followLink=*/false);
-    if (decodeError || !photo.photoBefore || !thumbnail)
+    const auto thumbnail = thumbs->identify(names_[i], /*followLink=*/false);
+    // A photo stamped in the run's own tick may change again within it, unseen by its
+    // times: it is made again next time rather than trusted.
+    const bool settled = photo.photoBefore && photo.photoBefore->modifiedNs < plan_.startedNs &&
+                         photo.photoBefore->changedNs < plan_.startedNs;
+    if (decodeError || !settled || !thumbnail)
         records_.remove(folder, names_[i]);
     else
         records_.put(folder, names_[i],
@@ -137,11 +135,12 @@ void ThumbnailUpdate::updateRecord(const QString& folder, int i, int scale,
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {
     const bool decodeError = !photo.decodeError.isEmpty();
-    finishThumbnail(names_[i], photo, thumbPath(plan_.thumbFolder, i), view);
-    const bool finer = !plan_.finerFolder.isEmpty() && !photo.finerKept;
-    if (finer) WriteThumbnailFile(thumbPath(plan_.finerFolder, i), photo.finerJpeg);
-    updateRecord(plan_.thumbFolder, i, plan_.scale, photo, !photo.kept, decodeError);
-    updateRecord(plan_.finerFolder, i, plan_.scale - 1, photo, finer, photo.finerDecodeError);
+    finishThumbnail(names_[i], photo, *plan_.thumbs, view);
+    const bool finer = plan_.finer && !photo.finerKept;
+    if (finer) WriteThumbnailFile(*plan_.finer, names_[i], photo.finerJpeg);
+    updateRecord(plan_.thumbs, plan_.thumbFolder, i, plan_.scale, photo, !photo.kept, decodeError);
+    updateRecord(plan_.finer, plan_.finerFolder, i, plan_.scale - 1, photo, finer,
+                 photo.finerDecodeError);
 }
 
 }  // namespace brovanta

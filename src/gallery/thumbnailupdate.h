@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDir>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -16,14 +15,19 @@ class GalleryRunView;
 
 // What a run asks of every photo's thumbnails.
 struct ThumbnailPlan {
-    QDir folder;          // the photo folder
-    QString thumbFolder;  // ResultDir, relative to the folder
-    QString finerFolder;  // <ResultDir>/2x for twice-as-fine thumbnails, or empty for none
-    int scale = 2;        // 1/2^scale
+    const FolderHandle* photos = nullptr;  // the photo folder
+    const FolderHandle* thumbs = nullptr;  // ResultDir
+    const FolderHandle* finer = nullptr;   // <ResultDir>/2x, or null when none is made
+    QString thumbFolder;                   // ResultDir, as the records name it
+    QString finerFolder;                   // <ResultDir>/2x, likewise, or empty
+    int scale = 2;                         // 1/2^scale
     int quality = 85;
     bool convertAll = false;   // make every thumbnail again, up to date or not
     bool showPictures = true;  // a kept thumbnail is decoded, to be shown
     QSize pictureShown;        // what of a picture is shown, cut from its middle; invalid: all
+    // When the run started, by the clock that stamps files: a photo stamped then or later
+    // may still change within the same tick unseen, and is not recorded.
+    qint64 startedNs = 0;
 };
 
 // Brings a run's thumbnails up to date: a thumbnail whose record says it was made by
@@ -46,13 +50,12 @@ public:
     bool kept(int i) const { return keep_[i] != 0; }
 
 private:
-    QString thumbPath(const QString& folder, int i) const;
     // Lets go of the picture, or of all of it but the part shown, before it waits.
     void keepOnlyWhatIsShown(ConvertedPhoto& photo) const;
-    bool upToDate(const QString& folder, int i, int scale) const;
+    bool upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale) const;
     // Brings the record of one thumbnail in line with what was just written (or not).
-    void updateRecord(const QString& folder, int i, int scale, const ConvertedPhoto& photo,
-                      bool wrote, bool decodeError);
+    void updateRecord(const FolderHandle* thumbs, const QString& folder, int i, int scale,
+                      const ConvertedPhoto& photo, bool wrote, bool decodeError);
 
     ThumbnailPlan plan_;
     QStringList names_;

@@ -137,15 +137,50 @@ TEST_F(PlantedLink, FirstLevelOfTheThumbnailFolderLeadingOut) {
     EXPECT_EQ(FilesUnder(home.path()), homeBefore);
 }
 
-// A link to another folder inside the photo folder keeps working.
+// A link to another folder inside the photo folder is refused too: that folder may hold
+// photos of its own, which the thumbnails (named as the photos are) would replace.
 TEST_F(PlantedLink, ThumbnailFolderLeadingToAFolderInside) {
     ASSERT_TRUE(QDir(photos.filePath(Q("lowsrc"))).removeRecursively());
-    ASSERT_TRUE(photos.mkdir(Q("thumbs-2024")));
-    ASSERT_TRUE(QFile::link(Q("thumbs-2024"), photos.filePath(Q("lowsrc"))));
+    ASSERT_TRUE(photos.mkdir(Q("sub")));
+    fx::PhotoRecipe recipe;
+    const QByteArray own = fx::MakePhoto(recipe);
+    ASSERT_TRUE(WriteBytes(photos.filePath(Q("sub/a.jpg")), own));
+    ASSERT_TRUE(QFile::link(Q("sub"), photos.filePath(Q("lowsrc"))));
     RecordingView view;
-    EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
-    EXPECT_TRUE(QFileInfo(photos.filePath(Q("thumbs-2024/a.jpg"))).isFile());
-    EXPECT_TRUE(QFileInfo(photos.filePath(Q("lowsrc"))).isSymLink());
+    try {
+        GenerateGallery(in, table, view, snapshot, 2);
+        FAIL() << "thumbnails were written into sub";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(Q("\"lowsrc\" is a link"))) << f.what();
+        EXPECT_TRUE(f.message().contains(photos.canonicalPath() + Q("/sub"))) << f.what();
+    }
+    EXPECT_EQ(ReadBytes(photos.filePath(Q("sub/a.jpg"))), own);
+    EXPECT_EQ(view.askedExistingFolder, 0);
+}
+
+// A link swapped in for the thumbnail folder while the user is asked whether to write
+// into it redirects nothing: the folder is opened, without following a link, after the
+// answer.
+TEST_F(PlantedLink, SwappedInWhileTheQuestionIsOpen) {
+    ASSERT_TRUE(photos.mkdir(Q("sub")));
+    ASSERT_TRUE(WriteBytes(photos.filePath(Q("sub/a.jpg")), "the subfolder's own photo"));
+    struct SwappingView : RecordingView {
+        QDir photos;
+        bool ConfirmExistingFolder() override {
+            EXPECT_TRUE(QDir(photos.filePath(Q("lowsrc"))).removeRecursively());
+            EXPECT_TRUE(QFile::link(Q("sub"), photos.filePath(Q("lowsrc"))));
+            return RecordingView::ConfirmExistingFolder();
+        }
+    } view;
+    view.photos = photos;
+    try {
+        GenerateGallery(in, table, view, snapshot, 2);
+        FAIL() << "the run wrote through the link";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.message().contains(Q("lowsrc"))) << f.what();
+    }
+    EXPECT_EQ(ReadBytes(photos.filePath(Q("sub/a.jpg"))), QByteArray("the subfolder's own photo"));
+    EXPECT_FALSE(QFileInfo::exists(photos.filePath(Q("index.html"))));
 }
 
 }  // namespace

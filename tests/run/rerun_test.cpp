@@ -22,6 +22,7 @@
 #include "jpegfixtures.h"
 #include "qstringprint.h"
 #include "recordingview.h"
+#include "testfiles.h"
 #include "thumbnailrecords.h"
 
 using namespace brovanta;
@@ -58,6 +59,7 @@ public:
     QString recordFile() const { return RecordFileFor(QFileInfo(dir_.path()).canonicalFilePath()); }
 
     RecordingView run(bool showsPictures = true) {
+        WaitForTheFileClockToPass(dir_.path());
         RecordingView view;
         view.showsPictures = showsPictures;
         CaptionTable table;

@@ -6,9 +6,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace brovanta {
 
@@ -64,6 +66,25 @@ ScratchFolder::~ScratchFolder() {
             return 0;  // on with the rest
         },
         16, FTW_DEPTH | FTW_PHYS);
+}
+
+void WaitForTheFileClockToPass(const QString& folder) {
+    qint64 newest = 0;
+    const QByteArray path = QFile::encodeName(folder);
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            newest = std::max({newest, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                               st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec});
+        }
+        ::closedir(dir);
+    }
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec * 1000000000LL + now.tv_nsec > newest) return;
+    }
 }
 
 QList<QByteArray> NamesIn(const QString& folder) {

@@ -20,6 +20,11 @@ QByteArray ReadBytesAtName(const QString& folder, const QByteArray& name);
 // The folder's entries as bytes, "." and ".." left out, sorted.
 QList<QByteArray> NamesIn(const QString& folder);
 
+// Waits until the clock that stamps files has passed the newest time stamp (modified or
+// changed) of the files in `folder`: a run trusts a photo to be unchanged only when it was
+// stamped before the run began, since a change within the same tick leaves no trace.
+void WaitForTheFileClockToPass(const QString& folder);
+
 // A temporary folder that is removed whole, whatever its files are named: Qt's own
 // removal passes over names that are not UTF-8.
 class ScratchFolder {

@@ -1,0 +1,140 @@
+#include "galleryfolders.h"
+
+#include <cerrno>
+
+#include "failure.h"
+#include "filenames.h"
+#include "galleryrunview.h"
+
+namespace brovanta {
+namespace {
+
+QString ErrorText(int error) {
+    return qt_error_string(error);
+}
+
+// A link at a level of the thumbnail folder would have the thumbnails (named as the
+// photos are) written wherever it leads: over the photos themselves, a subfolder's
+// photos or a folder of the user's elsewhere.
+[[noreturn]] void ThrowLink(const QString& resultDir, const FolderHandle& parent,
+                            const QString& level) {
+    throw Failure(QStringLiteral("The thumbnail folder \"%1\" is a link: %2 leads to %3. "
+                                 "Thumbnails are written only into a real folder inside the "
+                                 "photo folder.")
+                      .arg(NameForMessage(resultDir), NameForMessage(parent.filePath(level)),
+                           NameForMessage(parent.whereLinkLeads(level))));
+}
+
+[[noreturn]] void ThrowInTheWay(const QString& what, const QString& path) {
+    throw Failure(QStringLiteral("Cannot create %1 %2: a file of that name is in the way")
+                      .arg(what, NameForMessage(path)));
+}
+
+// Opens a folder that the checks before found there, or just made: one swapped for a
+// link or a file since is refused like one found there.
+FolderHandle OpenChecked(const FolderHandle& parent, const QString& level,
+                         const QString& resultDir) {
+    std::optional<FolderHandle> opened = parent.openSubfolder(level);
+    if (opened) return std::move(*opened);
+    const int error = errno;
+    if (parent.kindOf(level) == EntryKind::Link) ThrowLink(resultDir, parent, level);
+    throw Failure(QStringLiteral("Cannot open the thumbnail folder %1: %2")
+                      .arg(NameForMessage(parent.filePath(level)), ErrorText(error)));
+}
+
+QStringList Levels(const QString& resultDir) {
+    QStringList levels;
+    for (const QString& part : resultDir.split(u'/', Qt::SkipEmptyParts))
+        if (part != u".") levels << part;
+    return levels;
+}
+
+}  // namespace
+
+FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
+                                 GalleryRunView& view, GalleryFolders& folders) {
+    folders.photos = FolderHandle::Open(photoFolder);
+    if (!folders.photos.lockExclusively())
+        throw Failure(QStringLiteral("Another run is writing the gallery of %1 now; nothing was "
+                                     "changed. Try again when it has finished.")
+                          .arg(NameForMessage(photoFolder)));
+
+    // Every level is looked at before anything is made or asked.
+    const QStringList levels = Levels(resultDir);
+    const QString finerName = QString::fromUtf16(kFinerFolderName);
+    if (levels.isEmpty())
+        throw Failure(QStringLiteral("The thumbnail folder name \"%1\" is not allowed")
+                          .arg(NameForMessage(resultDir)));
+    FolderHandle parent = folders.photos.duplicate();
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        const QString& level = levels[i];
+        const bool last = i + 1 == levels.size();
+        switch (parent.kindOf(level)) {
+            case EntryKind::Link:
+                ThrowLink(resultDir, parent, level);
+            case EntryKind::Folder:
+                break;
+            case EntryKind::Missing:
+                if (last) continue;
+                throw Failure(QStringLiteral("Cannot create the thumbnail folder %1: %2")
+                                  .arg(NameForMessage(folders.photos.filePath(resultDir)),
+                                       ErrorText(ENOENT)));
+            default:
+                ThrowInTheWay(QStringLiteral("the thumbnail folder"), parent.filePath(level));
+        }
+        FolderHandle next = OpenChecked(parent, level, resultDir);
+        if (last && finer) {
+            const EntryKind kind = next.kindOf(finerName);
+            if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, next, finerName);
+            if (kind != EntryKind::Missing && kind != EntryKind::Folder)
+                ThrowInTheWay(QStringLiteral("the folder"), next.filePath(finerName));
+        }
+        if (!last) parent = std::move(next);
+    }
+
+    const QString& lastLevel = levels.last();
+    if (parent.makeSubfolder(lastLevel)) {
+        folders.thumbs = OpenChecked(parent, lastLevel, resultDir);
+    } else if (errno == EEXIST) {
+        if (parent.kindOf(lastLevel) != EntryKind::Folder) {
+            if (parent.kindOf(lastLevel) == EntryKind::Link)
+                ThrowLink(resultDir, parent, lastLevel);
+            ThrowInTheWay(QStringLiteral("the thumbnail folder"), parent.filePath(lastLevel));
+        }
+        if (!view.ConfirmExistingFolder()) return FoldersOpened::Declined;
+        // Opened after the answer: a link swapped in while the question was open is
+        // refused here.
+        folders.thumbs = OpenChecked(parent, lastLevel, resultDir);
+    } else {
+        const int error = errno;
+        throw Failure(QStringLiteral("Cannot create the thumbnail folder %1%2")
+                          .arg(NameForMessage(folders.photos.filePath(resultDir)),
+                               error == EACCES || error == EROFS || error == EPERM
+                                   ? QStringLiteral(": the folder cannot be written to")
+                                   : QStringLiteral(": ") + ErrorText(error)));
+    }
+    // A bind mount may still show the photo folder under the thumbnail folder's name.
+    if (folders.thumbs.sameFolderAs(folders.photos))
+        throw Failure(QStringLiteral("The thumbnail folder \"%1\" is the photo folder itself; "
+                                     "its thumbnails would replace the photos.")
+                          .arg(NameForMessage(resultDir)));
+
+    if (finer) {
+        const FolderHandle& thumbs = folders.thumbs;
+        if (!thumbs.makeSubfolder(finerName) && errno != EEXIST)
+            throw Failure(QStringLiteral("Cannot create the folder %1: %2")
+                              .arg(NameForMessage(thumbs.filePath(finerName)), ErrorText(errno)));
+        const EntryKind kind = thumbs.kindOf(finerName);
+        if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, thumbs, finerName);
+        if (kind != EntryKind::Folder)
+            ThrowInTheWay(QStringLiteral("the folder"), thumbs.filePath(finerName));
+        folders.finer = OpenChecked(thumbs, finerName, resultDir + u'/' + finerName);
+    }
+
+    folders.photos.removeStrayTemporaries();
+    folders.thumbs.removeStrayTemporaries();
+    if (folders.finer) folders.finer->removeStrayTemporaries();
+    return FoldersOpened::Ready;
+}
+
+}  // namespace brovanta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "folderhandle.h"
+
+namespace brovanta {
+
+class GalleryRunView;
+
+// The folders a run writes in, each opened once, without following a link, and held
+// open while the run goes on: every thumbnail, popup.js and the page are written
+// relative to these handles, so a link swapped in for any of them meanwhile redirects
+// nothing. Holding them, the run is the only one writing this gallery.
+struct GalleryFolders {
+    FolderHandle photos;
+    FolderHandle thumbs;                // ResultDir
+    std::optional<FolderHandle> finer;  // ResultDir/2x, when the run makes it
+};
+
+inline constexpr auto kFinerFolderName = u"2x";
+
+enum class FoldersOpened { Ready, Declined };
+
+// Opens the photo folder, takes the gallery's lock, then makes or opens the thumbnail
+// folder (and its `2x` when `finer`). A link at any level of either ends the run, naming
+// where it leads, before anything is written; so do a file in the way, a folder that
+// can't be made and another run writing the same gallery (all thrown as Failure). An
+// existing thumbnail folder is written into only when the view says yes. Files a killed
+// run left half-written are removed from every folder the run writes in.
+FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
+                                 GalleryRunView& view, GalleryFolders& folders);
+
+}  // namespace brovanta
