@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 #include <QUrl>
 #include <atomic>
 #include <exception>
@@ -12,6 +11,7 @@
 #include "failure.h"
 #include "imagearea.h"
 #include "program.h"
+#include "runmarshal.h"
 #include "unit2.h"
 
 namespace brovanta {
@@ -85,79 +85,6 @@ void GuiRunView::OpenDocument(const QString& path) {
     program_.desktop.openUrl(QUrl::fromLocalFile(path));
 }
 
-namespace {
-
-// Hands every call to the GUI thread's view, in the run's order. Questions and messages
-// wait for their answer or for the user; pictures and steps are only queued.
-class MarshallingView : public GalleryRunView {
-public:
-    MarshallingView(GuiRunView& gui, QObject* guiContext) : gui_(gui), context_(guiContext) {}
-
-    bool ConfirmExistingFolder() override {
-        return OnGui([&] { return gui_.ConfirmExistingFolder(); });
-    }
-    void BeginProgress(int total) override {
-        OnGui([&] { gui_.BeginProgress(total); });
-    }
-    void ShowCurrentPhoto(const Picture* picture) override {
-        // The picture is only the middle the window shows (PicturePartShown), cut out on
-        // the worker that decoded the photo.
-        QImage part = picture ? TProgressForm::VisiblePart(*picture) : QImage();
-        Queue([this, part] { gui_.ShowVisiblePart(part); });
-    }
-    QSize PicturePartShown() const override { return gui_.PicturePartShown(); }
-    void StepProgress(int done) override {
-        Queue([this, done] { gui_.StepProgress(done); });
-    }
-    void EndProgress() override {
-        OnGui([&] { gui_.EndProgress(); });
-    }
-    void ShowInfo(const QString& caption, const QString& text) override {
-        OnGui([&] { gui_.ShowInfo(caption, text); });
-    }
-    void ShowNotice(const QString& text) override {
-        OnGui([&] { gui_.ShowNotice(text); });
-    }
-    void ShowFailure(const QString& text) override {
-        OnGui([&] { gui_.ShowFailure(text); });
-    }
-    bool AskViewResult() override {
-        return OnGui([&] { return gui_.AskViewResult(); });
-    }
-    void OpenDocument(const QString& path) override {
-        OnGui([&] { gui_.OpenDocument(path); });
-    }
-
-private:
-    // Runs `call` on the GUI thread after everything handed over before it; posted
-    // events to one object are delivered in the order they were posted.
-    template <typename F>
-    void Queue(F&& call) {
-        if (QThread::currentThread() == context_->thread())
-            call();
-        else
-            QMetaObject::invokeMethod(context_, std::forward<F>(call), Qt::QueuedConnection);
-    }
-
-    template <typename F>
-    auto OnGui(F&& call) -> decltype(call()) {
-        if (QThread::currentThread() == context_->thread()) return call();
-        if constexpr (std::is_void_v<decltype(call())>) {
-            QMetaObject::invokeMethod(context_, call, Qt::BlockingQueuedConnection);
-        } else {
-            decltype(call()) result{};
-            QMetaObject::invokeMethod(
-                context_, [&] { result = call(); }, Qt::BlockingQueuedConnection);
-            return result;
-        }
-    }
-
-    GuiRunView& gui_;
-    QObject* context_;
-};
-
-}  // namespace
-
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,
                               RunSnapshot& snapshot) {
     QObject guiContext;
@@ -181,8 +108,10 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
     // (a nested event loop would then return at once and leave the run's calls waiting).
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
-    // Pictures and steps the run queued last are shown before anything that follows.
+    // The picture and step the run handed over last are shown before the failure box
+    // and whatever the caller does next.
     QCoreApplication::sendPostedEvents(&guiContext, QEvent::MetaCall);
+    marshalled.ShowLatest();
     if (failure) view.ShowFailure(*failure);
     return end;
 }

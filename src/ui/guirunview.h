@@ -43,11 +43,13 @@ private:
 };
 
 // Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop
-// going; each call of the run on `view` is carried to the GUI thread in the run's order,
-// so messages, pictures and progress steps come as the run makes them. Questions and
-// messages are waited for; pictures and progress steps are not, so that the photos'
-// conversion never waits for the window to paint. A failure that ends the run is shown
-// with view.ShowFailure. Must be called on the GUI thread.
+// going; the run's calls on `view` are carried to the GUI thread (MarshallingView).
+// Questions and messages are waited for and come in the run's order; pictures and
+// progress steps are not waited for, so that the photos' conversion never waits for the
+// window to paint, and a window slower than the run skips to the latest of them. A
+// question or message always comes after the picture and step the run made before it.
+// A failure that ends the run is shown with view.ShowFailure, after the last picture and
+// step. Must be called on the GUI thread.
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,
                               RunSnapshot& snapshot);
 

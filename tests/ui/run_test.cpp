@@ -84,9 +84,13 @@ void RunTest::runFromTheButton() {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(0);
+    // The count the progress window showed when the last box came: the full count, as
+    // the window skips steps but never the last before a question.
+    int countAtLastBox = -1;
     sandbox.desktop.onBox = [&](const BoxContent&) {
         busyDuringBoxes = busyDuringBoxes && form.Busy() && !form.GoButton->isEnabled();
         ticksAtLastBox = ticks;
+        countAtLastBox = program.ProgressForm->ProgressBar1->value();
     };
 
     QTest::mouseClick(form.GoButton, Qt::LeftButton);
@@ -113,7 +117,10 @@ void RunTest::runFromTheButton() {
     QCOMPARE(sandbox.desktop.opened.size(), opened ? 1 : 0);
     if (opened) QCOMPARE(sandbox.desktop.opened[0], QUrl::fromLocalFile(folder + "/index.html"));
     QVERIFY(!program.ProgressForm->isVisible());
-    if (!declined) QCOMPARE(program.ProgressForm->ProgressBar1->value(), 2);
+    if (!declined) {
+        QCOMPARE(countAtLastBox, 2);
+        QCOMPARE(program.ProgressForm->ProgressBar1->value(), 2);
+    }
 }
 
 // A photo that is no JPEG ends the run: the failure is shown, the progress window
@@ -128,6 +135,14 @@ void RunTest::failureLeavesTheProgressOpen() {
     TForm1& form = *program.Form1;
     form.show();
     form.OpenFolder(folder);
+    TProgressForm& progress = *program.ProgressForm;
+    // What the progress window showed when the failure came: the last photo converted.
+    int countAtBox = -1;
+    QImage pictureAtBox;
+    sandbox.desktop.onBox = [&](const BoxContent&) {
+        countAtBox = progress.ProgressBar1->value();
+        pictureAtBox = progress.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    };
 
     QTest::mouseClick(form.GoButton, Qt::LeftButton);
 
@@ -138,8 +153,8 @@ void RunTest::failureLeavesTheProgressOpen() {
     QVERIFY(QFile::exists(folder + "/lowsrc/a.jpg"));
     QVERIFY(!QFile::exists(folder + "/lowsrc/c.jpg"));
     QVERIFY(!QFile::exists(folder + "/index.html"));
-    TProgressForm& progress = *program.ProgressForm;
     QVERIFY(progress.isVisible());
+    QCOMPARE(countAtBox, 1);
     QCOMPARE(progress.ProgressBar1->value(), 1);
     QCOMPARE(progress.ProgressBar1->maximum(), 3);
     QCOMPARE(progress.windowTitle(), QStringLiteral("Процесс..."));
@@ -149,8 +164,9 @@ void RunTest::failureLeavesTheProgressOpen() {
     const DecodedPhoto photo = DecodePhoto(ReadBytes(folder + "/a.jpg"), 2);
     QVERIFY(photo.picture);
     QCOMPARE(QSize(photo.picture->width, photo.picture->height), QSize(400, 300));
-    QCOMPARE(progress.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888),
-             ToImage(*photo.picture).copy(125, 90, 149, 119));
+    const QImage middle = ToImage(*photo.picture).copy(125, 90, 149, 119);
+    QCOMPARE(pictureAtBox, middle);
+    QCOMPARE(progress.Image1->grab().toImage().convertToFormat(QImage::Format_RGB888), middle);
     QVERIFY(progress.close());
     QVERIFY(!progress.isVisible());
     QVERIFY(form.GoButton->isEnabled());
