@@ -49,6 +49,126 @@
         <source>Ошибка создания файла %1</source>
         <translation>Error creating the file %1</translation>
     </message>
+    <message>
+        <source>Не удаётся записать %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>В имени файла %1 есть байт, который не является символом ни в Windows-1251, ни в UTF-8; переименуйте фотографию</source>
+        <translation>The file name %1 holds a byte that is no character in Windows-1251 or UTF-8; rename the photo</translation>
+    </message>
+    <message>
+        <source>Имя файла %1 читается в Windows-1251 как %2, имя другой фотографии; переименуйте одну из них</source>
+        <translation>The file name %1 reads in Windows-1251 as %2, the name of another photo; rename one of them</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать содержимое папки %1: %2</source>
+        <translation>Cannot list the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся открыть %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать %1: это не обычный файл</source>
+        <translation>Cannot read %1: not a regular file</translation>
+    </message>
+    <message>
+        <source>это ссылка на %1, которого нет</source>
+        <translation>it is a link to %1, which is not there</translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>на этом месте папка с тем же именем</source>
+        <translation>a folder of that name is in the way</translation>
+    </message>
+    <message>
+        <source>файл только для чтения</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>файл не открыт</source>
+        <translation>the file is not open</translation>
+    </message>
+    <message>
+        <source>Папка миниатюр &quot;%1&quot; — это ссылка: %2 ведёт в %3. Миниатюры записываются только в настоящую папку внутри папки фотографий.</source>
+        <translation>The thumbnail folder &quot;%1&quot; is a link: %2 leads to %3. Thumbnails are written only into a real folder inside the photo folder.</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку миниатюр %1: на её месте файл</source>
+        <translation>Cannot create the thumbnail folder %1: a file of that name is in the way</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку %1: на её месте файл</source>
+        <translation>Cannot create the folder %1: a file of that name is in the way</translation>
+    </message>
+    <message>
+        <source>Не удаётся открыть папку миниатюр %1: %2</source>
+        <translation>Cannot open the thumbnail folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Галерею папки %1 сейчас записывает другой запуск; ничего не изменено. Повторите, когда он закончится.</source>
+        <translation>Another run is writing the gallery of %1 now; nothing was changed. Try again when it has finished.</translation>
+    </message>
+    <message>
+        <source>Имя папки миниатюр &quot;%1&quot; недопустимо</source>
+        <translation>The thumbnail folder name &quot;%1&quot; is not allowed</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку миниатюр %1: %2</source>
+        <translation>Cannot create the thumbnail folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку миниатюр %1: в папку нельзя записывать</source>
+        <translation>Cannot create the thumbnail folder %1: the folder cannot be written to</translation>
+    </message>
+    <message>
+        <source>Папка миниатюр &quot;%1&quot; — это сама папка фотографий: миниатюры заменили бы фотографии.</source>
+        <translation>The thumbnail folder &quot;%1&quot; is the photo folder itself; its thumbnails would replace the photos.</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать папку %1: %2</source>
+        <translation>Cannot create the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Имя папки миниатюр &quot;%1&quot; недопустимо: это должна быть папка внутри папки фотографий, без &quot;..&quot;. Измените его в окне настроек.</source>
+        <translation>The thumbnail folder name &quot;%1&quot; is not allowed: it must name a folder inside the photo folder, without &quot;..&quot;. Change it in the Options window.</translation>
+    </message>
+    <message>
+        <source>Имя страницы &quot;%1&quot; недопустимо: это должно быть простое имя файла. Измените его в окне настроек.</source>
+        <translation>The page name &quot;%1&quot; is not allowed: it must be a plain file name. Change it in the Options window.</translation>
+    </message>
+    <message>
+        <source>Имя страницы &quot;%1&quot; совпадает с именем фотографии: страница заменила бы её. Измените его в окне настроек.</source>
+        <translation>The page name &quot;%1&quot; is the name of a photo; the page would replace it. Change it in the Options window.</translation>
+    </message>
+    <message>
+        <source>изображение слишком велико (%1 × %2 точек)</source>
+        <translation>the picture is too large (%1 × %2 pixels)</translation>
+    </message>
+    <message>
+        <source>в фотографии слишком много проходов (больше %1)</source>
+        <translation>the photo has too many scans (more than %1)</translation>
+    </message>
+    <message>
+        <source>: недостаточно памяти, чтобы преобразовать эту фотографию</source>
+        <translation>: not enough memory to convert this photo</translation>
+    </message>
+    <message>
+        <source>Не удаётся создать миниатюру %1: %2</source>
+        <translation>Cannot create the thumbnail %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удаётся записать миниатюру %1: %2</source>
+        <translation>Cannot write the thumbnail %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TForm1</name>
@@ -402,7 +522,7 @@
     </message>
     <message>
         <source>Домашняя страница программы</source>
-        <translation>The program's home page</translation>
+        <translation>The program&apos;s home page</translation>
     </message>
     <message>
         <source>Ok</source>

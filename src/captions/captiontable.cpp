@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "files.h"
 #include "linereader.h"
+#include "runmessages.h"
 #include "text1251.h"
 
 namespace brovanta {
@@ -71,7 +72,8 @@ void CaptionTable::SaveDescriptionFile(const QString& path, int last) const {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     FileReplacement file(path, {.followLink = true});
     if (!file.open() || !file.write(bytes) || !file.commit())
-        throw Failure(QStringLiteral("Cannot write %1: %2").arg(fullPath, file.errorString()));
+        throw Failure(
+            RunMessages::tr("Не удаётся записать %1: %2").arg(fullPath, file.errorString()));
 }
 
 void CaptionTable::LoadDescriptionFile(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "runmessages.h"
 #include "text1251.h"
 
 namespace brovanta {
@@ -66,13 +67,14 @@ QHash<QString, QString> NamesWithoutOwnText(const QStringList& names) {
         if (IsUtf8Name(name)) continue;
         const QString reading = Windows1251Reading(name);
         if (hasRawBytes(reading)) {
-            reasons.insert(name, QStringLiteral("The file name %1 holds a byte that is no "
-                                                "character in Windows-1251 or UTF-8; rename "
-                                                "the photo")
+            reasons.insert(name, RunMessages::tr("В имени файла %1 есть байт, который не является "
+                                                 "символом ни в Windows-1251, ни в UTF-8; "
+                                                 "переименуйте фотографию")
                                      .arg(WithHexBytes(reading)));
         } else if (utf8Names.contains(reading)) {
-            reasons.insert(name, QStringLiteral("The file name %1 reads in Windows-1251 as %2, "
-                                                "the name of another photo; rename one of them")
+            reasons.insert(name, RunMessages::tr("Имя файла %1 читается в Windows-1251 как %2, "
+                                                 "имя другой фотографии; переименуйте одну из "
+                                                 "них")
                                      .arg(WithHexBytes(name), reading));
         }
     }

@@ -15,6 +15,7 @@
 
 #include "failure.h"
 #include "filenames.h"
+#include "runmessages.h"
 
 namespace brovanta {
 namespace {
@@ -77,7 +78,7 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
     const QByteArray folderPath = DiskName(folder.path());
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderPath.constData()), ::closedir);
     if (!dir)
-        throw Failure(QStringLiteral("Cannot list the folder %1: %2")
+        throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
                           .arg(NameForMessage(folder.path()), ErrorText(errno)));
     const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
                                      QRegularExpression::CaseInsensitiveOption);
@@ -92,7 +93,7 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                throw Failure(QStringLiteral("Cannot list the folder %1: %2")
+                throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
                                   .arg(NameForMessage(folder.path()), ErrorText(errno)));
             break;
         }
@@ -121,15 +122,15 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
 QByteArray ReadOpenFile(int fd, const QString& path) {
     const CloseFd file{fd};
     if (file.fd < 0)
-        throw Failure(
-            QStringLiteral("Cannot open %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+        throw Failure(RunMessages::tr("Не удаётся открыть %1: %2")
+                          .arg(NameForMessage(path), ErrorText(errno)));
     struct stat st {};
     if (::fstat(file.fd, &st) != 0)
-        throw Failure(
-            QStringLiteral("Cannot read %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+        throw Failure(RunMessages::tr("Не удаётся прочитать %1: %2")
+                          .arg(NameForMessage(path), ErrorText(errno)));
     if (!S_ISREG(st.st_mode))
-        throw Failure(
-            QStringLiteral("Cannot read %1: not a regular file").arg(NameForMessage(path)));
+        throw Failure(RunMessages::tr("Не удаётся прочитать %1: это не обычный файл")
+                          .arg(NameForMessage(path)));
     // Read straight into the result; a file that grows meanwhile is read to its end.
     QByteArray data(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
@@ -139,8 +140,8 @@ QByteArray ReadOpenFile(int fd, const QString& path) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw Failure(
-                QStringLiteral("Cannot read %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+            throw Failure(RunMessages::tr("Не удаётся прочитать %1: %2")
+                              .arg(NameForMessage(path), ErrorText(errno)));
         }
         filled += got;
     }
@@ -182,7 +183,7 @@ bool FileReplacement::findFolder() {
         if (::lstat(DiskName(path_).constData(), &at) == 0 && S_ISLNK(at.st_mode)) {
             target = CanonicalPath(path_);
             if (target.isEmpty())
-                return fail(QStringLiteral("it is a link to %1, which is not there")
+                return fail(RunMessages::tr("это ссылка на %1, которого нет")
                                 .arg(NameForMessage(LinkTarget(path_))));
         }
     }
@@ -207,14 +208,15 @@ bool FileReplacement::open() {
     if (exists && S_ISLNK(at.st_mode)) {
         // A link still here was not to be followed (or changed since): it gives way, and
         // what it leads to keeps every byte.
-        if (options_.followLink) return fail(QStringLiteral("it is not a regular file"));
+        if (options_.followLink) return fail(RunMessages::tr("это не обычный файл"));
     } else if (exists) {
-        if (S_ISDIR(at.st_mode)) return fail(QStringLiteral("a folder of that name is in the way"));
-        if (!S_ISREG(at.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+        if (S_ISDIR(at.st_mode))
+            return fail(RunMessages::tr("на этом месте папка с тем же именем"));
+        if (!S_ISREG(at.st_mode)) return fail(RunMessages::tr("это не обычный файл"));
         keptMode_ = at.st_mode & 07777;
         // A rename would pass over a file that its owner made read-only; writing would not.
         if (::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0)
-            return fail(QStringLiteral("the file is read-only"));
+            return fail(RunMessages::tr("файл только для чтения"));
     }
 
     // In place of a file that others may not read, the new one is private until it
@@ -232,7 +234,7 @@ bool FileReplacement::open() {
 }
 
 bool FileReplacement::write(QByteArrayView bytes) {
-    if (fd_ < 0) return fail(QStringLiteral("the file is not open"));
+    if (fd_ < 0) return fail(RunMessages::tr("файл не открыт"));
     // A write cut short reports no reason; the next one, with nothing written, does.
     while (!bytes.isEmpty()) {
         const ssize_t written = ::write(fd_, bytes.data(), static_cast<size_t>(bytes.size()));
@@ -244,7 +246,7 @@ bool FileReplacement::write(QByteArrayView bytes) {
 }
 
 bool FileReplacement::commit() {
-    if (fd_ < 0) return fail(QStringLiteral("the file is not open"));
+    if (fd_ < 0) return fail(RunMessages::tr("файл не открыт"));
     if (options_.syncToDisk && ::fsync(fd_) != 0) return fail(ErrorText(errno));
     if (keptMode_ && ::fchmod(fd_, *keptMode_) != 0) return fail(ErrorText(errno));
     const int closed = ::close(std::exchange(fd_, -1));

@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "runmessages.h"
 
 namespace brovanta {
 namespace {
@@ -61,8 +62,8 @@ std::optional<FolderHandle> FolderHandle::TryOpen(const QString& path) {
 FolderHandle FolderHandle::Open(const QString& path) {
     std::optional<FolderHandle> folder = TryOpen(path);
     if (!folder)
-        throw Failure(
-            QStringLiteral("Cannot open %1: %2").arg(NameForMessage(path), ErrorText(errno)));
+        throw Failure(RunMessages::tr("Не удаётся открыть %1: %2")
+                          .arg(NameForMessage(path), ErrorText(errno)));
     return std::move(*folder);
 }
 
@@ -76,8 +77,8 @@ std::optional<FolderHandle> FolderHandle::openSubfolder(const QString& name) con
 FolderHandle FolderHandle::duplicate() const {
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        throw Failure(
-            QStringLiteral("Cannot open %1: %2").arg(NameForMessage(path_), ErrorText(errno)));
+        throw Failure(RunMessages::tr("Не удаётся открыть %1: %2")
+                          .arg(NameForMessage(path_), ErrorText(errno)));
     return FolderHandle(fd, path_);
 }
 

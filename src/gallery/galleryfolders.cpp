@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "galleryrunview.h"
+#include "runmessages.h"
 
 namespace brovanta {
 namespace {
@@ -18,16 +19,18 @@ QString ErrorText(int error) {
 // photos or a folder of the user's elsewhere.
 [[noreturn]] void ThrowLink(const QString& resultDir, const FolderHandle& parent,
                             const QString& level) {
-    throw Failure(QStringLiteral("The thumbnail folder \"%1\" is a link: %2 leads to %3. "
-                                 "Thumbnails are written only into a real folder inside the "
-                                 "photo folder.")
+    throw Failure(RunMessages::tr("Папка миниатюр \"%1\" — это ссылка: %2 ведёт в %3. "
+                                  "Миниатюры записываются только в настоящую папку внутри "
+                                  "папки фотографий.")
                       .arg(NameForMessage(resultDir), NameForMessage(parent.filePath(level)),
                            NameForMessage(parent.whereLinkLeads(level))));
 }
 
-[[noreturn]] void ThrowInTheWay(const QString& what, const QString& path) {
-    throw Failure(QStringLiteral("Cannot create %1 %2: a file of that name is in the way")
-                      .arg(what, NameForMessage(path)));
+[[noreturn]] void ThrowFileInTheWay(const QString& path, bool thumbnailFolder) {
+    throw Failure((thumbnailFolder
+                       ? RunMessages::tr("Не удаётся создать папку миниатюр %1: на её месте файл")
+                       : RunMessages::tr("Не удаётся создать папку %1: на её месте файл"))
+                      .arg(NameForMessage(path)));
 }
 
 // Opens a folder that the checks before found there, or just made: one swapped for a
@@ -38,7 +41,7 @@ FolderHandle OpenChecked(const FolderHandle& parent, const QString& level,
     if (opened) return std::move(*opened);
     const int error = errno;
     if (parent.kindOf(level) == EntryKind::Link) ThrowLink(resultDir, parent, level);
-    throw Failure(QStringLiteral("Cannot open the thumbnail folder %1: %2")
+    throw Failure(RunMessages::tr("Не удаётся открыть папку миниатюр %1: %2")
                       .arg(NameForMessage(parent.filePath(level)), ErrorText(error)));
 }
 
@@ -55,15 +58,15 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
                                  GalleryRunView& view, GalleryFolders& folders) {
     folders.photos = FolderHandle::Open(photoFolder);
     if (!folders.photos.lockExclusively())
-        throw Failure(QStringLiteral("Another run is writing the gallery of %1 now; nothing was "
-                                     "changed. Try again when it has finished.")
+        throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
+                                      "ничего не изменено. Повторите, когда он закончится.")
                           .arg(NameForMessage(photoFolder)));
 
     // Every level is looked at before anything is made or asked.
     const QStringList levels = Levels(resultDir);
     const QString finerName = QString::fromUtf16(kFinerFolderName);
     if (levels.isEmpty())
-        throw Failure(QStringLiteral("The thumbnail folder name \"%1\" is not allowed")
+        throw Failure(RunMessages::tr("Имя папки миниатюр \"%1\" недопустимо")
                           .arg(NameForMessage(resultDir)));
     FolderHandle parent = folders.photos.duplicate();
     for (qsizetype i = 0; i < levels.size(); ++i) {
@@ -76,18 +79,18 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
                 break;
             case EntryKind::Missing:
                 if (last) continue;
-                throw Failure(QStringLiteral("Cannot create the thumbnail folder %1: %2")
+                throw Failure(RunMessages::tr("Не удаётся создать папку миниатюр %1: %2")
                                   .arg(NameForMessage(folders.photos.filePath(resultDir)),
                                        ErrorText(ENOENT)));
             default:
-                ThrowInTheWay(QStringLiteral("the thumbnail folder"), parent.filePath(level));
+                ThrowFileInTheWay(parent.filePath(level), true);
         }
         FolderHandle next = OpenChecked(parent, level, resultDir);
         if (last && finer) {
             const EntryKind kind = next.kindOf(finerName);
             if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, next, finerName);
             if (kind != EntryKind::Missing && kind != EntryKind::Folder)
-                ThrowInTheWay(QStringLiteral("the folder"), next.filePath(finerName));
+                ThrowFileInTheWay(next.filePath(finerName), false);
         }
         if (!last) parent = std::move(next);
     }
@@ -99,7 +102,7 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
         if (parent.kindOf(lastLevel) != EntryKind::Folder) {
             if (parent.kindOf(lastLevel) == EntryKind::Link)
                 ThrowLink(resultDir, parent, lastLevel);
-            ThrowInTheWay(QStringLiteral("the thumbnail folder"), parent.filePath(lastLevel));
+            ThrowFileInTheWay(parent.filePath(lastLevel), true);
         }
         if (!view.ConfirmExistingFolder()) return FoldersOpened::Declined;
         // Opened after the answer: a link swapped in while the question was open is
@@ -107,27 +110,28 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
         folders.thumbs = OpenChecked(parent, lastLevel, resultDir);
     } else {
         const int error = errno;
-        throw Failure(QStringLiteral("Cannot create the thumbnail folder %1%2")
-                          .arg(NameForMessage(folders.photos.filePath(resultDir)),
-                               error == EACCES || error == EROFS || error == EPERM
-                                   ? QStringLiteral(": the folder cannot be written to")
-                                   : QStringLiteral(": ") + ErrorText(error)));
+        const QString path = NameForMessage(folders.photos.filePath(resultDir));
+        if (error == EACCES || error == EROFS || error == EPERM)
+            throw Failure(
+                RunMessages::tr("Не удаётся создать папку миниатюр %1: в папку нельзя записывать")
+                    .arg(path));
+        throw Failure(RunMessages::tr("Не удаётся создать папку миниатюр %1: %2")
+                          .arg(path, ErrorText(error)));
     }
     // A bind mount may still show the photo folder under the thumbnail folder's name.
     if (folders.thumbs.sameFolderAs(folders.photos))
-        throw Failure(QStringLiteral("The thumbnail folder \"%1\" is the photo folder itself; "
-                                     "its thumbnails would replace the photos.")
+        throw Failure(RunMessages::tr("Папка миниатюр \"%1\" — это сама папка фотографий: "
+                                      "миниатюры заменили бы фотографии.")
                           .arg(NameForMessage(resultDir)));
 
     if (finer) {
         const FolderHandle& thumbs = folders.thumbs;
         if (!thumbs.makeSubfolder(finerName) && errno != EEXIST)
-            throw Failure(QStringLiteral("Cannot create the folder %1: %2")
+            throw Failure(RunMessages::tr("Не удаётся создать папку %1: %2")
                               .arg(NameForMessage(thumbs.filePath(finerName)), ErrorText(errno)));
         const EntryKind kind = thumbs.kindOf(finerName);
         if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, thumbs, finerName);
-        if (kind != EntryKind::Folder)
-            ThrowInTheWay(QStringLiteral("the folder"), thumbs.filePath(finerName));
+        if (kind != EntryKind::Folder) ThrowFileInTheWay(thumbs.filePath(finerName), false);
         folders.finer = OpenChecked(thumbs, finerName, resultDir + u'/' + finerName);
     }
 

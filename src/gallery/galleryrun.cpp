@@ -12,6 +12,7 @@
 #include "galleryfolders.h"
 #include "galleryrunview.h"
 #include "popupscript.h"
+#include "runmessages.h"
 #include "thumbnail.h"
 #include "thumbnailupdate.h"
 
@@ -35,21 +36,20 @@ void CheckResultNames(const RunInputs& in) {
     if (dir.trimmed().isEmpty() || QDir::isAbsolutePath(dir) || HasParentStep(dir) ||
         cleanDir == u"." || dir.contains(QChar(0)))
         throw Failure(
-            QStringLiteral(
-                "The thumbnail folder name \"%1\" is not allowed: it must name a folder "
-                "inside the photo folder, without \"..\". Change it in the Options window.")
+            RunMessages::tr("Имя папки миниатюр \"%1\" недопустимо: это должна быть папка внутри "
+                            "папки фотографий, без \"..\". Измените его в окне настроек.")
                 .arg(dir));
     // A thumbnails-only run writes no page, so its name cannot do harm there.
     if (in.settings.NoHtml) return;
     if (page.trimmed().isEmpty() || page.contains(u'/') || page == u"." || page == u".." ||
         page.contains(QChar(0)))
         throw Failure(
-            QStringLiteral("The page name \"%1\" is not allowed: it must be a plain file name. "
-                           "Change it in the Options window.")
+            RunMessages::tr("Имя страницы \"%1\" недопустимо: это должно быть простое имя файла. "
+                            "Измените его в окне настроек.")
                 .arg(page));
     if (in.photoList.contains(page))
-        throw Failure(QStringLiteral("The page name \"%1\" is the name of a photo; the page "
-                                     "would replace it. Change it in the Options window.")
+        throw Failure(RunMessages::tr("Имя страницы \"%1\" совпадает с именем фотографии: страница "
+                                      "заменила бы её. Измените его в окне настроек.")
                           .arg(page));
 }
 

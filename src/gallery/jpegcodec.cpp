@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "failure.h"
+#include "runmessages.h"
 
 namespace brovanta {
 namespace {
@@ -247,7 +248,7 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     }
     const jpeg_decompress_struct& c = s->cinfo;
     if (DecodeBytes(c, result.multiScan) > kMaxDecodeBytes) {
-        throw Failure(QStringLiteral("the picture is too large (%1 × %2 pixels)")
+        throw Failure(RunMessages::tr("изображение слишком велико (%1 × %2 точек)")
                           .arg(c.image_width)
                           .arg(c.image_height));
     }
@@ -260,7 +261,8 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     std::vector<unsigned char> row(size_t{c.output_width} * c.output_components);
     const int code = GuardedDecode(s.get(), picture.rgb.data(), row.data());
     if (code == kTooManyScans)
-        throw Failure(QStringLiteral("the photo has too many scans (more than %1)").arg(kMaxScans));
+        throw Failure(
+            RunMessages::tr("в фотографии слишком много проходов (больше %1)").arg(kMaxScans));
     // Rows that an error leaves undecoded are white.
     std::fill(picture.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * size_t(s->rowsDone)),
               picture.rgb.end(), std::uint8_t{255});

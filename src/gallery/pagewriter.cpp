@@ -11,6 +11,7 @@
 #include "jpegsize.h"
 #include "pagelinks.h"
 #include "productinfo.h"
+#include "runmessages.h"
 #include "text1251.h"
 
 namespace brovanta {
@@ -40,7 +41,7 @@ public:
 
     void finish() {
         if (!file_.write(bytes_) || !file_.commit())
-            throw Failure(QStringLiteral("Cannot write %1: %2")
+            throw Failure(RunMessages::tr("Не удаётся записать %1: %2")
                               .arg(NameForMessage(path_), file_.errorString()));
     }
 

@@ -6,6 +6,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
+#include "runmessages.h"
 
 namespace brovanta {
 
@@ -94,8 +95,8 @@ bool WritePopupScript(const FolderHandle& thumbs, const GallerySettings& setting
     }
     // Written exactly as held: the script's own line ends only.
     if (!file.write(PopupScriptText(settings)) || !file.commit())
-        throw Failure(
-            QStringLiteral("Cannot write %1: %2").arg(NameForMessage(path), file.errorString()));
+        throw Failure(RunMessages::tr("Не удаётся записать %1: %2")
+                          .arg(NameForMessage(path), file.errorString()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "galleryrunview.h"
 #include "jpegcodec.h"
 #include "orientation.h"
+#include "runmessages.h"
 
 namespace brovanta {
 namespace {
@@ -63,8 +64,8 @@ ConvertedPhoto ConvertPhotoBytes(QByteArray data, const QString& name, int scale
     } catch (const Failure& failure) {
         out.fatal = NameForMessage(name) + QStringLiteral(": ") + failure.message();
     } catch (const std::bad_alloc&) {
-        out.fatal =
-            NameForMessage(name) + QStringLiteral(": not enough memory to convert this photo");
+        out.fatal = NameForMessage(name) +
+                    RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию");
     }
     return out;
 }
@@ -100,10 +101,10 @@ namespace {
 
 void WriteWhole(FileReplacement& file, const QString& path, const QByteArray& bytes) {
     if (!file.open())
-        throw Failure(QStringLiteral("Cannot create the thumbnail %1: %2")
+        throw Failure(RunMessages::tr("Не удаётся создать миниатюру %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
     if (!file.write(bytes) || !file.commit())
-        throw Failure(QStringLiteral("Cannot write the thumbnail %1: %2")
+        throw Failure(RunMessages::tr("Не удаётся записать миниатюру %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
 }
 

@@ -111,7 +111,7 @@ TEST(UnreadablePhoto, EndsTheRunNamingIt) {
     const auto before = FilesUnder(dir.path(), {QStringLiteral("lowsrc")});
     RecordingView view;
     EXPECT_EQ(f.FailureOf(view),
-              QStringLiteral("Cannot open %1: Permission denied").arg(unreadable));
+              QStringLiteral("Не удаётся открыть %1: Permission denied").arg(unreadable));
     EXPECT_EQ(FilesUnder(dir.path(), {QStringLiteral("lowsrc")}), before);
     EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("lowsrc/a.jpg"))).isFile());
     EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("lowsrc/b.jpg"))));
@@ -240,7 +240,7 @@ TEST_P(ReadOnlyFolder, EndsWithAMessageAndWritesNothing) {
 
     RecordingView view;
     const QString message = f.FailureOf(view);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create the thumbnail folder ")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удаётся создать папку миниатюр ")))
         << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("lowsrc"))) << qPrintable(message);
     EXPECT_EQ(view.askedExistingFolder, 0) << "asked about a folder that is not there";
@@ -263,7 +263,7 @@ TEST(ThumbnailFolderTakenByAFile, EndsWithAMessageAndKeepsTheFile) {
     RecordingView view;
     const QString message = f.FailureOf(view);
     EXPECT_TRUE(message.contains(QStringLiteral("lowsrc"))) << qPrintable(message);
-    EXPECT_TRUE(message.contains(QStringLiteral("a file of that name"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("на её месте файл"))) << qPrintable(message);
     EXPECT_EQ(view.askedExistingFolder, 0) << "asked about a folder that is a file";
     EXPECT_EQ(FilesUnder(dir.path()), before);
 }

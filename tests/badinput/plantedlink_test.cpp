@@ -151,7 +151,7 @@ TEST_F(PlantedLink, ThumbnailFolderLeadingToAFolderInside) {
         GenerateGallery(in, table, view, snapshot, 2);
         FAIL() << "thumbnails were written into sub";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(Q("\"lowsrc\" is a link"))) << f.what();
+        EXPECT_TRUE(f.message().contains(Q("\"lowsrc\" — это ссылка"))) << f.what();
         EXPECT_TRUE(f.message().contains(photos.canonicalPath() + Q("/sub"))) << f.what();
     }
     EXPECT_EQ(ReadBytes(photos.filePath(Q("sub/a.jpg"))), own);

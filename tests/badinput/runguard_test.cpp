@@ -70,7 +70,7 @@ TEST_F(RunGuard, AnotherRunWritingTheGalleryChangesNothing) {
     const auto before = FilesUnder(photos.path());
     RecordingView view;
     const QString failure = Run(view);
-    EXPECT_TRUE(failure.contains(Q("Another run is writing the gallery"))) << qPrintable(failure);
+    EXPECT_TRUE(failure.contains(Q("сейчас записывает другой запуск"))) << qPrintable(failure);
     EXPECT_EQ(FilesUnder(photos.path()), before);
     EXPECT_TRUE(view.calls.isEmpty());
 }
@@ -100,7 +100,7 @@ TEST_F(RunGuard, FifoAtAPhotosNameAfterTheListing) {
     RecordingView view;
     const QString failure = Run(view);
     EXPECT_TRUE(failure.contains(Q("b.jpg"))) << qPrintable(failure);
-    EXPECT_TRUE(failure.contains(Q("not a regular file"))) << qPrintable(failure);
+    EXPECT_TRUE(failure.contains(Q("это не обычный файл"))) << qPrintable(failure);
 }
 
 // A photo stamped at or after the run's start may change again within the same clock

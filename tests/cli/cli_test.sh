@@ -75,7 +75,7 @@ for name in "" "a/b" ".."; do
     printf '[Parameters]\r\nBox11=0\r\nResultName=%s\r\n' "$name" >"$work/nohtml.ini"
     check "with a page, page name '$name' is refused (1)" \
         test "$(status_of "$brovanta" --generate "$work/nohtml" --yes --profile "$work/nohtml.ini")" = 1
-    check "... naming it" grep -q "page name" "$work/err"
+    check "... naming it" grep -q "Имя страницы" "$work/err"
     check "... before writing anything" test ! -e "$work/nohtml/lowsrc"
 done
 
@@ -134,7 +134,7 @@ photo "$locked/c.jpg" 32 32
 chmod 000 "$locked/b.jpg"
 check "an unreadable photo fails the run (1)" \
     test "$(status_of where_permissions_bind "$brovanta" --generate "$locked")" = 1
-check "... naming it and why" grep -qF "Cannot open $locked/b.jpg: Permission denied" "$work/err"
+check "... naming it and why" grep -qF "Не удаётся открыть $locked/b.jpg: Permission denied" "$work/err"
 check "... after the photo before it, with no page" \
     test -s "$locked/lowsrc/a.jpg" -a ! -e "$locked/lowsrc/b.jpg" -a ! -e "$locked/index.html"
 chmod 644 "$locked/b.jpg"
@@ -172,7 +172,7 @@ photo "$twins/$privet" 32 32
 photo "$twins/Привет.jpg" 32 32
 check "a name that reads as another photo's fails the run (1)" \
     test "$(status_of "$brovanta" --generate "$twins")" = 1
-check "... naming both" grep -qF '\xCF\xF0\xE8\xE2\xE5\xF2.jpg reads in Windows-1251 as Привет.jpg' "$work/err"
+check "... naming both" grep -qF '\xCF\xF0\xE8\xE2\xE5\xF2.jpg читается в Windows-1251 как Привет.jpg' "$work/err"
 
 # A second run keeps the thumbnails that are up to date; --force makes them all again.
 rerun="$work/rerun"

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",
                   "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"},
                  "\xcf\xf0\xe8\xe2\xe5\xf2.jpg",
-                 "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg reads in Windows-1251 as Привет.jpg"},
+                 "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg читается в Windows-1251 как Привет.jpg"},
         // Captions are looked up case-sensitively: another case is another name.
         ListCase{"OtherCase",
                  {"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",

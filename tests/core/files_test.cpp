@@ -83,7 +83,7 @@ TEST(ListPhotos, ListsAPhotoThatCannotBeRead) {
         ReadWholeFile(dir.filePath(QStringLiteral("b.jpg")));
         ADD_FAILURE() << "b.jpg was read";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Cannot open %1: Permission denied")
+        EXPECT_EQ(failure.message(), QStringLiteral("Не удаётся открыть %1: Permission denied")
                                          .arg(dir.filePath(QStringLiteral("b.jpg"))));
     }
 }
@@ -313,7 +313,8 @@ TEST(Replacing, ReadOnlyFileIsKept) {
     for (const char* at : {"default.ini", "link.ini"}) {
         FileReplacement file(dir.filePath(Q(at)), {.followLink = true});
         EXPECT_FALSE(file.open()) << at;
-        EXPECT_TRUE(file.errorString().contains(Q("read-only"))) << qPrintable(file.errorString());
+        EXPECT_TRUE(file.errorString().contains(Q("только для чтения")))
+            << qPrintable(file.errorString());
     }
     EXPECT_EQ(ReadBytes(name), QByteArray("mine"));
     EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

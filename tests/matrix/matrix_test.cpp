@@ -13,6 +13,7 @@
 // crossed whole.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include "files.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "language.h"
 #include "permissions.h"
 #include "recordingview.h"
 #include "testfiles.h"
@@ -266,6 +268,7 @@ private:
 
 struct Feature {
     const char* label;
+    Language language;  // of the windows and messages while it runs
     std::function<void(RunInputs&)> first;
     std::function<void(RunInputs&)> second;  // the settings of a further run, or none
 };
@@ -273,23 +276,26 @@ struct Feature {
 void Defaults(RunInputs&) {}
 
 const Feature kFeatures[] = {
-    {"FirstRun", Defaults, {}},
-    {"Force", Defaults, [](RunInputs& in) { in.settings.ConvertAll = true; }},
-    {"ScaleChange", Defaults, [](RunInputs& in) { in.thumbnailScale = 1; }},
-    {"QualityChange", Defaults, [](RunInputs& in) { in.settings.JpegQuality = 60; }},
-    {"Lazy", [](RunInputs& in) { in.settings.LazyLoading = true; }, {}},
-    {"Finer", [](RunInputs& in) { in.settings.HiDpiThumbnails = true; },
+    {"FirstRun", Language::Russian, Defaults, {}},
+    {"Force", Language::English, Defaults, [](RunInputs& in) { in.settings.ConvertAll = true; }},
+    {"ScaleChange", Language::Russian, Defaults, [](RunInputs& in) { in.thumbnailScale = 1; }},
+    {"QualityChange", Language::English, Defaults,
+     [](RunInputs& in) { in.settings.JpegQuality = 60; }},
+    {"Lazy", Language::Russian, [](RunInputs& in) { in.settings.LazyLoading = true; }, {}},
+    {"Finer", Language::English, [](RunInputs& in) { in.settings.HiDpiThumbnails = true; },
      [](RunInputs& in) { in.thumbnailScale = 3; }},
     {"ScriptAndEsc",
+     Language::Russian,
      [](RunInputs& in) {
          in.settings.UseScript = true;
          in.settings.PopupEscape = true;
      },
      {}},
-    {"NoHtml", [](RunInputs& in) { in.settings.NoHtml = true; },
+    {"NoHtml", Language::English, [](RunInputs& in) { in.settings.NoHtml = true; },
      [](RunInputs& in) { in.settings.ConvertAll = true; }},
-    {"ByTime", [](RunInputs& in) { in.settings.SortMode = 3; }, {}},
+    {"ByTime", Language::Russian, [](RunInputs& in) { in.settings.SortMode = 3; }, {}},
     {"Captions",
+     Language::English,
      [](RunInputs& in) {
          in.settings.UseCaptions = true;
          in.captions = {true, Q("captions.of")};
@@ -298,8 +304,8 @@ const Feature kFeatures[] = {
 };
 
 // What an edge expects of a run made with these inputs: nothing (it finishes), or a
-// failure whose message holds this text.
-using Expectation = std::function<QString(const RunInputs&)>;
+// failure whose message holds this text, in the language of the run.
+using Expectation = std::function<QString(const RunInputs&, Language)>;
 
 struct Edge {
     std::string label;
@@ -310,10 +316,12 @@ struct Edge {
 };
 
 Expectation Finishes() {
-    return [](const RunInputs&) { return QString(); };
+    return [](const RunInputs&, Language) { return QString(); };
 }
-Expectation FailsNaming(const char* text) {
-    return [text](const RunInputs&) { return Q(text); };
+Expectation FailsNaming(const char* russian, const char* english = nullptr) {
+    return [=](const RunInputs&, Language language) {
+        return Q(language == Language::English && english ? english : russian);
+    };
 }
 
 auto Names(const QList<QByteArray>& names) {
@@ -358,7 +366,7 @@ std::vector<Edge> PlantedLinks() {
     const At places[] = {
         {"ThumbnailFolder", "lowsrc", "", FailsNaming("lowsrc")},
         {"FinerFolder", "lowsrc/2x", "",
-         [](const RunInputs& in) {
+         [](const RunInputs& in, Language) {
              return in.settings.HiDpiThumbnails && in.thumbnailScale > 0 ? Q("2x") : QString();
          }},
         {"Thumbnail", "lowsrc/a.jpg", "a.jpg", Finishes()},
@@ -394,23 +402,23 @@ std::vector<Edge> AllEdges() {
              ::mkdir(g.at("lowsrc").constData(), 0777);
              ::mkdir(g.at("lowsrc/a.jpg").constData(), 0777);
          },
-         FailsNaming("a folder of that name is in the way")},
+         FailsNaming("на этом месте папка с тем же именем", "a folder of that name is in the way")},
         {"FifoInTheWay", Nothing,
          [](Gallery& g) {
              ::mkdir(g.at("lowsrc").constData(), 0777);
              ASSERT_EQ(::mkfifo(g.at("lowsrc/a.jpg").constData(), 0600), 0);
          },
-         FailsNaming("not a regular file")},
+         FailsNaming("это не обычный файл", "it is not a regular file")},
         {"FileAtTheThumbnailFolder", Nothing,
          [](Gallery& g) { ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.photos()), "lowsrc", "x")); },
-         FailsNaming("in the way")},
+         FailsNaming("на её месте файл", "a file of that name is in the way")},
         {"ReadOnlyThumbnail", Nothing,
          [](Gallery& g) {
              ::mkdir(g.at("lowsrc").constData(), 0777);
              ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.at("lowsrc")), "a.jpg", "old"));
              ::chmod(g.at("lowsrc/a.jpg").constData(), 0444);
          },
-         FailsNaming("read-only")},
+         FailsNaming("только для чтения", "read-only")},
         {"UnreadablePhoto", Nothing, [](Gallery& g) { ::chmod(g.at("a.jpg").constData(), 0); },
          FailsNaming("a.jpg")},
         {"PhotoChangedBetweenRuns", Nothing, Nothing, Finishes(),
@@ -477,14 +485,18 @@ void CheckNothingStray(const Gallery& g) {
 }
 
 // One run and the invariants after it; true when it finished.
-bool RunAndCheck(Gallery& g, const Edge& edge, const char* step) {
+bool RunAndCheck(Gallery& g, const Edge& edge, Language language, const char* step) {
     SCOPED_TRACE(step);
     const Tree before = g.untouchable();
     const Gallery::Outcome out = g.run();
     EXPECT_EQ(g.untouchable(), before) << "a file outside the gallery's outputs changed";
     CheckNothingStray(g);
-    const QString expected = edge.fails(g.in);
+    const QString expected = edge.fails(g.in, language);
     if (!expected.isEmpty()) {
+        // The message is the program's own, in its language; the paths in it are ASCII.
+        static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        EXPECT_EQ(out.failure.contains(cyrillic), language == Language::Russian)
+            << out.failure.toStdString();
         EXPECT_FALSE(out.failure.isEmpty())
             << "finished where it should end on " << expected.toStdString();
         EXPECT_TRUE(out.failure.contains(expected))
@@ -500,6 +512,14 @@ bool RunAndCheck(Gallery& g, const Edge& edge, const char* step) {
     return out.failure.isEmpty() && out.end == RunEnd::Finished;
 }
 
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "matrix_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
 class Matrix : public ::testing::TestWithParam<int> {};
 
 TEST_P(Matrix, EveryFeatureAtThisEdge) {
@@ -508,20 +528,21 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
     const Edge& edge = Edges()[GetParam()];
     for (const Feature& feature : kFeatures) {
         SCOPED_TRACE(feature.label);
+        ASSERT_EQ(InstallProgramLanguage(App(), feature.language), QString());
         Gallery g;
         edge.prepare(g);
         g.fill();
         edge.plant(g);
         feature.first(g.in);
-        if (!RunAndCheck(g, edge, "first run")) continue;
+        if (!RunAndCheck(g, edge, feature.language, "first run")) continue;
         if (feature.second) {
             feature.second(g.in);
-            if (!RunAndCheck(g, edge, "second run")) continue;
+            if (!RunAndCheck(g, edge, feature.language, "second run")) continue;
         }
         if (edge.betweenRuns) {
             const auto ids = ThumbnailIdentities(g);
             edge.betweenRuns(g);
-            if (!RunAndCheck(g, edge, "run after the change")) continue;
+            if (!RunAndCheck(g, edge, feature.language, "run after the change")) continue;
             EXPECT_NE(ThumbnailIdentities(g), ids) << "a changed photo's thumbnail was kept";
         }
 
@@ -529,13 +550,13 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
         g.in.settings.ConvertAll = false;
         const Tree made = TreeOf(g.photos());
         const auto ids = ThumbnailIdentities(g);
-        if (!RunAndCheck(g, edge, "unchanged run")) continue;
+        if (!RunAndCheck(g, edge, feature.language, "unchanged run")) continue;
         EXPECT_EQ(TreeOf(g.photos()), made) << "an unchanged run changed the gallery";
         EXPECT_EQ(ThumbnailIdentities(g), ids) << "an unchanged run wrote a thumbnail again";
 
         // Made again from scratch: the same bytes as the run that kept them.
         g.in.settings.ConvertAll = true;
-        if (!RunAndCheck(g, edge, "forced run")) continue;
+        if (!RunAndCheck(g, edge, feature.language, "forced run")) continue;
         EXPECT_EQ(TreeOf(g.photos()), made) << "a forced run made other bytes";
     }
 }

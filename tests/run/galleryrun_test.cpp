@@ -240,7 +240,8 @@ TEST_P(PageNameOnlyWhenAPageIsWritten, ThumbnailsOnlyRunsPageRunRefuses) {
             GenerateGallery(in, table, view, snapshot, 1);
             FAIL() << "a page named \"" << c.resultName << "\" was let through";
         } catch (const Failure& failure) {
-            EXPECT_TRUE(failure.message().contains(QStringLiteral("page name"))) << failure.what();
+            EXPECT_TRUE(failure.message().contains(QStringLiteral("Имя страницы")))
+                << failure.what();
         }
         EXPECT_TRUE(view.calls.isEmpty());
     }
@@ -579,11 +580,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameEndsRunCase{
             "UndefinedByte", {"a.jpg", "\xcf\xf0\x98.jpg", "\xff.jpg"}, {"a.jpg"}, "Пр\\x98.jpg"},
-        NameEndsRunCase{"ReadsAsAnotherPhotosName",
-                        {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",
-                         "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"},
-                        {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg"},
-                        "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg reads in Windows-1251 as Привет.jpg"}),
+        NameEndsRunCase{
+            "ReadsAsAnotherPhotosName",
+            {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",
+             "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"},
+            {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg"},
+            "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg читается в Windows-1251 как Привет.jpg"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

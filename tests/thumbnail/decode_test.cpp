@@ -224,7 +224,7 @@ TEST(DecodePhoto, HugeClaimedSizeIsRefusedBeforeDecoding) {
             DecodePhoto(photo, c.scale);
             FAIL() << "no failure, progressive " << c.progressive << " scale " << c.scale;
         } catch (const Failure& f) {
-            EXPECT_TRUE(f.message().contains(QStringLiteral("too large"))) << f.what();
+            EXPECT_TRUE(f.message().contains(QStringLiteral("слишком велико"))) << f.what();
             EXPECT_TRUE(f.message().contains(QStringLiteral("65000 × 65000"))) << f.what();
         }
     }
@@ -237,7 +237,7 @@ TEST(DecodePhoto, TooManyScansAreRefused) {
         DecodePhoto(flood, 2);
         FAIL() << "no failure";
     } catch (const Failure& f) {
-        EXPECT_TRUE(f.message().contains(QStringLiteral("too many scans"))) << f.what();
+        EXPECT_TRUE(f.message().contains(QStringLiteral("слишком много проходов"))) << f.what();
     }
 }
 
