@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "failure.h"
+#include "folderlisting.h"
 #include "imagearea.h"
 #include "program.h"
 #include "unit2.h"
@@ -82,7 +83,7 @@ bool GuiRunView::AskViewResult() {
 }
 
 void GuiRunView::OpenDocument(const QString& path) {
-    program_.desktop.openUrl(QUrl::fromLocalFile(path));
+    program_.desktop.openUrl(LocalFileUrl(path));
 }
 
 namespace {
