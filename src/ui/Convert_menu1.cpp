@@ -239,8 +239,8 @@ void TForm1::RefillFileList() {
 void TForm1::OpenFolder(const QString& path) {
     const QString target = AbsoluteCleanPath(path);
     if (!IsOpenableFolder(target) || !SetCurrentDirectory(target)) {
-        program_.desktop.showFailure(
-            this, QStringLiteral("Unable to open the folder %1").arg(NameForMessage(target)));
+        program_.desktop.showFailure(this,
+                                     tr("Не удалось открыть папку %1").arg(NameForMessage(target)));
         return;
     }
     folder_ = target;

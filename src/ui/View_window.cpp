@@ -1,6 +1,7 @@
 #include "View_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QTimer>
@@ -31,8 +32,10 @@ QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
 QImage DecodeAt(const QByteArray& jpeg, int scale) {
     DecodedPhoto decoded = DecodePhoto(jpeg, scale);
     if (!decoded.picture)
-        throw Failure(decoded.decodeError.isEmpty() ? QStringLiteral("The photo cannot be decoded")
-                                                    : decoded.decodeError);
+        throw Failure(decoded.decodeError.isEmpty()
+                          ? QCoreApplication::translate("brovanta::TViewForm",
+                                                        "Не удаётся декодировать фотографию")
+                          : decoded.decodeError);
     return ToImage(*decoded.picture);
 }
 }  // namespace

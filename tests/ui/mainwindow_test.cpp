@@ -17,6 +17,8 @@
 
 using namespace brovanta;
 
+Q_DECLARE_METATYPE(brovanta::Language)
+
 namespace {
 
 // Double-clicks the folder list's row for `path`, as the user opens a folder.
@@ -78,6 +80,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpTestApplication(); }
+    void cleanup() { SetUpTestApplication(Language::Russian); }
     void controls_data();
     void controls();
     void startState();
@@ -333,15 +336,24 @@ void MainWindowTest::folderNamedInWindows1251() {
 }
 
 void MainWindowTest::folderGoneIsReported_data() {
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QByteArray>("name");
-    QTest::newRow("utf-8") << QByteArray("gone");
-    QTest::newRow("Windows-1251") << kPrivet1251;
+    QTest::addColumn<QString>("message");  // before the folder's path as it reads
+    QTest::newRow("ru") << Language::Russian << QByteArray("gone")
+                        << QStringLiteral("Не удалось открыть папку ");
+    QTest::newRow("ru, Windows-1251 name")
+        << Language::Russian << kPrivet1251 << QStringLiteral("Не удалось открыть папку ");
+    QTest::newRow("en") << Language::English << QByteArray("gone")
+                        << QStringLiteral("Unable to open the folder ");
 }
 
-// A folder removed after it was listed: the general error report, naming the folder as
-// it reads; the lists stay.
+// A folder removed after it was listed: the general error report in the windows'
+// language, naming the folder as it reads; the lists stay.
 void MainWindowTest::folderGoneIsReported() {
+    QFETCH(Language, language);
     QFETCH(QByteArray, name);
+    QFETCH(QString, message);
+    SetUpTestApplication(language);
     Sandbox sandbox;
     const QString before = QDir::currentPath();
     const QString gone = MakeFolderAtName(before, name);
@@ -352,8 +364,7 @@ void MainWindowTest::folderGoneIsReported() {
     OpenByDoubleClick(form, gone);
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.desktop.boxes[0].text,
-             QStringLiteral("Unable to open the folder ") + NameForMessage(gone));
+    QCOMPARE(sandbox.desktop.boxes[0].text, message + NameForMessage(gone));
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(form.CurrentFolder(), before);
     QCOMPARE(form.PhotoList(), QStringList{"here.jpg"});
