@@ -224,6 +224,10 @@
         <source>Ошибка при доступе к устройству!</source>
         <translation>Error accessing the drive!</translation>
     </message>
+    <message>
+        <source>Не удалось открыть папку %1</source>
+        <translation>Unable to open the folder %1</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TOptionsForm</name>
@@ -400,10 +404,6 @@
         <translation>a second thumbnail, twice as large, in the folder 2x</translation>
     </message>
     <message>
-        <source>Закрывать окно просмотра клавишей Esc</source>
-        <translation>Close the pop-up window with the Esc key</translation>
-    </message>
-    <message>
         <source>в popup.js, вместе с закрытием по щелчку</source>
         <translation>in popup.js, besides closing it with a click</translation>
     </message>
@@ -487,6 +487,10 @@
         <source>Ini Файлы (*.ini)</source>
         <translation>Ini files (*.ini)</translation>
     </message>
+    <message>
+        <source>Закрывать всплывающее окно клавишей Esc</source>
+        <translation>Close the pop-up window with the Esc key</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TProgressForm</name>
@@ -508,6 +512,10 @@
     <message>
         <source>Имя файла: </source>
         <translation>File name: </translation>
+    </message>
+    <message>
+        <source>Не удаётся декодировать фотографию</source>
+        <translation>The photo cannot be decoded</translation>
     </message>
 </context>
 <context>

@@ -3,15 +3,19 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "captiontable.h"
 #include "consoleview.h"
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
+#include "folderlisting.h"
 #include "galleryrun.h"
 #include "language.h"
 #include "productinfo.h"
@@ -26,18 +30,23 @@ void Err(const QString& text) {
 }
 
 // Reads a profile without writing to it: loading a profile also stamps its
-// identification section, so the load works on a private copy.
+// identification section, so the load works on a private copy. The profile is reached
+// by its bytes, as a path given relative to a folder named in Windows-1251 needs.
 GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
     GallerySettings settings;
-    if (!QFileInfo::exists(path)) {
+    if (::access(DiskName(path).constData(), F_OK) != 0) {
         if (mustExist)
-            throw Failure(QStringLiteral("Cannot read the profile %1: no such file").arg(path));
+            throw Failure(QStringLiteral("Cannot read the profile %1: no such file")
+                              .arg(NameForMessage(path)));
         return settings;
     }
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("profile.ini"));
-    if (!scratch.isValid() || !QFile::copy(path, copy))
-        throw Failure(QStringLiteral("Cannot read the profile %1").arg(path));
+    const QByteArray bytes = ReadWholeFile(path);  // its message names the path and why
+    QFile file(copy);
+    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw Failure(QStringLiteral("Cannot read the profile %1").arg(NameForMessage(path)));
+    file.close();
     LoadProfile(copy, settings);
     return settings;
 }
@@ -96,7 +105,11 @@ int RunCommandLine(int argc, char** argv) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
-    if (!parser.parse(QCoreApplication::arguments())) {
+    // Arguments are held as their bytes, like every name read from the disk: Qt's own
+    // list would turn a folder named in Windows-1251 into replacement characters.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << NameFromDisk(argv[i]);
+    if (!parser.parse(arguments)) {
         Err(QStringLiteral("brovanta: ") + parser.errorText() +
             QStringLiteral("\nTry 'brovanta --help'."));
         return kExitUsage;
@@ -131,22 +144,23 @@ int RunCommandLine(int argc, char** argv) {
     const QString photoMask = parser.value(mask);
     if (photoMask != u"*.jpg" && photoMask != u"*.jpeg")
         return usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
-    const QDir folder(QFileInfo(parser.value(generate)).absoluteFilePath());
-    if (!folder.exists()) return usage(QStringLiteral("no such folder: %1").arg(folder.path()));
+    // The path stays text from here on; QDir only joins names to it.
+    const QDir folder(AbsoluteCleanPath(parser.value(generate)));
+    if (!IsFolder(folder.path()))
+        return usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path())));
 
     try {
         RunInputs in;
         in.folder = folder;
-        in.settings =
-            parser.isSet(profile)
-                ? ReadProfileUntouched(QFileInfo(parser.value(profile)).absoluteFilePath(), true)
-                : ReadProfileUntouched(WorkingProfilePath(), false);
+        in.settings = parser.isSet(profile)
+                          ? ReadProfileUntouched(AbsoluteCleanPath(parser.value(profile)), true)
+                          : ReadProfileUntouched(WorkingProfilePath(), false);
         if (parser.isSet(force)) in.settings.ConvertAll = true;
         in.photoList = ListPhotos(folder, photoMask);
         in.thumbnailScale = thumbnailScale;
         if (parser.isSet(captions)) {
             in.captions.enabled = true;
-            in.captions.descriptionFile = QFileInfo(parser.value(captions)).absoluteFilePath();
+            in.captions.descriptionFile = AbsoluteCleanPath(parser.value(captions));
         }
         ConsoleView view(parser.isSet(yes), parser.isSet(open), in.settings.ResultDir);
         CaptionTable table;
@@ -154,7 +168,8 @@ int RunCommandLine(int argc, char** argv) {
         const RunEnd end = GenerateGallery(in, table, view, snapshot);
         if (end != RunEnd::Finished) return kExitRunFailed;
         if (!in.settings.NoHtml)
-            Err(QStringLiteral("brovanta: wrote %1").arg(folder.filePath(in.settings.ResultName)));
+            Err(QStringLiteral("brovanta: wrote %1")
+                    .arg(NameForMessage(folder.filePath(in.settings.ResultName))));
         return kExitOk;
     } catch (const Failure& failure) {
         Err(QStringLiteral("brovanta: ") + failure.message());

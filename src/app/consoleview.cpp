@@ -2,8 +2,12 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 #include <unistd.h>
+
+#include "filenames.h"
+#include "folderlisting.h"
 
 namespace brovanta {
 namespace {
@@ -94,8 +98,12 @@ void ConsoleView::ShowFailure(const QString& text) {
 }
 
 void ConsoleView::OpenDocument(const QString& path) {
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
-        print(QStringLiteral("brovanta: could not open %1 (is xdg-open installed?)").arg(path));
+    // The address, not the path: its bytes reach xdg-open whole whatever the name's
+    // encoding.
+    const QString url = LocalFileUrl(path).toString(QUrl::FullyEncoded);
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url}))
+        print(QStringLiteral("brovanta: could not open %1 (is xdg-open installed?)")
+                  .arg(NameForMessage(path)));
 }
 
 }  // namespace brovanta

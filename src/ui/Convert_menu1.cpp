@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -13,6 +12,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "folderbrowser.h"
+#include "folderlisting.h"
 #include "guirunview.h"
 #include "helpnew.h"
 #include "options.h"
@@ -50,7 +50,9 @@ TForm1::TForm1(Program& program, QWidget* parent)
     setWindowTitle(kMainWindowTitle.toString());
     setFixedSize(439, 374);
     BuildControls();
-    folder_ = QDir::currentPath();
+    // Held as its bytes: Qt's own current path turns a name that is not UTF-8 into
+    // replacement characters, and nothing in it could be listed or opened.
+    folder_ = CurrentDirectory();
     FillDrives();
     FillFolderList();
     RefillFileList();
@@ -235,14 +237,10 @@ void TForm1::RefillFileList() {
 // again and the folder change enables the buttons, so a run can start in the folder
 // the program started in.
 void TForm1::OpenFolder(const QString& path) {
-    const QString target = QDir::cleanPath(QDir(path).absolutePath());
-    try {
-        const QFileInfo info(target);
-        if (!info.isDir() || !info.isReadable() || !info.isExecutable() ||
-            !QDir::setCurrent(target))
-            throw Failure(QStringLiteral("Unable to open the folder %1").arg(target));
-    } catch (const Failure& failure) {
-        program_.desktop.showFailure(this, failure.message());
+    const QString target = AbsoluteCleanPath(path);
+    if (!IsOpenableFolder(target) || !SetCurrentDirectory(target)) {
+        program_.desktop.showFailure(this,
+                                     tr("Не удалось открыть папку %1").arg(NameForMessage(target)));
         return;
     }
     folder_ = target;
@@ -272,8 +270,7 @@ void TForm1::DriveComboBox1Change(int index) {
     if (index < 0 || index == shownDrive_) return;
     shownDrive_ = index;
     const QString root = DriveComboBox1->itemText(index);
-    const QFileInfo info(root);
-    if (info.isDir() && info.isReadable() && info.isExecutable()) {
+    if (IsOpenableFolder(root)) {
         OpenFolder(root);
     } else {
         // The lists keep their folder; the box keeps showing the drive picked.
@@ -371,7 +368,8 @@ void TForm1::OptionsButtonClick() {
 }
 
 void TForm1::GoButtonClick() {
-    RunInputs inputs{QDir::current(),
+    // The folder as held: the run reaches every file in it by the name's bytes.
+    RunInputs inputs{QDir(folder_),
                      program_.settings,
                      PhotoList(),
                      ThumbnailScale(),

@@ -1,6 +1,7 @@
 #include "View_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QTimer>
@@ -31,14 +32,16 @@ QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
 QImage DecodeAt(const QByteArray& jpeg, int scale) {
     DecodedPhoto decoded = DecodePhoto(jpeg, scale);
     if (!decoded.picture)
-        throw Failure(decoded.decodeError.isEmpty() ? QStringLiteral("The photo cannot be decoded")
-                                                    : decoded.decodeError);
+        throw Failure(decoded.decodeError.isEmpty()
+                          ? QCoreApplication::translate("brovanta::TViewForm",
+                                                        "Не удаётся декодировать фотографию")
+                          : decoded.decodeError);
     return ToImage(*decoded.picture);
 }
 }  // namespace
 
-void LoadJpegPicture(const QString& name, int scale, JpegHolder& holder) {
-    QByteArray jpeg = ReadWholeFile(QDir::current().filePath(name));
+void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHolder& holder) {
+    QByteArray jpeg = ReadWholeFile(folder.filePath(name));
     QImage image = DecodeAt(jpeg, scale);
     holder = JpegHolder{name, std::move(jpeg), scale, std::move(image)};
 }
@@ -68,7 +71,7 @@ TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHos
 }
 
 void TViewForm::ShowPhoto(const QString& name) {
-    LoadJpegPicture(name, host_.ThumbnailScale(), holder_);
+    LoadJpegPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
     Image1->setImage(holder_.image);
     ApplyPreviewScale();
     SetNameText(name);
@@ -116,7 +119,7 @@ void TViewForm::SetNameText(const QString& name) {
 }
 
 void TViewForm::SetSizeText(const QString& name) {
-    sizePanel_->setText(tr("Объём файла: ") + FileSizeText(QDir::current(), name));
+    sizePanel_->setText(tr("Объём файла: ") + FileSizeText(QDir(photos_.CurrentFolder()), name));
 }
 
 // Every activation reads the photo again, so a file changed on disk shows its new
@@ -126,7 +129,7 @@ void TViewForm::LoadSelected() {
     const QString name = SelectedName();
     if (name.isEmpty()) return;
     try {
-        LoadJpegPicture(name, host_.ThumbnailScale(), holder_);
+        LoadJpegPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
         Image1->setImage(holder_.image);
         lastActivationFailure_.clear();
         SetNameText(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPoint>
@@ -34,9 +35,10 @@ struct JpegHolder {
     bool loaded() const { return !image.isNull(); }
 };
 
-// Reads the JPEG file `name` (relative to the current directory) and decodes it at
-// 1/2^scale, upright. Throws Failure and leaves `holder` as it was.
-void LoadJpegPicture(const QString& name, int scale, JpegHolder& holder);
+// Reads the JPEG file `name` in `folder` (a held path, so a name that is not UTF-8 is
+// found) and decodes it at 1/2^scale, upright. Throws Failure and leaves `holder` as it
+// was.
+void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHolder& holder);
 
 // The preview window: the selected photo at the thumbnail's size, with its file size
 // and name below. Dragging the picture moves the window.

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QUrl>
 
 #include "folderbrowser.h"
+#include "folderlisting.h"
 #include "productinfo.h"
 #include "profile.h"
 
@@ -34,7 +34,7 @@ void DesktopServices::showPlain(QWidget* parent, const QString& text) {
 }
 
 void DesktopServices::restoreCurrentDirectory(QWidget* parent, const QString& folder) {
-    if (QDir::setCurrent(folder)) return;
+    if (SetCurrentDirectory(folder)) return;
     showBox(parent,
             {QMessageBox::Warning, kApplicationTitle.toString(),
              QCoreApplication::translate("brovanta::DesktopServices",
@@ -58,7 +58,7 @@ QMessageBox::StandardButton SystemDesktop::showBox(QWidget* parent, const BoxCon
 
 QString SystemDesktop::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                     bool mustExist) {
-    QFileDialog dialog(parent, title, QDir::currentPath(), filter);
+    QFileDialog dialog(parent, title, QtReachableFolder(CurrentDirectory()), filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     return RunFileDialog(dialog);
@@ -66,7 +66,7 @@ QString SystemDesktop::openFileName(QWidget* parent, const QString& title, const
 
 QString SystemDesktop::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& defaultSuffix) {
-    QFileDialog dialog(parent, title, QDir::currentPath(), filter);
+    QFileDialog dialog(parent, title, QtReachableFolder(CurrentDirectory()), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -1,30 +1,39 @@
 #include "folderbrowser.h"
 
-#include <QDir>
 #include <QSet>
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "filenames.h"
+#include "folderlisting.h"
+
 namespace brovanta {
 
 QList<FolderRow> FolderRows(const QString& path) {
+    // Levels are cut from the path as text and sub-folders read by their bytes: a level
+    // whose name is not UTF-8 is shown as it reads and keeps the path that reaches it.
     QList<FolderRow> rows;
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList levels;
-    for (QDir dir(clean);;) {
-        levels.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp()) break;
+    const QString clean = AbsoluteCleanPath(path);
+    rows.append({QStringLiteral("/"), QStringLiteral("/"), 0, true});
+    QString level;
+    int depth = 1;
+    for (const QString& name : clean.split(u'/', Qt::SkipEmptyParts)) {
+        level += u'/' + name;
+        rows.append({level, DisplayName(name), depth++, true});
     }
-    for (int i = 0; i < levels.size(); ++i) {
-        const QString name = i == 0 ? levels[i] : QDir(levels[i]).dirName();
-        rows.append({levels[i], name, i, true});
-    }
-    const int depth = static_cast<int>(levels.size());
-    QDir open(clean);
-    const QStringList subs =
-        open.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& sub : subs) rows.append({open.filePath(sub), sub, depth, false});
+    const QString prefix = clean.endsWith(u'/') ? clean : clean + u'/';
+    for (const QString& sub : ListSubfolders(clean))
+        rows.append({prefix + sub, DisplayName(sub), depth, false});
     return rows;
+}
+
+QString QtReachableFolder(const QString& path) {
+    QString reachable;
+    for (const QString& name : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (!IsUtf8Name(name)) break;
+        reachable += u'/' + name;
+    }
+    return reachable.isEmpty() ? QStringLiteral("/") : reachable;
 }
 
 QStringList MountedDriveRoots() {

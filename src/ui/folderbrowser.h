@@ -14,10 +14,15 @@ struct FolderRow {
     bool onPath = false;
 };
 
-// The rows of the folder list for the open folder `path` (absolute): the path from
-// the root down, one row per level, then its sub-folders, hidden ones left out,
-// sorted without regard to case. The open folder's row is the last path row.
+// The rows of the folder list for the open folder `path` (held, filenames.h): the path
+// from the root down, one row per level, then its sub-folders, hidden ones left out,
+// sorted without regard to case. Each row shows its name as DisplayName reads it and
+// keeps the held path. The open folder's row is the last path row.
 QList<FolderRow> FolderRows(const QString& path);
+
+// Where Qt's own file dialogs can start for the held folder `path`: the path up to its
+// first level whose name is not UTF-8, which Qt could only look for with '?' in it.
+QString QtReachableFolder(const QString& path);
 
 // The mounted volumes' roots of real file systems, plus "/", sorted.
 QStringList MountedDriveRoots();

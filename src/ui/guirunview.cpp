@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "failure.h"
+#include "folderlisting.h"
 #include "imagearea.h"
 #include "program.h"
 #include "runmarshal.h"
@@ -82,7 +83,7 @@ bool GuiRunView::AskViewResult() {
 }
 
 void GuiRunView::OpenDocument(const QString& path) {
-    program_.desktop.openUrl(QUrl::fromLocalFile(path));
+    program_.desktop.openUrl(LocalFileUrl(path));
 }
 
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,

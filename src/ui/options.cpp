@@ -448,7 +448,7 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
                       tr("loading=\"lazy\" и размеры у каждой миниатюры"));
     HiDpiThumbnails = add("HiDpiThumbnails", tr("Чёткие миниатюры для экранов высокой плотности"),
                           tr("вторая миниатюра, вдвое больше, в папке 2x"));
-    PopupEscape = add("PopupEscape", tr("Закрывать окно просмотра клавишей Esc"),
+    PopupEscape = add("PopupEscape", tr("Закрывать всплывающее окно клавишей Esc"),
                       tr("в popup.js, вместе с закрытием по щелчку"));
     col->addWidget(group);
     col->addSpacing(6);

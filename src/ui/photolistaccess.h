@@ -13,7 +13,7 @@ public:
     virtual int PhotoCount() const = 0;
     virtual QString PhotoName(int index) const = 0;
     virtual int SelectedIndex() const = 0;      // -1 for none
-    virtual QString CurrentFolder() const = 0;  // full path
+    virtual QString CurrentFolder() const = 0;  // full path, held (filenames.h)
     virtual QPoint WindowPos() const = 0;       // left and top edge in screen pixels
 };
 

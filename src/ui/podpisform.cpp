@@ -20,6 +20,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "folderlisting.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
 
@@ -166,8 +167,9 @@ void Tpodpis_form::showEvent(QShowEvent* event) {
     memo1->clear();
     const int count = PhotoCount();
     const QString folder = photos_.CurrentFolder();
-    address->setToolTip(folder);
-    address->setText(address->fontMetrics().elidedText(folder, Qt::ElideMiddle, width() - 24));
+    const QString shown = NameForMessage(folder);
+    address->setToolTip(shown);
+    address->setText(address->fontMetrics().elidedText(shown, Qt::ElideMiddle, width() - 24));
 
     // Without photos there is nothing to caption: the wizard only shows that.
     const bool any = count > 0;
@@ -231,7 +233,7 @@ void Tpodpis_form::SpeedButton1Click() {
 }
 
 void Tpodpis_form::SpeedButton4Click() {
-    const QString folder = QDir::currentPath();
+    const QString folder = CurrentDirectory();
     StoreCaption();
     const QString path = desktop_.saveFileName(this, tr("Сохранение файла с описаниями"),
                                                DescriptionFilter(), kDescriptionSuffix);
@@ -246,7 +248,7 @@ void Tpodpis_form::SpeedButton4Click() {
 }
 
 void Tpodpis_form::SpeedButton3Click() {
-    const QString folder = QDir::currentPath();
+    const QString folder = CurrentDirectory();
     const QString path =
         desktop_.openFileName(this, QString(), DescriptionFilter(), /*mustExist=*/true);
     if (!path.isEmpty()) {
@@ -267,7 +269,7 @@ void Tpodpis_form::SpeedButton3Click() {
 void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
                  QString& DescriptionFileName) {
     if (podpis->isChecked()) {
-        const QString folder = QDir::currentPath();
+        const QString folder = CurrentDirectory();
         const QString path = desktop.openFileName(
             parent,
             QCoreApplication::translate("brovanta::Tpodpis_form",

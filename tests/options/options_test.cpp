@@ -191,7 +191,7 @@ void OptionsTest::controls_data() {
     row("LazyLoading", "QCheckBox", QStringLiteral("Загружать миниатюры по мере прокрутки"));
     row("HiDpiThumbnails", "QCheckBox",
         QStringLiteral("Чёткие миниатюры для экранов высокой плотности"));
-    row("PopupEscape", "QCheckBox", QStringLiteral("Закрывать окно просмотра клавишей Esc"));
+    row("PopupEscape", "QCheckBox", QStringLiteral("Закрывать всплывающее окно клавишей Esc"));
     row("ConvertAll", "QCheckBox", QStringLiteral("Пересоздать все миниатюры"));
     row("BitBtn5", "QPushButton", QStringLiteral("Загрузить настройки"));
     row("BitBtn4", "QPushButton", QStringLiteral("Сохранить настройки"));

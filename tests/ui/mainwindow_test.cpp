@@ -5,12 +5,19 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Convert_menu1.h"
 #include "Help.h"
+#include "View_window.h"
 #include "filenames.h"
+#include "folderlisting.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
+
+Q_DECLARE_METATYPE(brovanta::Language)
 
 namespace {
 
@@ -48,12 +55,32 @@ void Activate(QWidget* window) {
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
+// "Привет" as an old archive names a folder: Windows-1251 bytes, no UTF-8.
+const QByteArray kPrivet1251("\xcf\xf0\xe8\xe2\xe5\xf2");
+
+// Makes the folder `name` (its bytes) in the folder `in` (UTF-8) and returns its path as
+// the program holds it.
+QString MakeFolderAtName(const QString& in, const QByteArray& name) {
+    const QByteArray path = QFile::encodeName(in) + '/' + name;
+    if (::mkdir(path.constData(), 0755) != 0) qFatal("cannot make the fixture's folder");
+    return NameFromDisk(path);
+}
+
+// The texts of the folder list's rows, without their indentation.
+QStringList FolderListTexts(const TForm1& form) {
+    QStringList texts;
+    for (int i = 0; i < form.DirectoryListBox1->count(); ++i)
+        texts << form.DirectoryListBox1->item(i)->text().trimmed();
+    return texts;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpTestApplication(); }
+    void cleanup() { SetUpTestApplication(Language::Russian); }
     void controls_data();
     void controls();
     void startState();
@@ -63,6 +90,8 @@ private slots:
     void openingTheStartFolder_data();
     void openingTheStartFolder();
     void folderListShowsPathAndSubfolders();
+    void folderNamedInWindows1251();
+    void folderGoneIsReported_data();
     void folderGoneIsReported();
     void filterChange();
     void driveChange_data();
@@ -208,22 +237,34 @@ void MainWindowTest::folderChange() {
 
 void MainWindowTest::openingTheStartFolder_data() {
     QTest::addColumn<bool>("byEnter");
-    QTest::newRow("double-click") << false;
-    QTest::newRow("Enter") << true;
+    QTest::addColumn<QByteArray>("startIn");  // a sub-folder's bytes, or empty for the sandbox
+    QTest::newRow("double-click") << false << QByteArray();
+    QTest::newRow("Enter") << true << QByteArray();
+    QTest::newRow("Windows-1251 folder, double-click") << false << kPrivet1251;
+    QTest::newRow("Windows-1251 folder, Enter") << true << kPrivet1251;
 }
 
 // A new user's first run: the program starts in a folder of photos, the user opens
 // that very folder, and the buttons are enabled with the first photo selected. A photo
-// added meanwhile is listed.
+// added meanwhile is listed. A folder from an old archive, named in Windows-1251, is
+// shown as it reads and works like any other.
 void MainWindowTest::openingTheStartFolder() {
     QFETCH(bool, byEnter);
+    QFETCH(QByteArray, startIn);
     Sandbox sandbox;
-    WriteJpeg(sandbox.Path("b.jpg"), 16, 16);
+    const QString root = QDir::currentPath();
+    const QString start = startIn.isEmpty() ? root : MakeFolderAtName(root, startIn);
+    const QByteArray prefix = startIn.isEmpty() ? QByteArray() : startIn + '/';
+    WriteJpegAtName(root, prefix + "b.jpg", 16, 16);
+    QVERIFY(SetCurrentDirectory(start));
     TForm1& form = *sandbox.Start().Form1;
     form.show();
     const QString here = form.CurrentFolder();
+    QCOMPARE(here, start);
+    QCOMPARE(FolderListTexts(form).last(), DisplayName(QFileInfo(start).fileName()));
+    QCOMPARE(form.PhotoList(), QStringList{"b.jpg"});
     QVERIFY(!form.GoButton->isEnabled());
-    WriteJpeg(sandbox.Path("a.jpg"), 16, 16);
+    WriteJpegAtName(root, prefix + "a.jpg", 16, 16);
     if (byEnter) {
         QListWidget* list = form.DirectoryListBox1;
         QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), here);
@@ -232,6 +273,7 @@ void MainWindowTest::openingTheStartFolder() {
         OpenByDoubleClick(form, here);
     }
     QCOMPARE(form.CurrentFolder(), here);
+    QCOMPARE(CurrentDirectory(), here);
     QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.jpg"}));
     const Buttons buttons = ButtonsOf(form);
     QVERIFY(buttons.miniview && buttons.go && buttons.wizard);
@@ -254,19 +296,75 @@ void MainWindowTest::folderListShowsPathAndSubfolders() {
     QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), here);
 }
 
-// A folder removed after it was listed: the general error report, the lists stay.
-void MainWindowTest::folderGoneIsReported() {
+// A sub-folder named in Windows-1251 is listed as it reads and opens like any other:
+// its photos are listed, the preview shows them, and it becomes the current directory.
+void MainWindowTest::folderNamedInWindows1251() {
     Sandbox sandbox;
-    const QString gone = sandbox.MakeFolder("gone");
+    const QString root = QDir::currentPath();
+    const QString privet = MakeFolderAtName(root, kPrivet1251);
+    MakeFolderAtName(root, "plain");
+    WriteJpegAtName(root, kPrivet1251 + "/a.jpg", 64, 48);
+    WriteJpegAtName(root, kPrivet1251 + "/\xcf\xee\xeb\xe5.jpg", 32, 24);  // "Поле.jpg"
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    QCOMPARE(FolderListTexts(form).mid(FolderListTexts(form).size() - 2),
+             (QStringList{"plain", "Привет"}));
+
+    OpenByDoubleClick(form, privet);
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+    QCOMPARE(form.CurrentFolder(), privet);
+    QCOMPARE(CurrentDirectory(), privet);
+    QCOMPARE(FolderListTexts(form).last(), QStringLiteral("Привет"));
+    QCOMPARE(form.DirectoryListBox1->currentItem()->data(Qt::UserRole).toString(), privet);
+    QStringList shown;
+    for (int i = 0; i < form.FileListBox1->count(); ++i)
+        shown << form.FileListBox1->item(i)->text();
+    QCOMPARE(shown, (QStringList{"a.jpg", "Поле.jpg"}));
+    const Buttons buttons = ButtonsOf(form);
+    QVERIFY(buttons.miniview && buttons.go && buttons.wizard);
+    QCOMPARE(form.SelectedIndex(), 0);
+
+    QTest::mouseClick(form.miniview, Qt::LeftButton);
+    TViewForm& preview = *program.ViewForm;
+    QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
+    QTRY_COMPARE(preview.NameText(), QStringLiteral("Имя файла: a.jpg"));
+    QTRY_COMPARE(preview.SizeText(),
+                 QStringLiteral("Объём файла: %1")
+                     .arg(ReadBytesAtName(root, kPrivet1251 + "/a.jpg").size()));
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+}
+
+void MainWindowTest::folderGoneIsReported_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("message");  // before the folder's path as it reads
+    QTest::newRow("ru") << Language::Russian << QByteArray("gone")
+                        << QStringLiteral("Не удалось открыть папку ");
+    QTest::newRow("ru, Windows-1251 name")
+        << Language::Russian << kPrivet1251 << QStringLiteral("Не удалось открыть папку ");
+    QTest::newRow("en") << Language::English << QByteArray("gone")
+                        << QStringLiteral("Unable to open the folder ");
+}
+
+// A folder removed after it was listed: the general error report in the windows'
+// language, naming the folder as it reads; the lists stay.
+void MainWindowTest::folderGoneIsReported() {
+    QFETCH(Language, language);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, message);
+    SetUpTestApplication(language);
+    Sandbox sandbox;
+    const QString before = QDir::currentPath();
+    const QString gone = MakeFolderAtName(before, name);
     WriteJpeg(sandbox.Path("here.jpg"), 16, 16);
     TForm1& form = *sandbox.Start().Form1;
     form.show();
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir(gone).removeRecursively());
+    QVERIFY(::rmdir(DiskName(gone).constData()) == 0);
     OpenByDoubleClick(form, gone);
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(sandbox.desktop.boxes[0].text.contains(gone));
+    QCOMPARE(sandbox.desktop.boxes[0].text, message + NameForMessage(gone));
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(form.CurrentFolder(), before);
     QCOMPARE(form.PhotoList(), QStringList{"here.jpg"});

@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "captiontable.h"
 #include "filenames.h"
+#include "folderlisting.h"
 #include "jpegfixtures.h"
 #include "podpisform.h"
 #include "testfiles.h"
@@ -80,6 +82,7 @@ private slots:
     void saveFailureIsReported();
     void currentDirectoryRestored();
     void currentDirectoryGone();
+    void folderNamedInWindows1251();
     void emptyPhotoList();
     void moreThan1024Photos();
 
@@ -510,6 +513,36 @@ void WizardTest::currentDirectoryGone() {
         QCOMPARE(desktop().boxes.last().caption, QStringLiteral("Brovanta  ver 2.1.0"));
     }
     QVERIFY(!podpis.isChecked());
+}
+
+// An old archive's folder, named in Windows-1251: the wizard names it as it reads,
+// shows its photos, and puts the current directory back into it after each dialog.
+void WizardTest::folderNamedInWindows1251() {
+    const QByteArray name("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет"
+    const QByteArray folder = QFile::encodeName(dir_.path()) + '/' + name;
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    // Qt's own removal passes over names that are not UTF-8.
+    auto removeIt = qScopeGuard([&] {
+        ::unlink((folder + "/a.jpg").constData());
+        ::rmdir(folder.constData());
+    });
+    QVERIFY(WriteBytesAtName(dir_.path(), name + "/a.jpg",
+                             fixtures::MakePhoto({.width = 40, .height = 30})));
+    photos_.folder = NameFromDisk(folder);
+    photos_.names = QStringList{QStringLiteral("a.jpg")};
+    QVERIFY(SetCurrentDirectory(photos_.folder));
+    form_->show();
+    const QString shown = dir_.path() + QStringLiteral("/Привет");
+    QCOMPARE(form_->findChild<QLabel*>(QStringLiteral("address"))->toolTip(), shown);
+    QCOMPARE(preview().size(), QSize(40, 30));
+
+    desktop().dialogAnswer = dir_.filePath(QStringLiteral("captions.of"));
+    desktop().duringDialog = [this] { QDir::setCurrent(dir_.path()); };
+    for (const char* button : {"SpeedButton4", "SpeedButton3"}) {
+        Press(button);
+        QCOMPARE(CurrentDirectory(), photos_.folder);
+    }
+    QVERIFY(desktop().boxes.isEmpty());
 }
 
 void WizardTest::emptyPhotoList() {
