@@ -3,6 +3,7 @@
 // it gives encodes as a thumbnail that decodes again at the same size.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "failure.h"
 #include "fuzzsupport.h"
@@ -19,18 +20,12 @@ struct Claimed {
     std::uint64_t height = 0;
 };
 
-// The size that the first frame header claims, read without libjpeg.
+// The size of the frame libjpeg decodes. A first guess by scanning for a frame marker
+// once took one inside another segment and let a 160-megapixel picture through.
 Claimed ClaimedSize(const QByteArray& jpeg) {
-    const auto* d = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
-    const qsizetype n = jpeg.size();
-    for (qsizetype i = 0; i + 8 < n; ++i) {
-        if (d[i] != 0xFF) continue;
-        const int m = d[i + 1];
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
-            return {std::uint64_t{d[i + 7]} << 8 | d[i + 8],
-                    std::uint64_t{d[i + 5]} << 8 | d[i + 6]};
-    }
-    return {};
+    const std::optional<QSize> size = JpegHeaderSize(jpeg);
+    if (!size) return {};
+    return {std::uint64_t(size->width()), std::uint64_t(size->height())};
 }
 
 // Pictures between a few megapixels and the decoder's limit take seconds each to decode
@@ -74,9 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Failure& failure) {
             brovanta::fuzz::Fail("a decoded picture encodes", failure.message());
         }
+        // Let go of the picture before its thumbnail is decoded: one picture at a time.
+        const int width = picture.width, height = picture.height;
+        decoded.picture.reset();
         const DecodedPhoto again = DecodePhoto(thumbnail, 0);
         Check(again.picture && again.decodeError.isEmpty(), "a thumbnail decodes cleanly");
-        Check(again.picture->width == picture.width && again.picture->height == picture.height,
+        Check(again.picture->width == width && again.picture->height == height,
               "a thumbnail keeps its picture's size");
         Check(again.multiScan == decoded.multiScan, "a thumbnail is progressive like its photo");
     }

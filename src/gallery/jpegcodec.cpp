@@ -230,6 +230,15 @@ std::vector<std::uint8_t> ExifPayload(const jpeg_decompress_struct& c) {
 
 }  // namespace
 
+std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg) {
+    std::unique_ptr<DecodeState, DecodeStateDeleter> s(new DecodeState{});
+    InitTrap(&s->trap);
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    if (GuardedReadHeader(s.get(), data, static_cast<unsigned long>(jpeg.size())) != 0)
+        return std::nullopt;
+    return QSize(static_cast<int>(s->cinfo.image_width), static_cast<int>(s->cinfo.image_height));
+}
+
 JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     if (scale < 0 || scale > 3)
         throw Failure(QStringLiteral("Unknown thumbnail scale %1").arg(scale));

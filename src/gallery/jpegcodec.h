@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,9 @@ inline constexpr int kMaxScans = 300;
 // error ("JPEG error #N"), a picture too large for memory or too many scans; an error
 // after the header is returned in errorCode.
 JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
+
+// The size in the frame header that libjpeg reads, or nothing when it can't read one.
+std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg);
 
 // Names the libjpeg the program runs with: its versions and its library file, so that
 // thumbnails recorded as made by one libjpeg are never taken for another's.
