@@ -31,8 +31,10 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
+#if BROVANTA_JPEG_BLOCK_POOL
 extern "C" void* jpeg_get_large(j_common_ptr, std::size_t) noexcept;
 extern "C" void jpeg_free_large(j_common_ptr, void*, std::size_t) noexcept;
+#endif
 
 namespace {
 
@@ -70,6 +72,7 @@ TEST(PoolWithoutMemory, GivesBackWithoutThrowingAndLosesNoBlock) {
     EXPECT_TRUE(pool.give(again));
 }
 
+#if BROVANTA_JPEG_BLOCK_POOL
 TEST(PoolWithoutMemory, LibjpegStillGetsItsBlocks) {
     FailingAllocations failing;
     void* block = jpeg_get_large(nullptr, 8 * kMiB);
@@ -77,5 +80,6 @@ TEST(PoolWithoutMemory, LibjpegStillGetsItsBlocks) {
     static_cast<char*>(block)[8 * kMiB - 1] = 1;
     jpeg_free_large(nullptr, block, 8 * kMiB);
 }
+#endif
 
 }  // namespace

@@ -7,8 +7,6 @@
 
 #include <jpeglib.h>
 
-#include "conversionpipeline.h"
-
 namespace brovanta {
 
 namespace {
@@ -44,6 +42,8 @@ KeepJpegBlocks::~KeepJpegBlocks() {
 
 }  // namespace brovanta
 
+#if BROVANTA_JPEG_BLOCK_POOL
+
 // libjpeg's memory manager asks for its large blocks through these two functions, by
 // name; defined here, they stand in for the library's own, which call malloc and free.
 // Only memory is reused: libjpeg fills or zeroes every block it takes before reading it
@@ -73,3 +73,5 @@ void jpeg_free_large(j_common_ptr, void* object, std::size_t) noexcept {
 }
 
 }  // extern "C"
+
+#endif  // BROVANTA_JPEG_BLOCK_POOL

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "jpegmemory.h"
 #include "photocost.h"
 #include "thumbnail.h"
 
@@ -23,15 +24,6 @@ namespace brovanta {
 void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume);
-
-// The memory the photos being converted at once may hold together. A progressive
-// photo's coefficients are held whole while it decodes (137 MiB for 24 MP at 4:4:4):
-// two such photos side by side would nearly double a run's memory, while beside
-// smaller photos the other core still has work. Measured over folders of 48 and 500
-// camera photos on two cores at 1/4: at 192 MiB a 24 MP progressive photo ran beside
-// smaller progressive ones, for 18 MiB more at the peak and no gain in time; at 144 MiB
-// the run took 4 % longer.
-inline constexpr std::uint64_t kConvertingBytesLimit = std::uint64_t{160} << 20;
 
 // What a free worker may take now.
 struct WorkerReach {
