@@ -1,0 +1,224 @@
+// Reading the command line, row by row: what each list of arguments asks for, or the
+// status and text it ends with. Nothing here touches the disk.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "commandline.h"
+#include "filenames.h"
+#include "qstringprint.h"
+
+namespace brovanta {
+
+void PrintTo(const Request& r, std::ostream* os) {
+    auto text = [](const std::optional<QString>& s) {
+        return s ? '"' + s->toStdString() + '"' : std::string("none");
+    };
+    *os << (r.action == Request::Action::Window ? "Window" : "Generate") << " program \""
+        << r.program.toStdString() << "\" folder " << text(r.folder) << " profile "
+        << text(r.profile) << " scale " << r.scale << " mask \"" << r.mask.toStdString()
+        << "\" captions " << text(r.captions) << " yes " << r.yes << " open " << r.open << " force "
+        << r.force;
+}
+
+void PrintTo(const Exit& e, std::ostream* os) {
+    *os << "exit " << e.status << " with \"" << e.text.toStdString() << '"';
+}
+
+}  // namespace brovanta
+
+using namespace brovanta;
+
+namespace {
+
+using Outcome = std::variant<Request, Exit>;
+
+const CommandLineFacts kWithWindows{.windowProgram = true};
+const CommandLineFacts kWithoutWindows{.windowProgram = false};
+
+Outcome Parse(const std::vector<const char*>& arguments,
+              const CommandLineFacts& facts = kWithWindows) {
+    QStringList held{QStringLiteral("brovanta")};
+    for (const char* argument : arguments) held << NameFromDisk(argument);
+    return ParseArguments(held, facts);
+}
+
+Request Window() {
+    Request r;
+    r.program = QStringLiteral("brovanta");
+    return r;
+}
+
+Request Generate(const char* folder, const std::function<void(Request&)>& change = {}) {
+    Request r = Window();
+    r.action = Request::Action::Generate;
+    r.folder = NameFromDisk(folder);
+    if (change) change(r);
+    return r;
+}
+
+Exit Usage(const char* message) {
+    return {
+        kExitUsage,
+        QStringLiteral("brovanta: %1\nTry 'brovanta --help'.\n").arg(QString::fromUtf8(message))};
+}
+
+struct ParseCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    CommandLineFacts facts;
+    Outcome expected;
+};
+
+class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineParse, AsksForWhatTheArgumentsSayOrEnds) {
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(Parse(c.arguments, c.facts), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CommandLineParse,
+    ::testing::Values(
+        ParseCase{"NothingStartsTheWindows", {}, kWithWindows, Window()},
+        ParseCase{
+            "GenerateWithDefaults", {"--generate", "photos"}, kWithWindows, Generate("photos")},
+        ParseCase{"EveryOption",
+                  {"--generate", "/p", "--profile", "my.ini", "--scale", "0", "--mask", "*.jpeg",
+                   "--captions", "c.of", "--yes", "--open", "--force"},
+                  kWithWindows,
+                  Generate("/p",
+                           [](Request& r) {
+                               r.profile = QStringLiteral("my.ini");
+                               r.scale = 0;
+                               r.mask = QStringLiteral("*.jpeg");
+                               r.captions = QStringLiteral("c.of");
+                               r.yes = r.open = r.force = true;
+                           })},
+        ParseCase{"ValuesAfterEquals",
+                  {"--scale=3", "--mask=*.jpg", "--generate=p"},
+                  kWithWindows,
+                  Generate("p", [](Request& r) { r.scale = 3; })},
+        ParseCase{"FlagsAloneLeaveTheRestAtDefaults",
+                  {"--open", "--generate", "p"},
+                  kWithWindows,
+                  Generate("p", [](Request& r) { r.open = true; })},
+        // The name's bytes come back exactly, also those that are not UTF-8.
+        ParseCase{"FolderNamedInWindows1251",
+                  {"--generate", "\xcf\xf0\xe8\xe2\xe5\xf2", "--profile", "\xcf\xf0.ini"},
+                  kWithWindows,
+                  Generate("\xcf\xf0\xe8\xe2\xe5\xf2",
+                           [](Request& r) { r.profile = NameFromDisk("\xcf\xf0.ini"); })},
+        // An empty folder is the current one; the run resolves it.
+        ParseCase{"EmptyFolder", {"--generate", ""}, kWithWindows, Generate("")}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    BadUsage, CommandLineParse,
+    ::testing::Values(ParseCase{"NothingWithoutTheWindows",
+                                {},
+                                kWithoutWindows,
+                                Usage("nothing to do: give --generate FOLDER")},
+                      ParseCase{"UnknownOption",
+                                {"--frobnicate"},
+                                kWithWindows,
+                                Usage("Unknown option 'frobnicate'.")},
+                      ParseCase{"UnknownOptionBeforeHelp",
+                                {"--help", "--frobnicate"},
+                                kWithWindows,
+                                Usage("Unknown option 'frobnicate'.")},
+                      ParseCase{"MissingFolder",
+                                {"--generate"},
+                                kWithWindows,
+                                Usage("Missing value after '--generate'.")},
+                      ParseCase{"FolderWithoutGenerate",
+                                {"photos"},
+                                kWithWindows,
+                                Usage("nothing to do: give --generate FOLDER")},
+                      ParseCase{"OptionsWithoutGenerate",
+                                {"--yes", "--scale", "1"},
+                                kWithWindows,
+                                Usage("nothing to do: give --generate FOLDER")},
+                      ParseCase{"SecondFolder",
+                                {"--generate", "p", "extra", "more", "--scale", "9"},
+                                kWithWindows,
+                                Usage("unexpected argument 'extra'")},
+                      ParseCase{"ScaleTooLarge",
+                                {"--generate", "p", "--scale", "4", "--mask", "*"},
+                                kWithWindows,
+                                Usage("--scale takes 0, 1, 2 or 3")},
+                      ParseCase{"ScaleNegative",
+                                {"--generate", "p", "--scale", "-1"},
+                                kWithWindows,
+                                Usage("--scale takes 0, 1, 2 or 3")},
+                      ParseCase{"ScaleNotANumber",
+                                {"--generate", "p", "--scale", "half"},
+                                kWithWindows,
+                                Usage("--scale takes 0, 1, 2 or 3")},
+                      ParseCase{"ScaleEmpty",
+                                {"--generate", "p", "--scale="},
+                                kWithWindows,
+                                Usage("--scale takes 0, 1, 2 or 3")},
+                      ParseCase{"MaskOfEverything",
+                                {"--generate", "p", "--mask", "*"},
+                                kWithWindows,
+                                Usage("--mask takes '*.jpg' or '*.jpeg'")},
+                      ParseCase{"MaskInCapitals",
+                                {"--generate", "p", "--mask", "*.JPG"},
+                                kWithWindows,
+                                Usage("--mask takes '*.jpg' or '*.jpeg'")}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Version, CommandLineParse,
+    ::testing::Values(ParseCase{"Long", {"--version"}, kWithWindows, Exit{0, "Brovanta 2.1.0\n"}},
+                      ParseCase{"Short", {"-v"}, kWithoutWindows, Exit{0, "Brovanta 2.1.0\n"}},
+                      ParseCase{"BeforeTheRunsOptionsAreChecked",
+                                {"--scale", "9", "--version"},
+                                kWithWindows,
+                                Exit{0, "Brovanta 2.1.0\n"}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+QString HelpFor(const std::vector<const char*>& arguments,
+                const CommandLineFacts& facts = kWithWindows) {
+    const Outcome outcome = Parse(arguments, facts);
+    const Exit* exit = std::get_if<Exit>(&outcome);
+    if (!exit || exit->status != kExitOk) {
+        ADD_FAILURE() << "no help for these arguments: " << ::testing::PrintToString(outcome);
+        return {};
+    }
+    return exit->text;
+}
+
+TEST(CommandLineHelp, NamesTheProgramAsCalledAndEveryOptionThenTheExitStatuses) {
+    const QStringList held{QStringLiteral("/usr/bin/brovanta"), QStringLiteral("--help")};
+    const Outcome outcome = ParseArguments(held, kWithWindows);
+    ASSERT_TRUE(std::holds_alternative<Exit>(outcome));
+    const QString help = std::get<Exit>(outcome).text;
+    EXPECT_TRUE(help.startsWith(u"Usage: /usr/bin/brovanta [options]\nBrovanta makes"))
+        << help.toStdString();
+    for (const char* option :
+         {"--generate <FOLDER>", "--profile <FILE>", "--scale <0|1|2|3>", "--mask <MASK>",
+          "--captions <FILE>", "--yes", "--open", "--force", "--help", "--version"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
+    EXPECT_TRUE(help.contains(
+        u"\n\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"))
+        << help.toStdString();
+}
+
+TEST(CommandLineHelp, EverySpellingOfHelpGivesIt) {
+    const QString help = HelpFor({"--help"});
+    ASSERT_FALSE(help.isEmpty());
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"-h"}, {"--generate", "p", "--scale", "9", "--help"}})
+        EXPECT_EQ(HelpFor(arguments), help);
+    EXPECT_EQ(HelpFor({"--help"}, kWithoutWindows), help);
+}
+
+}  // namespace
