@@ -3,8 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -91,10 +89,11 @@ QString HelpText(const QCommandLineParser& parser, const QString& program) {
                "usage.\nThe working profile is default.ini in ~/.config/Brovanta/.\n");
 }
 
-// Reads a profile without writing to it: loading a profile also stamps its
-// identification section, so the load works on a private copy. The profile is reached
-// by its bytes, as a path given relative to a folder named in Windows-1251 needs.
-GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
+// Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
+// profile for the windows stamps its identification section into the file). The profile
+// is reached by its bytes, as a path given relative to a folder named in Windows-1251
+// needs.
+GallerySettings ReadProfileInPlace(const QString& path, bool mustExist) {
     GallerySettings settings;
     if (::access(DiskName(path).constData(), F_OK) != 0) {
         if (mustExist)
@@ -102,14 +101,7 @@ GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
                               .arg(NameForMessage(path)));
         return settings;
     }
-    QTemporaryDir scratch;
-    const QString copy = scratch.filePath(QStringLiteral("profile.ini"));
-    const QByteArray bytes = ReadWholeFile(path);  // its message names the path and why
-    QFile file(copy);
-    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw Failure(QStringLiteral("Cannot read the profile %1").arg(NameForMessage(path)));
-    file.close();
-    LoadProfile(copy, settings);
+    ReadProfileBytes(ReadWholeFile(path), settings);  // its message names the path and why
     return settings;
 }
 
@@ -152,8 +144,8 @@ int Generate(const Request& request) {
         RunInputs in;
         in.folder = folder;
         in.settings = request.profile
-                          ? ReadProfileUntouched(AbsoluteCleanPath(*request.profile), true)
-                          : ReadProfileUntouched(WorkingProfilePath(), false);
+                          ? ReadProfileInPlace(AbsoluteCleanPath(*request.profile), true)
+                          : ReadProfileInPlace(WorkingProfileLocation(), false);
         if (request.force) in.settings.ConvertAll = true;
         in.photoList = ListPhotos(folder, request.mask);
         in.thumbnailScale = request.scale;
