@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -31,6 +33,31 @@ void Err(const QString& text) {
 Exit Usage(const QString& text) {
     return {kExitUsage,
             QStringLiteral("brovanta: ") + text + QStringLiteral("\nTry 'brovanta --help'.\n")};
+}
+
+// Qt's own options for the window program, in every form QApplication takes them: "-name"
+// or "--name", the value in the next argument, and -style's value also after "=".
+struct WindowOption {
+    QStringView name;
+    bool takesValue;
+    bool valueAfterEquals;
+};
+constexpr WindowOption kWindowOptions[] = {
+    {u"style", true, true},     {u"platform", true, false},        {u"display", true, false},
+    {u"geometry", true, false}, {u"qwindowgeometry", true, false}, {u"reverse", false, false},
+};
+
+// The window option `argument` is, or null.
+const WindowOption* FindWindowOption(QStringView argument) {
+    if (!argument.startsWith(u'-')) return nullptr;
+    argument = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+    for (const WindowOption& option : kWindowOptions) {
+        if (argument == option.name) return &option;
+        if (option.valueAfterEquals && argument.startsWith(option.name) &&
+            argument.mid(option.name.size()).startsWith(u'='))
+            return &option;
+    }
+    return nullptr;
 }
 
 // The options of the command-line run, with their help texts.
@@ -76,17 +103,30 @@ struct Options {
         parser.addHelpOption();
         parser.addVersionOption();
     }
+
+    // True for "--name" of an option that takes its value from the next argument.
+    bool takesValue(QStringView argument) const {
+        if (!argument.startsWith(u"--")) return false;
+        for (const QCommandLineOption* option : {&generate, &profile, &scale, &mask, &captions})
+            if (option->names().contains(argument.mid(2))) return true;
+        return false;
+    }
 };
 
-QString HelpText(const QCommandLineParser& parser, const QString& program) {
+QString HelpText(const QCommandLineParser& parser, const QString& program, bool windowOptions) {
     // The parser names the program by the running application, and reading the arguments
     // runs before there is one: the usage line is ours, the rest the parser's.
     const QString text = parser.helpText();
-    return QStringLiteral("Usage: %1 [options]").arg(NameForMessage(program)) +
-           text.mid(text.indexOf(u'\n')) +
-           QStringLiteral(
-               "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad "
-               "usage.\nThe working profile is default.ini in ~/.config/Brovanta/.\n");
+    QString help = QStringLiteral("Usage: %1 [options]").arg(NameForMessage(program)) +
+                   text.mid(text.indexOf(u'\n'));
+    if (windowOptions)
+        help += QStringLiteral(
+            "\nQt's own options start the window program, showing FOLDER when one is given:\n"
+            "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
+            "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    return help + QStringLiteral(
+                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 "
+                      "bad usage.\nThe working profile is default.ini in ~/.config/Brovanta/.\n");
 }
 
 // Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
@@ -178,19 +218,53 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                                            const CommandLineFacts& facts) {
     Request request;
     request.program = arguments.value(0);
-    if (arguments.size() <= 1 && facts.windowProgram) return request;
-
     Options o;
-    if (!o.parser.parse(arguments)) return Usage(o.parser.errorText());
-    if (o.parser.isSet(QStringLiteral("help")))
-        return Exit{kExitOk, HelpText(o.parser, request.program)};
+
+    // Qt's options go to the window program as they are; the run's options are read
+    // from what is left. A value of the run's own is never taken for one of Qt's.
+    QStringList ours{request.program};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        const WindowOption* option = facts.windowProgram ? FindWindowOption(argument) : nullptr;
+        if (!option) {
+            ours << argument;
+            if (o.takesValue(argument) && i + 1 < arguments.size()) ours << arguments[++i];
+            continue;
+        }
+        request.windowOptions << argument;
+        if (option->takesValue && !argument.contains(u'=')) {
+            if (i + 1 == arguments.size())
+                return Usage(QStringLiteral("Missing value after '%1'.").arg(argument));
+            request.windowOptions << arguments[++i];
+        }
+    }
+    if (ours.size() == 1 && facts.windowProgram) return request;
+
+    if (!o.parser.parse(ours)) return Usage(o.parser.errorText());
+    if (o.parser.isSet(QStringLiteral("help")) || o.parser.isSet(QStringLiteral("help-all")))
+        return Exit{kExitOk,
+                    HelpText(o.parser, request.program,
+                             facts.windowProgram && o.parser.isSet(QStringLiteral("help-all")))};
     if (o.parser.isSet(QStringLiteral("version")))
         return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
+    const QStringList positional = o.parser.positionalArguments();
+    if (!request.windowOptions.isEmpty()) {
+        if (!o.parser.optionNames().isEmpty())
+            return Usage(QStringLiteral("%1 starts the window program, which takes no --%2")
+                             .arg(request.windowOptions.first(), o.parser.optionNames().first()));
+        if (positional.size() > 1)
+            return Usage(QStringLiteral("unexpected argument '%1'").arg(positional[1]));
+        request.folder = positional.value(0);
+        return request;
+    }
     if (!o.parser.isSet(o.generate))
         return Usage(QStringLiteral("nothing to do: give --generate FOLDER"));
-    if (!o.parser.positionalArguments().isEmpty())
-        return Usage(
-            QStringLiteral("unexpected argument '%1'").arg(o.parser.positionalArguments().first()));
+    if (!positional.isEmpty())
+        return Usage(QStringLiteral("unexpected argument '%1'").arg(positional.first()));
 
     bool scaleOk = false;
     request.scale = o.parser.value(o.scale).toInt(&scaleOk);
@@ -212,7 +286,18 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
 
 int Run(const Request& request, WindowProgram windows) {
     if (request.action == Request::Action::Generate) return Generate(request);
-    ArgumentBytes arguments({request.program});
+    if (request.folder) {
+        // The window program shows the current directory first.
+        const QString folder = AbsoluteCleanPath(*request.folder);
+        if (!IsFolder(folder))
+            return Finish(Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder))));
+        if (!SetCurrentDirectory(folder)) {
+            Err(QStringLiteral("brovanta: cannot enter the folder %1: %2")
+                    .arg(NameForMessage(folder), QString::fromLocal8Bit(std::strerror(errno))));
+            return kExitRunFailed;
+        }
+    }
+    ArgumentBytes arguments(QStringList{request.program} + request.windowOptions);
     return windows(arguments.argc(), arguments.argv());
 }
 

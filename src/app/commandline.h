@@ -24,8 +24,10 @@ CommandLineFacts CurrentFacts(bool windowProgram);
 struct Request {
     enum class Action { Window, Generate };
     Action action = Action::Window;
-    QString program;  // the first argument, for the window program's own arguments
-    // Generate: the photos' folder (--generate).
+    QString program;            // the first argument, for the window program's own arguments
+    QStringList windowOptions;  // Window: Qt's own options with their values, as given
+    // Window: the folder to show first, else the current directory; Generate: the photos'
+    // folder (--generate).
     std::optional<QString> folder;
     std::optional<QString> profile;  // --profile; the working profile when none
     int scale = 2;                   // --scale

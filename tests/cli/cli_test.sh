@@ -45,6 +45,21 @@ check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$ph
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
 check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
 
+# Qt's own options start the window program. Qt stops at once on a platform that does
+# not exist, naming it: the options reached it.
+without_core() { ulimit -c 0; "$@"; }
+check "Qt's options start the window program" \
+    test "$(status_of without_core "$brovanta" -reverse -style=fusion --platform nosuchplatform)" != 2
+check "... which reads them" grep -qF 'platform plugin "nosuchplatform"' "$work/err"
+check "... a folder with them that does not exist is bad usage (2)" \
+    test "$(status_of "$brovanta" -reverse "$work/none")" = 2
+check "... naming it" grep -qF "no such folder: $work/none" "$work/err"
+mkdir -p "$work/shut" && chmod 000 "$work/shut"
+check "... one that cannot be entered is a failure (1)" \
+    test "$(status_of where_permissions_bind "$brovanta" -reverse "$work/shut")" = 1
+check "... naming it and why" grep -qF "cannot enter the folder $work/shut: Permission denied" "$work/err"
+chmod 755 "$work/shut"
+
 check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
 check "thumbnails at a quarter, rounded up" thumbnail_sizes "$photos" "40 30" "41 31" "20 20"
 check "page and script written" test -s "$photos/index.html" -a -s "$photos/lowsrc/popup.js"

@@ -21,7 +21,8 @@ void PrintTo(const Request& r, std::ostream* os) {
         return s ? '"' + s->toStdString() + '"' : std::string("none");
     };
     *os << (r.action == Request::Action::Window ? "Window" : "Generate") << " program \""
-        << r.program.toStdString() << "\" folder " << text(r.folder) << " profile "
+        << r.program.toStdString() << "\" window options \""
+        << r.windowOptions.join(u' ').toStdString() << "\" folder " << text(r.folder) << " profile "
         << text(r.profile) << " scale " << r.scale << " mask \"" << r.mask.toStdString()
         << "\" captions " << text(r.captions) << " yes " << r.yes << " open " << r.open << " force "
         << r.force;
@@ -52,6 +53,14 @@ Outcome Parse(const std::vector<const char*>& arguments,
 Request Window() {
     Request r;
     r.program = QStringLiteral("brovanta");
+    return r;
+}
+
+// The window program with Qt's options (and their values) and the folder to show.
+Request Window(const QStringList& options, std::optional<const char*> folder = {}) {
+    Request r = Window();
+    r.windowOptions = options;
+    if (folder) r.folder = NameFromDisk(*folder);
     return r;
 }
 
@@ -185,6 +194,98 @@ INSTANTIATE_TEST_SUITE_P(
                                 Exit{0, "Brovanta 2.1.0\n"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    QtOptions, CommandLineParse,
+    ::testing::Values(
+        ParseCase{"Style", {"-style", "fusion"}, kWithWindows, Window({"-style", "fusion"})},
+        ParseCase{"StyleAfterEquals", {"-style=fusion"}, kWithWindows, Window({"-style=fusion"})},
+        ParseCase{"StyleWithTwoDashes",
+                  {"--style", "fusion"},
+                  kWithWindows,
+                  Window({"--style", "fusion"})},
+        ParseCase{"Platform",
+                  {"-platform", "offscreen"},
+                  kWithWindows,
+                  Window({"-platform", "offscreen"})},
+        ParseCase{"PlatformWithTwoDashes",
+                  {"--platform", "offscreen"},
+                  kWithWindows,
+                  Window({"--platform", "offscreen"})},
+        ParseCase{"Display", {"-display", ":1"}, kWithWindows, Window({"-display", ":1"})},
+        ParseCase{"Geometry",
+                  {"-geometry", "640x480+10+20"},
+                  kWithWindows,
+                  Window({"-geometry", "640x480+10+20"})},
+        ParseCase{"QWindowGeometry",
+                  {"-qwindowgeometry", "640x480"},
+                  kWithWindows,
+                  Window({"-qwindowgeometry", "640x480"})},
+        ParseCase{"Reverse", {"-reverse"}, kWithWindows, Window({"-reverse"})},
+        ParseCase{"ReverseWithTwoDashes", {"--reverse"}, kWithWindows, Window({"--reverse"})},
+        // Like Qt, the argument after an option that takes a value is its value.
+        ParseCase{"ValueThatLooksLikeAnOption",
+                  {"-style", "-reverse"},
+                  kWithWindows,
+                  Window({"-style", "-reverse"})},
+        ParseCase{"SeveralAroundAFolder",
+                  {"-reverse", "/photos", "-platform", "xcb", "-style=fusion"},
+                  kWithWindows,
+                  Window({"-reverse", "-platform", "xcb", "-style=fusion"}, "/photos")},
+        ParseCase{"FolderNamedInWindows1251",
+                  {"\xcf\xf0\xe8\xe2\xe5\xf2", "-reverse"},
+                  kWithWindows,
+                  Window({"-reverse"}, "\xcf\xf0\xe8\xe2\xe5\xf2")},
+        // A value of the run's own is never taken for an option of Qt's.
+        ParseCase{"RunValueThatLooksLikeOne",
+                  {"--profile", "-style", "--generate", "-reverse"},
+                  kWithWindows,
+                  Generate("-reverse", [](Request& r) { r.profile = QStringLiteral("-style"); })},
+        ParseCase{"VersionBeforeThem",
+                  {"-reverse", "--version"},
+                  kWithWindows,
+                  Exit{0, "Brovanta 2.1.0\n"}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    QtOptionsMisused, CommandLineParse,
+    ::testing::Values(
+        ParseCase{"StyleWithoutItsValue",
+                  {"-reverse", "-style"},
+                  kWithWindows,
+                  Usage("Missing value after '-style'.")},
+        ParseCase{"PlatformWithoutItsValue",
+                  {"--platform"},
+                  kWithWindows,
+                  Usage("Missing value after '--platform'.")},
+        ParseCase{"WithGenerate",
+                  {"-style", "fusion", "--generate", "p"},
+                  kWithWindows,
+                  Usage("-style starts the window program, which takes no --generate")},
+        ParseCase{"WithARunFlag",
+                  {"--yes", "-reverse"},
+                  kWithWindows,
+                  Usage("-reverse starts the window program, which takes no --yes")},
+        ParseCase{
+            "TwoFolders", {"-reverse", "a", "b"}, kWithWindows, Usage("unexpected argument 'b'")},
+        // Qt itself takes no other option's value after "=".
+        ParseCase{"PlatformAfterEquals",
+                  {"-platform=xcb"},
+                  kWithWindows,
+                  Usage("Unknown options: p, l, a, t, f, o, r, m, =, x, c, b.")},
+        ParseCase{"StyleGlued",
+                  {"-stylefusion"},
+                  kWithWindows,
+                  Usage("Unknown options: s, t, y, l, e, f, u, s, i, o, n.")},
+        ParseCase{"AfterTheEndOfOptions",
+                  {"--generate", "p", "--", "-reverse"},
+                  kWithWindows,
+                  Usage("unexpected argument '-reverse'")},
+        ParseCase{"WithoutTheWindows",
+                  {"-style", "fusion"},
+                  kWithoutWindows,
+                  Usage("Unknown options: s, t, y, l, e.")}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
 QString HelpFor(const std::vector<const char*>& arguments,
                 const CommandLineFacts& facts = kWithWindows) {
     const Outcome outcome = Parse(arguments, facts);
@@ -215,10 +316,25 @@ TEST(CommandLineHelp, NamesTheProgramAsCalledAndEveryOptionThenTheExitStatuses) 
 TEST(CommandLineHelp, EverySpellingOfHelpGivesIt) {
     const QString help = HelpFor({"--help"});
     ASSERT_FALSE(help.isEmpty());
-    for (const std::vector<const char*>& arguments :
-         {std::vector<const char*>{"-h"}, {"--generate", "p", "--scale", "9", "--help"}})
+    for (const std::vector<const char*>& arguments : {std::vector<const char*>{"-h"},
+                                                      {"--generate", "p", "--scale", "9", "--help"},
+                                                      {"-style", "fusion", "--help"}})
         EXPECT_EQ(HelpFor(arguments), help);
     EXPECT_EQ(HelpFor({"--help"}, kWithoutWindows), help);
+    EXPECT_EQ(HelpFor({"--help-all"}, kWithoutWindows), help);
+}
+
+TEST(CommandLineHelp, AllOfItAddsQtsOptionsForTheWindowProgram) {
+    const QString help = HelpFor({"--help"});
+    const QString all = HelpFor({"--help-all"});
+    const QString qt = QStringLiteral(
+        "\nQt's own options start the window program, showing FOLDER when one is given:\n"
+        "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
+        "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    EXPECT_FALSE(help.contains(qt));
+    const qsizetype statuses = help.indexOf(u"\nExit status");
+    ASSERT_GT(statuses, 0);
+    EXPECT_EQ(all, help.left(statuses) + qt + help.mid(statuses));
 }
 
 }  // namespace
