@@ -113,7 +113,19 @@ struct Options {
     }
 };
 
-QString HelpText(const QCommandLineParser& parser, const QString& program, bool windowOptions) {
+// A path for people to read: "~" stands for the home folder, and only for it.
+QString ShownPath(const QString& path, const QString& home) {
+    const QString shown = NameForMessage(path);
+    if (home.isEmpty()) return shown;
+    const QString cleanHome = QDir::cleanPath(home);
+    if (path == cleanHome) return QStringLiteral("~");
+    const QString prefix = cleanHome.endsWith(u'/') ? cleanHome : cleanHome + u'/';
+    if (!path.startsWith(prefix)) return shown;
+    return QStringLiteral("~/") + NameForMessage(path.mid(prefix.size()));
+}
+
+QString HelpText(const QCommandLineParser& parser, const QString& program,
+                 const CommandLineFacts& facts, bool windowOptions) {
     // The parser names the program by the running application, and reading the arguments
     // runs before there is one: the usage line is ours, the rest the parser's.
     const QString text = parser.helpText();
@@ -124,9 +136,12 @@ QString HelpText(const QCommandLineParser& parser, const QString& program, bool 
             "\nQt's own options start the window program, showing FOLDER when one is given:\n"
             "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
             "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');
     return help + QStringLiteral(
-                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 "
-                      "bad usage.\nThe working profile is default.ini in ~/.config/Brovanta/.\n");
+                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad "
+                      "usage.\nThe working profile is %1 in %2/.\n")
+                      .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
+                           ShownPath(facts.workingProfile.left(slash), facts.home));
 }
 
 // Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
@@ -211,7 +226,10 @@ int Generate(const Request& request) {
 }  // namespace
 
 CommandLineFacts CurrentFacts(bool windowProgram) {
-    return {.windowProgram = windowProgram};
+    // The same place the window program keeps the profile in: $XDG_CONFIG_HOME when set.
+    return {.windowProgram = windowProgram,
+            .workingProfile = WorkingProfileLocation(),
+            .home = QDir::homePath()};
 }
 
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
@@ -245,10 +263,10 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     if (ours.size() == 1 && facts.windowProgram) return request;
 
     if (!o.parser.parse(ours)) return Usage(o.parser.errorText());
-    if (o.parser.isSet(QStringLiteral("help")) || o.parser.isSet(QStringLiteral("help-all")))
+    const bool helpAll = o.parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || o.parser.isSet(QStringLiteral("help")))
         return Exit{kExitOk,
-                    HelpText(o.parser, request.program,
-                             facts.windowProgram && o.parser.isSet(QStringLiteral("help-all")))};
+                    HelpText(o.parser, request.program, facts, facts.windowProgram && helpAll)};
     if (o.parser.isSet(QStringLiteral("version")))
         return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
     const QStringList positional = o.parser.positionalArguments();

@@ -14,6 +14,8 @@ enum ExitStatus { kExitOk = 0, kExitRunFailed = 1, kExitUsage = 2 };
 // the reading itself looks at nothing else.
 struct CommandLineFacts {
     bool windowProgram = false;  // this build has the windows
+    QString workingProfile;      // where the working profile is, held; it need not exist
+    QString home;                // the user's home folder, held; empty when unknown
 };
 
 // The facts of this process.

@@ -39,6 +39,23 @@ echo "not a photo" >"$photos/notes.txt"
 
 check "--help explains every option and exits 0" \
     bash -c "'$brovanta' --help | grep -q -- --generate && '$brovanta' --help | grep -q -- --captions"
+# --help names the working profile where it is: under $XDG_CONFIG_HOME when that is set,
+# with "~" only for a home folder it lies in.
+home="$work/home"
+profile_line() {  # profile_line XDG_CONFIG_HOME (empty: unset): the last line of --help
+    if [ -n "$1" ]; then
+        env HOME="$home" XDG_CONFIG_HOME="$1" "$brovanta" --help
+    else
+        env -u XDG_CONFIG_HOME HOME="$home" "$brovanta" --help
+    fi | tail -n 1
+}
+check "--help names the working profile under \$XDG_CONFIG_HOME" \
+    test "$(profile_line "$work/config")" = "The working profile is default.ini in $work/config/Brovanta/."
+check "... with ~ for the home folder it lies in" \
+    test "$(profile_line "$home/conf")" = "The working profile is default.ini in ~/conf/Brovanta/."
+check "... in ~/.config without it" \
+    test "$(profile_line "")" = "The working profile is default.ini in ~/.config/Brovanta/."
+check "... making no folder for it" test ! -e "$home" -a ! -e "$work/config"
 check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2

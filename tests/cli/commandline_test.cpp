@@ -40,8 +40,12 @@ namespace {
 
 using Outcome = std::variant<Request, Exit>;
 
-const CommandLineFacts kWithWindows{.windowProgram = true};
-const CommandLineFacts kWithoutWindows{.windowProgram = false};
+const CommandLineFacts kWithWindows{.windowProgram = true,
+                                    .workingProfile = "/home/ann/.config/Brovanta/default.ini",
+                                    .home = "/home/ann"};
+const CommandLineFacts kWithoutWindows{.windowProgram = false,
+                                       .workingProfile = kWithWindows.workingProfile,
+                                       .home = kWithWindows.home};
 
 Outcome Parse(const std::vector<const char*>& arguments,
               const CommandLineFacts& facts = kWithWindows) {
@@ -336,5 +340,51 @@ TEST(CommandLineHelp, AllOfItAddsQtsOptionsForTheWindowProgram) {
     ASSERT_GT(statuses, 0);
     EXPECT_EQ(all, help.left(statuses) + qt + help.mid(statuses));
 }
+
+// The help's last line names the working profile where it really is, with "~" for the
+// home folder only where the path lies inside it.
+struct ProfileLineCase {
+    const char* name;
+    const char* home;
+    const char* workingProfile;
+    const char* line;
+};
+
+class CommandLineHelpProfile : public ::testing::TestWithParam<ProfileLineCase> {};
+
+TEST_P(CommandLineHelpProfile, NamesTheWorkingProfile) {
+    const ProfileLineCase& c = GetParam();
+    const CommandLineFacts facts{.windowProgram = true,
+                                 .workingProfile = NameFromDisk(c.workingProfile),
+                                 .home = NameFromDisk(c.home)};
+    const QString help = HelpFor({"--help"}, facts);
+    EXPECT_TRUE(help.endsWith(QStringLiteral("\n%1\n").arg(QString::fromUtf8(c.line))))
+        << help.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineHelpProfile,
+    ::testing::Values(
+        ProfileLineCase{"UsualPlace", "/home/ann", "/home/ann/.config/Brovanta/default.ini",
+                        "The working profile is default.ini in ~/.config/Brovanta/."},
+        ProfileLineCase{"ConfigurationOutsideHome", "/home/ann", "/srv/conf/Brovanta/default.ini",
+                        "The working profile is default.ini in /srv/conf/Brovanta/."},
+        ProfileLineCase{"ConfigurationElsewhereInHome", "/home/ann",
+                        "/home/ann/dotfiles/Brovanta/default.ini",
+                        "The working profile is default.ini in ~/dotfiles/Brovanta/."},
+        ProfileLineCase{"NeighbourWhoseNameBeginsTheSame", "/home/ann",
+                        "/home/anna/.config/Brovanta/default.ini",
+                        "The working profile is default.ini in /home/anna/.config/Brovanta/."},
+        ProfileLineCase{"HomeWithTrailingSlash", "/home/ann/",
+                        "/home/ann/.config/Brovanta/default.ini",
+                        "The working profile is default.ini in ~/.config/Brovanta/."},
+        ProfileLineCase{"HomeIsTheRoot", "/", "/.config/Brovanta/default.ini",
+                        "The working profile is default.ini in ~/.config/Brovanta/."},
+        ProfileLineCase{"NoHome", "", "/home/ann/.config/Brovanta/default.ini",
+                        "The working profile is default.ini in /home/ann/.config/Brovanta/."},
+        ProfileLineCase{"FolderNamedInWindows1251", "/home/ann",
+                        "/home/ann/\xcf\xf0/Brovanta/default.ini",
+                        "The working profile is default.ini in ~/Пр/Brovanta/."}),
+    [](const ::testing::TestParamInfo<ProfileLineCase>& info) { return info.param.name; });
 
 }  // namespace
