@@ -276,7 +276,7 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                              .arg(request.windowOptions.first(), o.parser.optionNames().first()));
         if (positional.size() > 1)
             return Usage(QStringLiteral("unexpected argument '%1'").arg(positional[1]));
-        request.folder = positional.value(0);
+        if (!positional.isEmpty()) request.folder = positional.first();
         return request;
     }
     if (!o.parser.isSet(o.generate))

@@ -235,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-reverse", "/photos", "-platform", "xcb", "-style=fusion"},
                   kWithWindows,
                   Window({"-reverse", "-platform", "xcb", "-style=fusion"}, "/photos")},
+        ParseCase{
+            "EndOfOptionsWithoutAFolder", {"-reverse", "--"}, kWithWindows, Window({"-reverse"})},
+        ParseCase{"FolderAfterTheEndOfOptions",
+                  {"-reverse", "--", "-style"},
+                  kWithWindows,
+                  Window({"-reverse"}, "-style")},
         ParseCase{"FolderNamedInWindows1251",
                   {"\xcf\xf0\xe8\xe2\xe5\xf2", "-reverse"},
                   kWithWindows,
