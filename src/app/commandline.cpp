@@ -3,10 +3,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,10 +30,125 @@ void Err(const QString& text) {
     std::fputc('\n', stderr);
 }
 
-// Reads a profile without writing to it: loading a profile also stamps its
-// identification section, so the load works on a private copy. The profile is reached
-// by its bytes, as a path given relative to a folder named in Windows-1251 needs.
-GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
+Exit Usage(const QString& text) {
+    return {kExitUsage,
+            QStringLiteral("brovanta: ") + text + QStringLiteral("\nTry 'brovanta --help'.\n")};
+}
+
+// Qt's own options for the window program, in every form QApplication takes them: "-name"
+// or "--name", the value in the next argument, and -style's value also after "=".
+struct WindowOption {
+    QStringView name;
+    bool takesValue;
+    bool valueAfterEquals;
+};
+constexpr WindowOption kWindowOptions[] = {
+    {u"style", true, true},     {u"platform", true, false},        {u"display", true, false},
+    {u"geometry", true, false}, {u"qwindowgeometry", true, false}, {u"reverse", false, false},
+};
+
+// The window option `argument` is, or null.
+const WindowOption* FindWindowOption(QStringView argument) {
+    if (!argument.startsWith(u'-')) return nullptr;
+    argument = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+    for (const WindowOption& option : kWindowOptions) {
+        if (argument == option.name) return &option;
+        if (option.valueAfterEquals && argument.startsWith(option.name) &&
+            argument.mid(option.name.size()).startsWith(u'='))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The options of the command-line run, with their help texts.
+struct Options {
+    QCommandLineParser parser;
+    const QCommandLineOption generate{QStringLiteral("generate"),
+                                      QStringLiteral("Make the gallery of the photos in FOLDER."),
+                                      QStringLiteral("FOLDER")};
+    const QCommandLineOption profile{
+        QStringLiteral("profile"),
+        QStringLiteral("Take the settings from this profile (default: the working profile). "
+                       "The profile is not written to."),
+        QStringLiteral("FILE")};
+    const QCommandLineOption scale{
+        QStringLiteral("scale"),
+        QStringLiteral(
+            "Thumbnail size: 0 full size, 1 half, 2 a quarter, 3 an eighth (default 2)."),
+        QStringLiteral("0|1|2|3"), QStringLiteral("2")};
+    const QCommandLineOption mask{
+        QStringLiteral("mask"),
+        QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
+        QStringLiteral("MASK"), QStringLiteral("*.jpg")};
+    const QCommandLineOption captions{
+        QStringLiteral("captions"),
+        QStringLiteral(
+            "Load the captions from this description file (.of) before the page is written."),
+        QStringLiteral("FILE")};
+    const QCommandLineOption yes{QStringLiteral("yes"),
+                                 QStringLiteral("Write into an existing thumbnail folder "
+                                                "(otherwise the run refuses and writes nothing).")};
+    const QCommandLineOption open{QStringLiteral("open"),
+                                  QStringLiteral("Open the page in the browser when done.")};
+    const QCommandLineOption force{
+        QStringLiteral("force"),
+        QStringLiteral("Make every thumbnail again, also those that are up to date.")};
+
+    Options() {
+        parser.setApplicationDescription(QStringLiteral(
+            "Brovanta makes a web gallery of a folder of JPEG photos: a thumbnail of every "
+            "photo\nin a sub-folder and one HTML page that links each thumbnail to its photo.\n"
+            "Without arguments it starts the window program."));
+        parser.addOptions({generate, profile, scale, mask, captions, yes, open, force});
+        parser.addHelpOption();
+        parser.addVersionOption();
+    }
+
+    // True for "--name" of an option that takes its value from the next argument.
+    bool takesValue(QStringView argument) const {
+        if (!argument.startsWith(u"--")) return false;
+        for (const QCommandLineOption* option : {&generate, &profile, &scale, &mask, &captions})
+            if (option->names().contains(argument.mid(2))) return true;
+        return false;
+    }
+};
+
+// A path for people to read: "~" stands for the home folder, and only for it.
+QString ShownPath(const QString& path, const QString& home) {
+    const QString shown = NameForMessage(path);
+    if (home.isEmpty()) return shown;
+    const QString cleanHome = QDir::cleanPath(home);
+    if (path == cleanHome) return QStringLiteral("~");
+    const QString prefix = cleanHome.endsWith(u'/') ? cleanHome : cleanHome + u'/';
+    if (!path.startsWith(prefix)) return shown;
+    return QStringLiteral("~/") + NameForMessage(path.mid(prefix.size()));
+}
+
+QString HelpText(const QCommandLineParser& parser, const QString& program,
+                 const CommandLineFacts& facts, bool windowOptions) {
+    // The parser names the program by the running application, and reading the arguments
+    // runs before there is one: the usage line is ours, the rest the parser's.
+    const QString text = parser.helpText();
+    QString help = QStringLiteral("Usage: %1 [options]").arg(NameForMessage(program)) +
+                   text.mid(text.indexOf(u'\n'));
+    if (windowOptions)
+        help += QStringLiteral(
+            "\nQt's own options start the window program, showing FOLDER when one is given:\n"
+            "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
+            "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');
+    return help + QStringLiteral(
+                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad "
+                      "usage.\nThe working profile is %1 in %2/.\n")
+                      .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
+                           ShownPath(facts.workingProfile.left(slash), facts.home));
+}
+
+// Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
+// profile for the windows stamps its identification section into the file). The profile
+// is reached by its bytes, as a path given relative to a folder named in Windows-1251
+// needs.
+GallerySettings ReadProfileInPlace(const QString& path, bool mustExist) {
     GallerySettings settings;
     if (::access(DiskName(path).constData(), F_OK) != 0) {
         if (mustExist)
@@ -40,25 +156,32 @@ GallerySettings ReadProfileUntouched(const QString& path, bool mustExist) {
                               .arg(NameForMessage(path)));
         return settings;
     }
-    QTemporaryDir scratch;
-    const QString copy = scratch.filePath(QStringLiteral("profile.ini"));
-    const QByteArray bytes = ReadWholeFile(path);  // its message names the path and why
-    QFile file(copy);
-    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw Failure(QStringLiteral("Cannot read the profile %1").arg(NameForMessage(path)));
-    file.close();
-    LoadProfile(copy, settings);
+    ReadProfileBytes(ReadWholeFile(path), settings);  // its message names the path and why
     return settings;
 }
 
-}  // namespace
+// The held arguments in the bytes they came as, for an application object to read.
+class ArgumentBytes {
+public:
+    explicit ArgumentBytes(const QStringList& held) {
+        for (const QString& argument : held) bytes_.push_back(DiskName(argument));
+        for (QByteArray& argument : bytes_) pointers_.push_back(argument.data());
+        pointers_.push_back(nullptr);
+        count_ = static_cast<int>(bytes_.size());
+    }
+    // The application keeps both for its lifetime.
+    int& argc() { return count_; }
+    char** argv() { return pointers_.data(); }
 
-bool IsCommandLineRun(int argc, char**) {
-    return argc > 1;
-}
+private:
+    std::vector<QByteArray> bytes_;
+    std::vector<char*> pointers_;
+    int count_ = 0;
+};
 
-int RunCommandLine(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int Generate(const Request& request) {
+    ArgumentBytes arguments({request.program});
+    QCoreApplication app(arguments.argc(), arguments.argv());
     QCoreApplication::setApplicationName(kProductName.toString());
     QCoreApplication::setApplicationVersion(kVersion.toString());
     // The run's own messages come in the language the windows would show them in; the
@@ -66,103 +189,26 @@ int RunCommandLine(int argc, char** argv) {
     const QString noCatalogue = InstallProgramLanguage(app, SystemLanguage());
     if (!noCatalogue.isEmpty()) Err(QStringLiteral("brovanta: ") + noCatalogue);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Brovanta makes a web gallery of a folder of JPEG photos: a thumbnail of every photo\n"
-        "in a sub-folder and one HTML page that links each thumbnail to its photo.\n"
-        "Without arguments it starts the window program."));
-    const QCommandLineOption generate(QStringLiteral("generate"),
-                                      QStringLiteral("Make the gallery of the photos in FOLDER."),
-                                      QStringLiteral("FOLDER"));
-    const QCommandLineOption profile(
-        QStringLiteral("profile"),
-        QStringLiteral("Take the settings from this profile (default: the working profile). "
-                       "The profile is not written to."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption scale(
-        QStringLiteral("scale"),
-        QStringLiteral(
-            "Thumbnail size: 0 full size, 1 half, 2 a quarter, 3 an eighth (default 2)."),
-        QStringLiteral("0|1|2|3"), QStringLiteral("2"));
-    const QCommandLineOption mask(
-        QStringLiteral("mask"),
-        QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
-        QStringLiteral("MASK"), QStringLiteral("*.jpg"));
-    const QCommandLineOption captions(
-        QStringLiteral("captions"),
-        QStringLiteral(
-            "Load the captions from this description file (.of) before the page is written."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption yes(QStringLiteral("yes"),
-                                 QStringLiteral("Write into an existing thumbnail folder "
-                                                "(otherwise the run refuses and writes nothing)."));
-    const QCommandLineOption open(QStringLiteral("open"),
-                                  QStringLiteral("Open the page in the browser when done."));
-    const QCommandLineOption force(
-        QStringLiteral("force"),
-        QStringLiteral("Make every thumbnail again, also those that are up to date."));
-    parser.addOptions({generate, profile, scale, mask, captions, yes, open, force});
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-
-    // Arguments are held as their bytes, like every name read from the disk: Qt's own
-    // list would turn a folder named in Windows-1251 into replacement characters.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << NameFromDisk(argv[i]);
-    if (!parser.parse(arguments)) {
-        Err(QStringLiteral("brovanta: ") + parser.errorText() +
-            QStringLiteral("\nTry 'brovanta --help'."));
-        return kExitUsage;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        std::fputs(
-            "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"
-            "The working profile is default.ini in ~/.config/Brovanta/.\n",
-            stdout);
-        return kExitOk;
-    }
-    if (parser.isSet(version)) {
-        const QString line = QStringLiteral("%1 %2\n").arg(kProductName, kVersion);
-        std::fputs(line.toUtf8().constData(), stdout);
-        return kExitOk;
-    }
-    auto usage = [](const QString& text) {
-        Err(QStringLiteral("brovanta: ") + text + QStringLiteral("\nTry 'brovanta --help'."));
-        return kExitUsage;
-    };
-    if (!parser.isSet(generate))
-        return usage(QStringLiteral("nothing to do: give --generate FOLDER"));
-    if (!parser.positionalArguments().isEmpty())
-        return usage(
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-
-    bool scaleOk = false;
-    const int thumbnailScale = parser.value(scale).toInt(&scaleOk);
-    if (!scaleOk || thumbnailScale < 0 || thumbnailScale > 3)
-        return usage(QStringLiteral("--scale takes 0, 1, 2 or 3"));
-    const QString photoMask = parser.value(mask);
-    if (photoMask != u"*.jpg" && photoMask != u"*.jpeg")
-        return usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
     // The path stays text from here on; QDir only joins names to it.
-    const QDir folder(AbsoluteCleanPath(parser.value(generate)));
+    const QDir folder(AbsoluteCleanPath(request.folder.value_or(QString())));
     if (!IsFolder(folder.path()))
-        return usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path())));
+        return Finish(
+            Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path()))));
 
     try {
         RunInputs in;
         in.folder = folder;
-        in.settings = parser.isSet(profile)
-                          ? ReadProfileUntouched(AbsoluteCleanPath(parser.value(profile)), true)
-                          : ReadProfileUntouched(WorkingProfilePath(), false);
-        if (parser.isSet(force)) in.settings.ConvertAll = true;
-        in.photoList = ListPhotos(folder, photoMask);
-        in.thumbnailScale = thumbnailScale;
-        if (parser.isSet(captions)) {
+        in.settings = request.profile
+                          ? ReadProfileInPlace(AbsoluteCleanPath(*request.profile), true)
+                          : ReadProfileInPlace(WorkingProfileLocation(), false);
+        if (request.force) in.settings.ConvertAll = true;
+        in.photoList = ListPhotos(folder, request.mask);
+        in.thumbnailScale = request.scale;
+        if (request.captions) {
             in.captions.enabled = true;
-            in.captions.descriptionFile = AbsoluteCleanPath(parser.value(captions));
+            in.captions.descriptionFile = AbsoluteCleanPath(*request.captions);
         }
-        ConsoleView view(parser.isSet(yes), parser.isSet(open), in.settings.ResultDir);
+        ConsoleView view(request.yes, request.open, in.settings.ResultDir);
         CaptionTable table;
         RunSnapshot snapshot;
         const RunEnd end = GenerateGallery(in, table, view, snapshot);
@@ -175,6 +221,117 @@ int RunCommandLine(int argc, char** argv) {
         Err(QStringLiteral("brovanta: ") + failure.message());
         return kExitRunFailed;
     }
+}
+
+}  // namespace
+
+CommandLineFacts CurrentFacts(bool windowProgram) {
+    // The same place the window program keeps the profile in: $XDG_CONFIG_HOME when set.
+    return {.windowProgram = windowProgram,
+            .workingProfile = WorkingProfileLocation(),
+            .home = QDir::homePath()};
+}
+
+std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
+                                           const CommandLineFacts& facts) {
+    Request request;
+    request.program = arguments.value(0);
+    Options o;
+
+    // Qt's options go to the window program as they are; the run's options are read
+    // from what is left. A value of the run's own is never taken for one of Qt's.
+    QStringList ours{request.program};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--") {
+            ours += arguments.mid(i);
+            break;
+        }
+        const WindowOption* option = facts.windowProgram ? FindWindowOption(argument) : nullptr;
+        if (!option) {
+            ours << argument;
+            if (o.takesValue(argument) && i + 1 < arguments.size()) ours << arguments[++i];
+            continue;
+        }
+        request.windowOptions << argument;
+        if (option->takesValue && !argument.contains(u'=')) {
+            if (i + 1 == arguments.size())
+                return Usage(QStringLiteral("Missing value after '%1'.").arg(argument));
+            request.windowOptions << arguments[++i];
+        }
+    }
+    if (ours.size() == 1 && facts.windowProgram) return request;
+
+    if (!o.parser.parse(ours)) return Usage(o.parser.errorText());
+    const bool helpAll = o.parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || o.parser.isSet(QStringLiteral("help")))
+        return Exit{kExitOk,
+                    HelpText(o.parser, request.program, facts, facts.windowProgram && helpAll)};
+    if (o.parser.isSet(QStringLiteral("version")))
+        return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
+    const QStringList positional = o.parser.positionalArguments();
+    if (!request.windowOptions.isEmpty()) {
+        if (!o.parser.optionNames().isEmpty())
+            return Usage(QStringLiteral("%1 starts the window program, which takes no --%2")
+                             .arg(request.windowOptions.first(), o.parser.optionNames().first()));
+        if (positional.size() > 1)
+            return Usage(QStringLiteral("unexpected argument '%1'").arg(positional[1]));
+        if (!positional.isEmpty()) request.folder = positional.first();
+        return request;
+    }
+    if (!o.parser.isSet(o.generate))
+        return Usage(QStringLiteral("nothing to do: give --generate FOLDER"));
+    if (!positional.isEmpty())
+        return Usage(QStringLiteral("unexpected argument '%1'").arg(positional.first()));
+
+    bool scaleOk = false;
+    request.scale = o.parser.value(o.scale).toInt(&scaleOk);
+    if (!scaleOk || request.scale < 0 || request.scale > 3)
+        return Usage(QStringLiteral("--scale takes 0, 1, 2 or 3"));
+    request.mask = o.parser.value(o.mask);
+    if (request.mask != u"*.jpg" && request.mask != u"*.jpeg")
+        return Usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
+
+    request.action = Request::Action::Generate;
+    request.folder = o.parser.value(o.generate);
+    if (o.parser.isSet(o.profile)) request.profile = o.parser.value(o.profile);
+    if (o.parser.isSet(o.captions)) request.captions = o.parser.value(o.captions);
+    request.yes = o.parser.isSet(o.yes);
+    request.open = o.parser.isSet(o.open);
+    request.force = o.parser.isSet(o.force);
+    return request;
+}
+
+int Run(const Request& request, WindowProgram windows) {
+    if (request.action == Request::Action::Generate) return Generate(request);
+    if (request.folder) {
+        // The window program shows the current directory first.
+        const QString folder = AbsoluteCleanPath(*request.folder);
+        if (!IsFolder(folder))
+            return Finish(Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder))));
+        if (!SetCurrentDirectory(folder)) {
+            Err(QStringLiteral("brovanta: cannot enter the folder %1: %2")
+                    .arg(NameForMessage(folder), QString::fromLocal8Bit(std::strerror(errno))));
+            return kExitRunFailed;
+        }
+    }
+    ArgumentBytes arguments(QStringList{request.program} + request.windowOptions);
+    return windows(arguments.argc(), arguments.argv());
+}
+
+int Finish(const Exit& exit) {
+    std::fputs(exit.text.toUtf8().constData(), exit.status == kExitOk ? stdout : stderr);
+    return exit.status;
+}
+
+int RunCommandLine(int argc, char** argv, WindowProgram windows) {
+    // Arguments are held as their bytes, like every name read from the disk: Qt's own
+    // list would turn a folder named in Windows-1251 into replacement characters.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << NameFromDisk(argv[i]);
+    const auto outcome = ParseArguments(arguments, CurrentFacts(windows != nullptr));
+    if (const auto* exit = std::get_if<Exit>(&outcome)) return Finish(*exit);
+    return Run(std::get<Request>(outcome), windows);
 }
 
 }  // namespace brovanta

@@ -1,12 +1,74 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
 namespace brovanta {
 
 // Exit statuses of the command-line run.
 enum ExitStatus { kExitOk = 0, kExitRunFailed = 1, kExitUsage = 2 };
 
-// True when the arguments ask for the command-line run (any argument at all).
-bool IsCommandLineRun(int argc, char** argv);
-int RunCommandLine(int argc, char** argv);
+// What reading the arguments needs to know of the machine, gathered beforehand so that
+// the reading itself looks at nothing else.
+struct CommandLineFacts {
+    bool windowProgram = false;  // this build has the windows
+    QString workingProfile;      // where the working profile is, held; it need not exist
+    QString home;                // the user's home folder, held; empty when unknown
+};
+
+// The facts of this process.
+CommandLineFacts CurrentFacts(bool windowProgram);
+
+// What the arguments ask for, with the value of every option. Paths are held text
+// (filenames.h) as given, relative ones included: the run resolves them.
+struct Request {
+    enum class Action { Window, Generate };
+    Action action = Action::Window;
+    QString program;            // the first argument, for the window program's own arguments
+    QStringList windowOptions;  // Window: Qt's own options with their values, as given
+    // Window: the folder to show first, else the current directory; Generate: the photos'
+    // folder (--generate).
+    std::optional<QString> folder;
+    std::optional<QString> profile;  // --profile; the working profile when none
+    int scale = 2;                   // --scale
+    QString mask = QStringLiteral("*.jpg");
+    std::optional<QString> captions;  // --captions
+    bool yes = false;
+    bool open = false;
+    bool force = false;
+
+    bool operator==(const Request&) const = default;
+};
+
+// The end of a command line that asks for nothing to run: help, the version, or bad
+// usage. The text, with its last newline, goes to standard output for status 0 and to
+// standard error otherwise.
+struct Exit {
+    int status = kExitOk;
+    QString text;
+
+    bool operator==(const Exit&) const = default;
+};
+
+// Reads the arguments (the program's name first), held as their bytes, without
+// touching the disk or anything else of the process.
+std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
+                                           const CommandLineFacts& facts);
+
+// Starts the window program; the command line itself links no windows.
+using WindowProgram = int (*)(int argc, char** argv);
+
+// Runs what was asked for and gives the exit status. A folder that does not exist is bad
+// usage here, where the disk is looked at.
+int Run(const Request& request, WindowProgram windows);
+
+// Prints the exit's text where it belongs and gives its status.
+int Finish(const Exit& exit);
+
+// The whole command line: reads the arguments, then runs them or finishes. `windows` is
+// null in a build without the window program.
+int RunCommandLine(int argc, char** argv, WindowProgram windows);
 
 }  // namespace brovanta

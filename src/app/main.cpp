@@ -8,10 +8,9 @@
 int main(int argc, char** argv) {
     // Before any thread starts, so that every thread shares the one heap.
     brovanta::keepFreedMemoryForReuse();
-    if (brovanta::IsCommandLineRun(argc, argv)) return brovanta::RunCommandLine(argc, argv);
 #ifdef BROVANTA_GUI
-    return brovanta::RunWindowProgram(argc, argv);
+    return brovanta::RunCommandLine(argc, argv, &brovanta::RunWindowProgram);
 #else
-    return brovanta::RunCommandLine(argc, argv);
+    return brovanta::RunCommandLine(argc, argv, nullptr);
 #endif
 }

@@ -113,16 +113,26 @@ void LoadProfile(const QString& path, GallerySettings& s, const FieldStored& onS
     }
 }
 
+void ReadProfileBytes(QByteArrayView bytes, GallerySettings& s) {
+    const IniFile ini = IniFile::FromBytes(bytes);
+    for (const Setting* row : kReadOrder) ReadField(ini, *row, s);
+}
+
 QString WorkingProfilePath() {
+    const QString path = WorkingProfileLocation();
+    // A missing folder would make every save fail; a folder that cannot be made is
+    // reported by the first save or load, which names the path.
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
+}
+
+QString WorkingProfileLocation() {
     QString folder;
     if (QCoreApplication::applicationName().isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
                  kProductName.toString();
     else
         folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    // A missing folder would make every save fail; a folder that cannot be made is
-    // reported by the first save or load, which names the path.
-    QDir().mkpath(folder);
     return folder + QStringLiteral("/default.ini");
 }
 

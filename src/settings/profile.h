@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -22,7 +23,14 @@ void SaveProfile(const QString& path, const GallerySettings& settings, QPoint wi
 // Failure("Unable to write to <path>") and changes no setting.
 void LoadProfile(const QString& path, GallerySettings& settings, const FieldStored& onStored = {});
 
-// The working profile: default.ini in the user's configuration folder.
+// Reads every setting from a profile's bytes as LoadProfile reads them from its file, and
+// writes nothing: for readers that must leave the profile as they found it.
+void ReadProfileBytes(QByteArrayView bytes, GallerySettings& settings);
+
+// The working profile: default.ini in the user's configuration folder, which is made
+// when missing.
 QString WorkingProfilePath();
+// The same path, with nothing made on the disk.
+QString WorkingProfileLocation();
 
 }  // namespace brovanta

@@ -17,6 +17,15 @@ photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjp
 }
 # size_is FILE "W H": the picture's size as libjpeg's djpeg decodes it.
 size_is() { test "$(djpeg "$1" 2>/dev/null | sed -n 2p)" = "$2"; }
+# Runs COMMAND... without the two capabilities that let root pass permission bits.
+where_permissions_bind() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --bounding-set -dac_override,-dac_read_search \
+                --inh-caps -dac_override,-dac_read_search "$@"
+    else
+        "$@"
+    fi
+}
 thumbnail_sizes() {  # thumbnail_sizes FOLDER "W H" "W H" "W H": of a.jpg, B.jpg, c.JPG
     size_is "$1/lowsrc/a.jpg" "$2" && size_is "$1/lowsrc/B.jpg" "$3" && size_is "$1/lowsrc/c.JPG" "$4"
 }
@@ -30,16 +39,49 @@ echo "not a photo" >"$photos/notes.txt"
 
 check "--help explains every option and exits 0" \
     bash -c "'$brovanta' --help | grep -q -- --generate && '$brovanta' --help | grep -q -- --captions"
+# --help names the working profile where it is: under $XDG_CONFIG_HOME when that is set,
+# with "~" only for a home folder it lies in.
+home="$work/home"
+profile_line() {  # profile_line XDG_CONFIG_HOME (empty: unset): the last line of --help
+    if [ -n "$1" ]; then
+        env HOME="$home" XDG_CONFIG_HOME="$1" "$brovanta" --help
+    else
+        env -u XDG_CONFIG_HOME HOME="$home" "$brovanta" --help
+    fi | tail -n 1
+}
+check "--help names the working profile under \$XDG_CONFIG_HOME" \
+    test "$(profile_line "$work/config")" = "The working profile is default.ini in $work/config/Brovanta/."
+check "... with ~ for the home folder it lies in" \
+    test "$(profile_line "$home/conf")" = "The working profile is default.ini in ~/conf/Brovanta/."
+check "... in ~/.config without it" \
+    test "$(profile_line "")" = "The working profile is default.ini in ~/.config/Brovanta/."
+check "... making no folder for it" test ! -e "$home" -a ! -e "$work/config"
 check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
 check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
 
+# Qt's own options start the window program. Qt stops at once on a platform that does
+# not exist, naming it: the options reached it.
+without_core() { ulimit -c 0; "$@"; }
+check "Qt's options start the window program" \
+    test "$(status_of without_core "$brovanta" -reverse -style=fusion --platform nosuchplatform)" != 2
+check "... which reads them" grep -qF 'platform plugin "nosuchplatform"' "$work/err"
+check "... a folder with them that does not exist is bad usage (2)" \
+    test "$(status_of "$brovanta" -reverse "$work/none")" = 2
+check "... naming it" grep -qF "no such folder: $work/none" "$work/err"
+mkdir -p "$work/shut" && chmod 000 "$work/shut"
+check "... one that cannot be entered is a failure (1)" \
+    test "$(status_of where_permissions_bind "$brovanta" -reverse "$work/shut")" = 1
+check "... naming it and why" grep -qF "cannot enter the folder $work/shut: Permission denied" "$work/err"
+chmod 755 "$work/shut"
+
 check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
 check "thumbnails at a quarter, rounded up" thumbnail_sizes "$photos" "40 30" "41 31" "20 20"
 check "page and script written" test -s "$photos/index.html" -a -s "$photos/lowsrc/popup.js"
 check "the working profile is not created by a run" test ! -e "$XDG_CONFIG_HOME/Brovanta/default.ini"
+check "... nor its folder" test ! -e "$XDG_CONFIG_HOME/Brovanta"
 
 cp "$photos/index.html" "$work/page-before"
 check "an existing thumbnail folder without --yes fails (1)" \
@@ -52,11 +94,33 @@ check "with --yes it writes into it (0)" test "$(status_of "$brovanta" --generat
 profile="$work/mine.ini"
 printf '[Parameters]\r\nResultDir=thumbs\r\nResultName=gallery.html\r\nBox10=0\r\n' >"$profile"
 cp "$profile" "$work/profile-before"
+identity="$(stat -c '%i %y %z' "$profile")"
 check "--profile settings are used (0)" test "$(status_of "$brovanta" --generate "$photos" --profile "$profile")" = 0
 check "... thumbnails in its folder, page under its name" test -s "$photos/thumbs/a.jpg" -a -s "$photos/gallery.html"
 check "... no script when the profile says so" test ! -e "$photos/thumbs/popup.js"
 check "... and the profile is untouched" cmp -s "$profile" "$work/profile-before"
+check "... not even rewritten with the same bytes" test "$(stat -c '%i %y %z' "$profile")" = "$identity"
 check "a missing --profile is a failure (1)" test "$(status_of "$brovanta" --generate "$photos" --profile "$work/none.ini" --yes)" = 1
+
+# Profiles are read where they lie, with nothing written anywhere for it: here neither
+# they, nor their folders, nor the temporary folder can take a write.
+sealed="$work/sealed"
+mkdir -p "$sealed/config/Brovanta" "$work/sealed-photos"
+cp "$photos/a.jpg" "$work/sealed-photos/"
+printf '[Parameters]\r\nResultDir=given\r\n' >"$sealed/given.ini"
+printf '[Parameters]\r\nResultDir=working\r\n' >"$sealed/config/Brovanta/default.ini"
+chmod 444 "$sealed/given.ini" "$sealed/config/Brovanta/default.ini"
+chmod 555 "$sealed/config/Brovanta" "$sealed/config" "$sealed"
+sealed_run() {
+    where_permissions_bind env TMPDIR="$sealed" XDG_CONFIG_HOME="$sealed/config" \
+        "$brovanta" --generate "$work/sealed-photos" --yes "$@"
+}
+check "a profile that cannot be written to is read (0)" \
+    test "$(status_of sealed_run --profile "$sealed/given.ini")" = 0
+check "... its settings used" test -s "$work/sealed-photos/given/a.jpg"
+check "a working profile that cannot be written to is read (0)" test "$(status_of sealed_run)" = 0
+check "... its settings used" test -s "$work/sealed-photos/working/a.jpg"
+chmod -R u+w "$sealed"
 
 # A hostile profile cannot make the run write outside the photo folder.
 printf '[Parameters]\r\nResultDir=../escape\r\n' >"$work/evil.ini"
@@ -116,16 +180,7 @@ check "--captions (0)" test "$(status_of "$brovanta" --generate "$photos" --yes 
 check "... the caption is on the page" grep -q "Sunset over the bay" "$photos/index.html"
 check "a missing captions file fails (1)" test "$(status_of "$brovanta" --generate "$photos" --yes --captions "$work/none.of")" = 1
 
-# A photo that cannot be read is listed and ends the run with its name, also for root:
-# the run goes without the two capabilities that let root pass permission bits.
-where_permissions_bind() {
-    if [ "$(id -u)" = 0 ]; then
-        setpriv --bounding-set -dac_override,-dac_read_search \
-                --inh-caps -dac_override,-dac_read_search "$@"
-    else
-        "$@"
-    fi
-}
+# A photo that cannot be read is listed and ends the run with its name, also for root.
 locked="$work/locked"
 mkdir -p "$locked"
 photo "$locked/a.jpg" 32 32

@@ -272,6 +272,35 @@ TEST_F(ProfileTest, EveryFieldSurvivesASaveAndLoad) {
     EXPECT_TRUE(loaded == saved);
 }
 
+// Readers that may not write (the command line) get from the bytes what a load gets from
+// the file: every field, a Windows-1251 text, numbers brought into range.
+TEST_F(ProfileTest, ReadingTheBytesGivesWhatALoadGives) {
+    GallerySettings saved = Poisoned();
+    saved.SortMode = -1;
+    SaveProfile(path(), saved, QPoint());
+    GallerySettings read;
+    ReadProfileBytes(ReadBytes(path()), read);
+    EXPECT_TRUE(read == saved);
+
+    const QByteArray handWritten =
+        "[parameters]\r\n"
+        "HR = 99999\r\n"
+        "SizePrefix=\xcf\xf0\xe8\xe2\xe5\xf2\r\n"  // "Привет" in Windows-1251
+        "SortMode=7\r\n"
+        "[Brovanta extras]\r\n"
+        "LazyLoading=1\r\n";
+    ASSERT_TRUE(WriteBytes(path(), handWritten));
+    GallerySettings fromBytes = Poisoned();
+    ReadProfileBytes(handWritten, fromBytes);
+    GallerySettings loaded = Poisoned();
+    LoadProfile(path(), loaded);
+    EXPECT_TRUE(fromBytes == loaded);
+    EXPECT_EQ(fromBytes.DisplayWidth, 1024);
+    EXPECT_EQ(fromBytes.SizePrefix, S("Привет"));
+    EXPECT_EQ(fromBytes.SortMode, kNoChoice);
+    EXPECT_TRUE(fromBytes.LazyLoading);
+}
+
 TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
     const QByteArray original =
         "; hand-written notes \xc7\xe0\xec\xe5\xf2\xea\xe8\r\n"  // "Заметки" in Windows-1251
