@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "numberfield.h"
 #include "options.h"
 #include "profile.h"
 #include "uisandbox.h"
