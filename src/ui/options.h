@@ -49,7 +49,15 @@ private slots:
     void BitBtn6Click();
 
 private:
+    // The first tab, one group of controls at a time.
     void BuildSettingsTab(QWidget* page);
+    QGroupBox* BuildTableGroup(QWidget* page);
+    QGroupBox* BuildDisplaySizeGroup(QWidget* page);
+    QGroupBox* BuildFileNoteGroup(QWidget* page);
+    QGroupBox* BuildQualityGroup(QWidget* page);
+    QGroupBox* BuildSortGroup(QWidget* page);
+    QGroupBox* BuildCodeGroup(QWidget* page);
+    QGroupBox* BuildOutputNamesGroup(QWidget* parent);
     void BuildExtraTab(QWidget* page);
     void BuildCaptionsTab(QWidget* page);
     void BuildAdditionsTab(QWidget* page);
