@@ -21,6 +21,7 @@
 #include "desktopservices.h"
 #include "failure.h"
 #include "numberfield.h"
+#include "optionsbindings.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
@@ -435,61 +436,64 @@ void TOptionsForm::Bind() {
 }
 
 std::function<void()> TOptionsForm::BindField(const Setting& row) {
+    using C = OptionsControls;
     GallerySettings& s = settings_;
-    const auto find = [this](const char* name) -> QWidget* {
-        if (!name) return nullptr;
-        auto* control = findChild<QWidget*>(QString::fromLatin1(name));
-        if (!control) qFatal("The Options window has no control %s", name);
-        return control;
-    };
-    QWidget* control = find(row.control);
-    QWidget* other = find(row.otherControl);
-
-    // One control per field.
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        connect(box, &QCheckBox::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
-        return [box, &s, &row] { box->setChecked(s.*row.flag); };
+    // Resolved by the compiler: the kind fits the row, and its controls exist.
+    const FieldBinding& binding = kFieldBindings[SettingIndex(row)];
+    switch (binding.kind) {
+        case BindingKind::Check: {
+            auto* box = C::In<QCheckBox>(*this, binding.control);
+            connect(box, &QCheckBox::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+            return [box, &s, &row] { box->setChecked(s.*row.flag); };
+        }
+        case BindingKind::Text: {
+            auto* edit = C::In<QLineEdit>(*this, binding.control);
+            connect(edit, &QLineEdit::textChanged, this,
+                    [&s, &row](const QString& text) { s.*row.text = text; });
+            return [edit, &s, &row] { edit->setText(s.*row.text); };
+        }
+        case BindingKind::Number: {
+            auto* field = C::In<NumberField>(*this, binding.control);
+            field->setRange(row.range.min, row.range.max);
+            connect(field, &NumberField::changed, this,
+                    [&s, &row, field] { s.*row.number = field->value(); });
+            return [field, &s, &row] { field->setValue(s.*row.number); };
+        }
+        // A pair of radio buttons: the field's button stands for true, and exactly one
+        // of the two is on.
+        case BindingKind::RadioPair: {
+            auto* yes = C::In<QRadioButton>(*this, binding.control);
+            auto* no = C::In<QRadioButton>(*this, binding.other);
+            connect(yes, &QRadioButton::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+            return [yes, no, &s, &row] { (s.*row.flag ? yes : no)->setChecked(true); };
+        }
+        // The quality: the slider and the field show one value; a field text that is no
+        // number or out of range is replaced by the value at once.
+        case BindingKind::QualityPair: {
+            auto* field = C::In<NumberField>(*this, binding.control);
+            auto* slider = C::In<QSlider>(*this, binding.other);
+            field->setRange(row.range.min, row.range.max);
+            slider->setRange(row.range.min, row.range.max);
+            connect(slider, &QSlider::valueChanged, this, [field](int v) { field->setValue(v); });
+            connect(field, &NumberField::changed, this, [&s, &row, field, slider] {
+                const int v = field->value();
+                s.*row.number = v;
+                slider->setValue(v);
+                field->setValue(v);
+            });
+            return [field, &s, &row] { field->setValue(s.*row.number); };
+        }
+        // The sort order: the list's index; no choice shows no entry.
+        case BindingKind::List: {
+            auto* list = C::In<QComboBox>(*this, binding.control);
+            connect(list, &QComboBox::currentIndexChanged, this,
+                    [&s, &row](int index) { s.*row.number = index; });
+            return [list, &s, &row] { list->setCurrentIndex(s.*row.number); };
+        }
+        case BindingKind::None:
+            break;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [&s, &row](const QString& text) { s.*row.text = text; });
-        return [edit, &s, &row] { edit->setText(s.*row.text); };
-    }
-    auto* field = qobject_cast<NumberField*>(control);
-    if (field) field->setRange(row.range.min, row.range.max);
-    if (field && !other) {
-        connect(field, &NumberField::changed, this,
-                [&s, &row, field] { s.*row.number = field->value(); });
-        return [field, &s, &row] { field->setValue(s.*row.number); };
-    }
-
-    // The fields that are not one control each. A pair of radio buttons: the field's
-    // button stands for true, and exactly one of the two is on.
-    if (auto* yes = qobject_cast<QRadioButton*>(control)) {
-        auto* no = qobject_cast<QRadioButton*>(other);
-        connect(yes, &QRadioButton::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
-        return [yes, no, &s, &row] { (s.*row.flag ? yes : no)->setChecked(true); };
-    }
-    // The quality: the slider and the field show one value; a field text that is no
-    // number or out of range is replaced by the value at once.
-    if (auto* slider = qobject_cast<QSlider*>(other); slider && field) {
-        slider->setRange(row.range.min, row.range.max);
-        connect(slider, &QSlider::valueChanged, this, [field](int v) { field->setValue(v); });
-        connect(field, &NumberField::changed, this, [&s, &row, field, slider] {
-            const int v = field->value();
-            s.*row.number = v;
-            slider->setValue(v);
-            field->setValue(v);
-        });
-        return [field, &s, &row] { field->setValue(s.*row.number); };
-    }
-    // The sort order: the list's index; no choice shows no entry.
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::currentIndexChanged, this,
-                [&s, &row](int index) { s.*row.number = index; });
-        return [list, &s, &row] { list->setCurrentIndex(s.*row.number); };
-    }
-    qFatal("The Options window cannot show the setting %s", row.control);
+    return {};  // not a field: nothing to show
 }
 
 // A box's dependants are enabled exactly while it is on. The cell width has two such

@@ -28,6 +28,9 @@ class NumberField;
 // the controls with the reactions a user's change would cause, field by field.
 class TOptionsForm : public QDialog {
     Q_OBJECT
+    // The table of the controls that show fields, checked against kSettings.
+    friend struct OptionsControls;
+
 public:
     TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
                  DesktopServices& desktop, QWidget* parent = nullptr);
@@ -64,8 +67,8 @@ private:
     void BuildButtons(QGroupBox* strip);
     // Binds every field of kSettings to its control.
     void Bind();
-    // Connects the control so that a change stores the field; returns what shows the
-    // field in the control.
+    // Connects the field's controls (OptionsControls) so that a change stores the
+    // field; returns what shows the field in them.
     std::function<void()> BindField(const Setting& field);
     void BindEnabling();
     // Loads a profile into the record, showing each field as it is stored.
