@@ -374,7 +374,7 @@ void TForm1::GoButtonClick() {
                      PhotoList(),
                      ThumbnailScale(),
                      {podpis->isChecked(), program_.DescriptionFileName}};
-    GuiRunView view(program_, this);
+    GuiRunView view(program_.desktop, *program_.ProgressForm, this);
     // The run goes on off the GUI thread; meanwhile nothing can be started or changed.
     SetBusy(true);
     RunGalleryOffGuiThread(inputs, program_.captions, view, program_.snapshot);

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "desktopservices.h"
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
-#include "program.h"
 #include "thumbnail.h"
 
 namespace brovanta {
@@ -46,11 +46,11 @@ void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHol
     holder = JpegHolder{name, std::move(jpeg), scale, std::move(image)};
 }
 
-TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHost& host,
+TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, PreviewHost& host,
                      QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      program_(program),
+      desktop_(desktop),
       photos_(photos),
       host_(host) {
     setObjectName(QStringLiteral("ViewForm"));
@@ -105,7 +105,7 @@ void TViewForm::TryApplyPreviewScale() {
     try {
         ApplyPreviewScale();
     } catch (const Failure& failure) {
-        program_.desktop.showFailure(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 
@@ -138,7 +138,7 @@ void TViewForm::LoadSelected() {
         const QString key = name + u'\n' + failure.message();
         if (key == lastActivationFailure_) return;
         lastActivationFailure_ = key;
-        program_.desktop.showFailure(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 
