@@ -12,6 +12,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "thumbnail.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -21,8 +22,7 @@ constexpr int kFitExtraHeight = 48;
 const QString kNoPhoto = QStringLiteral("—");
 
 QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
-    auto* panel = new QLabel(bar);
-    panel->setObjectName(QLatin1String(name));
+    auto* panel = Named<QLabel>(name, bar);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setGeometry(left, 1, width, kStatusHeight - 1);
@@ -58,11 +58,9 @@ TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, Pr
     // The main window hands the focus back to its file list when it shows the preview;
     // the desktop must not give the new window the focus after that.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    Image1 = new ImageArea(ImageArea::Placement::TopLeft, this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Named<ImageArea>("Image1", ImageArea::Placement::TopLeft, this);
     Image1->installEventFilter(this);
-    StatusBar1 = new QWidget(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Named<QWidget>("StatusBar1", this);
     sizePanel_ = MakePanel(StatusBar1, "Panel0", 0, 115);
     namePanel_ = MakePanel(StatusBar1, "Panel1", 117, 150);
     sizePanel_->setText(tr("Объём файла: ") + kNoPhoto);

@@ -30,8 +30,7 @@ namespace {
 
 QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name,
                   const QString& color = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named<QLabel>(name, text, parent);
     if (!color.isEmpty()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, QColor(color));
