@@ -28,15 +28,8 @@ namespace brovanta {
 namespace {
 constexpr int kRowHeight = 16;
 
-template <typename T>
-T* Place(T* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QPushButton* FlatButton(QWidget* parent, const QString& text) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* FlatButton(const char* name, const QString& text, QWidget* parent) {
+    auto* button = Named<QPushButton>(name, text, parent);
     button->setFlat(true);
     return button;
 }
@@ -61,58 +54,73 @@ TForm1::TForm1(Program& program, QWidget* parent)
 void TForm1::BuildControls() {
     // Every control lives in one client widget, so a run can disable them all at once
     // and give each its own state back afterwards.
-    client_ = Place(new QWidget(this), "client", 0, 0, 439, 374);
+    client_ = Named<QWidget>("client", this);
+    client_->setGeometry(0, 0, 439, 374);
     QStyle* look = style();
 
-    auto* GroupBox2 = Place(new QGroupBox(client_), "GroupBox2", 0, 0, 297, 337);
-    FilterComboBox1 = Place(new QComboBox(GroupBox2), "FilterComboBox1", 6, 9, 283, 21);
+    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", client_);
+    GroupBox2->setGeometry(0, 0, 297, 337);
+    FilterComboBox1 = Named<QComboBox>("FilterComboBox1", GroupBox2);
+    FilterComboBox1->setGeometry(6, 9, 283, 21);
     FilterComboBox1->addItem(tr("Jpg Files"), QStringLiteral("*.jpg"));
     FilterComboBox1->addItem(tr("Jpeg Files"), QStringLiteral("*.jpeg"));
-    FileListBox1 = Place(new QListWidget(GroupBox2), "FileListBox1", 6, 36, 283, 100);
+    FileListBox1 = Named<QListWidget>("FileListBox1", GroupBox2);
+    FileListBox1->setGeometry(6, 36, 283, 100);
     FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     FileListBox1->setUniformItemSizes(true);
-    DirectoryListBox1 = Place(new QListWidget(GroupBox2), "DirectoryListBox1", 6, 144, 283, 165);
+    DirectoryListBox1 = Named<QListWidget>("DirectoryListBox1", GroupBox2);
+    DirectoryListBox1->setGeometry(6, 144, 283, 165);
     DirectoryListBox1->setUniformItemSizes(true);
-    DriveComboBox1 = Place(new QComboBox(GroupBox2), "DriveComboBox1", 6, 313, 283, 19);
-    podpiswizard = Place(FlatButton(client_, tr("Мастер зоздания подписей к фотографиям")),
-                         "podpiswizard", 4, 344, 293, 25);
+    DriveComboBox1 = Named<QComboBox>("DriveComboBox1", GroupBox2);
+    DriveComboBox1->setGeometry(6, 313, 283, 19);
+    podpiswizard =
+        FlatButton("podpiswizard", tr("Мастер зоздания подписей к фотографиям"), client_);
+    podpiswizard->setGeometry(4, 344, 293, 25);
     podpiswizard->setEnabled(false);
 
-    auto* GroupBox1 = Place(new QGroupBox(client_), "GroupBox1", 301, 0, 133, 369);
-    miniview = Place(new QPushButton(tr("Окно просмотра"), GroupBox1), "miniview", 9, 15, 115, 34);
+    auto* GroupBox1 = Named<QGroupBox>("GroupBox1", client_);
+    GroupBox1->setGeometry(301, 0, 133, 369);
+    miniview = Named<QPushButton>("miniview", tr("Окно просмотра"), GroupBox1);
+    miniview->setGeometry(9, 15, 115, 34);
     miniview->setCheckable(true);
-    OptionsButton =
-        Place(new QPushButton(tr("Настройки"), GroupBox1), "OptionsButton", 9, 60, 115, 37);
+    OptionsButton = Named<QPushButton>("OptionsButton", tr("Настройки"), GroupBox1);
+    OptionsButton->setGeometry(9, 60, 115, 37);
     OptionsButton->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
-    GoButton = Place(new QPushButton(tr("Генерация кода"), GroupBox1), "GoButton", 9, 108, 115, 37);
+    GoButton = Named<QPushButton>("GoButton", tr("Генерация кода"), GroupBox1);
+    GoButton->setGeometry(9, 108, 115, 37);
     GoButton->setEnabled(false);
 
-    auto* GroupBox3 = Place(new QGroupBox(GroupBox1), "GroupBox3", 9, 150, 115, 55);
-    auto* Label1 = new QLabel(tr("Масштаб"), GroupBox3);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* GroupBox3 = Named<QGroupBox>("GroupBox3", GroupBox1);
+    GroupBox3->setGeometry(9, 150, 115, 55);
+    auto* Label1 = Named<QLabel>("Label1", tr("Масштаб"), GroupBox3);
     Label1->move(6, 12);
     Label1->adjustSize();
-    ZoomBox = Place(new QComboBox(GroupBox3), "ZoomBox", 54, 10, 58, 21);
+    ZoomBox = Named<QComboBox>("ZoomBox", GroupBox3);
+    ZoomBox->setGeometry(54, 10, 58, 21);
     ZoomBox->addItems({QStringLiteral("   1:1"), QStringLiteral("   1:2"), QStringLiteral("   1:3"),
                        QStringLiteral("   1:4")});
     ZoomBox->setCurrentIndex(2);
     ZoomBox->setEnabled(false);
-    WindowZoom =
-        Place(new QCheckBox(tr("Умещать в окне"), GroupBox3), "WindowZoom", 6, 32, 103, 17);
+    WindowZoom = Named<QCheckBox>("WindowZoom", tr("Умещать в окне"), GroupBox3);
+    WindowZoom->setGeometry(6, 32, 103, 17);
     WindowZoom->setChecked(true);
 
-    auto* GroupBox4 = Place(new QGroupBox(GroupBox1), "GroupBox4", 8, 208, 117, 61);
-    podpisname = new QLabel(GroupBox4);
-    podpisname->setObjectName(QStringLiteral("podpisname"));
+    auto* GroupBox4 = Named<QGroupBox>("GroupBox4", GroupBox1);
+    GroupBox4->setGeometry(8, 208, 117, 61);
+    podpisname = Named<QLabel>("podpisname", GroupBox4);
     podpisname->setGeometry(8, 40, 105, 16);
-    podpis = Place(new QCheckBox(tr("Делать подписи"), client_), "podpis", 316, 220, 105, 17);
+    podpis = Named<QCheckBox>("podpis", tr("Делать подписи"), client_);
+    podpis->setGeometry(316, 220, 105, 17);
     podpis->raise();
 
-    SpeedButton1 = Place(FlatButton(GroupBox1, tr("Инфо...")), "SpeedButton1", 9, 277, 115, 22);
+    SpeedButton1 = FlatButton("SpeedButton1", tr("Инфо..."), GroupBox1);
+    SpeedButton1->setGeometry(9, 277, 115, 22);
     SpeedButton1->setIcon(look->standardIcon(QStyle::SP_MessageBoxInformation));
-    SpeedButton3 = Place(FlatButton(GroupBox1, tr("Помощ")), "SpeedButton3", 9, 307, 115, 22);
+    SpeedButton3 = FlatButton("SpeedButton3", tr("Помощ"), GroupBox1);
+    SpeedButton3->setGeometry(9, 307, 115, 22);
     SpeedButton3->setIcon(look->standardIcon(QStyle::SP_MessageBoxQuestion));
-    SpeedButton2 = Place(FlatButton(GroupBox1, tr("Выход")), "SpeedButton2", 9, 339, 115, 22);
+    SpeedButton2 = FlatButton("SpeedButton2", tr("Выход"), GroupBox1);
+    SpeedButton2->setGeometry(9, 339, 115, 22);
     SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
 
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::FilterComboBox1Change);
@@ -374,7 +382,7 @@ void TForm1::GoButtonClick() {
                      PhotoList(),
                      ThumbnailScale(),
                      {podpis->isChecked(), program_.DescriptionFileName}};
-    GuiRunView view(program_, this);
+    GuiRunView view(program_.desktop, *program_.ProgressForm, this);
     // The run goes on off the GUI thread; meanwhile nothing can be started or changed.
     SetBusy(true);
     RunGalleryOffGuiThread(inputs, program_.captions, view, program_.snapshot);

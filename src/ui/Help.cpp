@@ -10,6 +10,7 @@
 
 #include "desktopservices.h"
 #include "productinfo.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -48,14 +49,12 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     setWindowTitle(tr("Help"));
     setFixedSize(393, 336);
 
-    auto* Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* Panel1 = Named<QFrame>("Panel1", this);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Sunken);
     Panel1->setGeometry(16, 12, 369, 273);
 
-    Label2 = new QLabel(VersionLine(), Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = Named<QLabel>("Label2", VersionLine(), Panel1);
     Label2->setGeometry(4, 16, 365, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QFont versionFont = Label2->font();
@@ -65,8 +64,7 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     red.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(red);
 
-    Label5 = new QLabel(tr("Домашняя страница программы"), Panel1);
-    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5 = Named<QLabel>("Label5", tr("Домашняя страница программы"), Panel1);
     QFont linkFont = Label5->font();
     linkFont.setUnderline(true);
     Label5->setFont(linkFont);
@@ -77,16 +75,14 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->installEventFilter(this);
 
-    Label3 = new QLabel(QStringLiteral("© 2003-2004 ") + kAuthor.toString(), Panel1);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Named<QLabel>("Label3", QStringLiteral("© 2003-2004 ") + kAuthor.toString(), Panel1);
     Label3->setGeometry(77, 213, 216, 13);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QPalette notice = Label3->palette();
     notice.setColor(QPalette::WindowText, QColor(100, 86, 228));
     Label3->setPalette(notice);
 
-    auto* Button1 = new QPushButton(tr("Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    auto* Button1 = Named<QPushButton>("Button1", tr("Ok"), this);
     Button1->setGeometry(107, 296, 178, 31);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

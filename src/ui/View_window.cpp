@@ -7,11 +7,12 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "desktopservices.h"
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
-#include "program.h"
 #include "thumbnail.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -21,8 +22,7 @@ constexpr int kFitExtraHeight = 48;
 const QString kNoPhoto = QStringLiteral("—");
 
 QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
-    auto* panel = new QLabel(bar);
-    panel->setObjectName(QLatin1String(name));
+    auto* panel = Named<QLabel>(name, bar);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setGeometry(left, 1, width, kStatusHeight - 1);
@@ -46,11 +46,11 @@ void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHol
     holder = JpegHolder{name, std::move(jpeg), scale, std::move(image)};
 }
 
-TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHost& host,
+TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, PreviewHost& host,
                      QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      program_(program),
+      desktop_(desktop),
       photos_(photos),
       host_(host) {
     setObjectName(QStringLiteral("ViewForm"));
@@ -58,11 +58,9 @@ TViewForm::TViewForm(Program& program, const PhotoListAccess& photos, PreviewHos
     // The main window hands the focus back to its file list when it shows the preview;
     // the desktop must not give the new window the focus after that.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    Image1 = new ImageArea(ImageArea::Placement::TopLeft, this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Named<ImageArea>("Image1", ImageArea::Placement::TopLeft, this);
     Image1->installEventFilter(this);
-    StatusBar1 = new QWidget(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Named<QWidget>("StatusBar1", this);
     sizePanel_ = MakePanel(StatusBar1, "Panel0", 0, 115);
     namePanel_ = MakePanel(StatusBar1, "Panel1", 117, 150);
     sizePanel_->setText(tr("Объём файла: ") + kNoPhoto);
@@ -105,7 +103,7 @@ void TViewForm::TryApplyPreviewScale() {
     try {
         ApplyPreviewScale();
     } catch (const Failure& failure) {
-        program_.desktop.showFailure(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 
@@ -138,7 +136,7 @@ void TViewForm::LoadSelected() {
         const QString key = name + u'\n' + failure.message();
         if (key == lastActivationFailure_) return;
         lastActivationFailure_ = key;
-        program_.desktop.showFailure(this, failure.message());
+        desktop_.showFailure(this, failure.message());
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace brovanta {
 
-struct Program;
+class DesktopServices;
 
 // What the preview asks of the main window besides its photo list.
 class PreviewHost {
@@ -45,7 +45,7 @@ void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHol
 class TViewForm : public QWidget {
     Q_OBJECT
 public:
-    TViewForm(Program& program, const PhotoListAccess& photos, PreviewHost& host,
+    TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, PreviewHost& host,
               QWidget* parent = nullptr);
 
     // Loads the photo, applies the scale and sets both status texts; throws Failure
@@ -84,7 +84,7 @@ private:
     void SetSizeText(const QString& name);
     QString SelectedName() const;
 
-    Program& program_;
+    DesktopServices& desktop_;  // where a photo that cannot be shown is reported
     const PhotoListAccess& photos_;
     PreviewHost& host_;
     JpegHolder holder_;

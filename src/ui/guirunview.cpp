@@ -8,21 +8,20 @@
 #include <optional>
 #include <thread>
 
+#include "desktopservices.h"
 #include "failure.h"
 #include "folderlisting.h"
 #include "imagearea.h"
-#include "program.h"
 #include "runmarshal.h"
 #include "unit2.h"
 
 namespace brovanta {
 
-GuiRunView::GuiRunView(Program& program, QWidget* mainWindow)
-    : program_(program), mainWindow_(mainWindow) {}
+GuiRunView::GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow)
+    : desktop_(desktop), progress_(progress), mainWindow_(mainWindow) {}
 
 QWidget* GuiRunView::BoxParent() const {
-    QWidget* progress = program_.ProgressForm;
-    return progress && progress->isVisible() ? progress : mainWindow_;
+    return progress_.isVisible() ? &progress_ : mainWindow_;
 }
 
 bool GuiRunView::ConfirmExistingFolder() {
@@ -32,12 +31,12 @@ bool GuiRunView::ConfirmExistingFolder() {
                                     "Директория с таким именем уже существует!\n\r"
                                     "Произвести в неё запись файлов ?"),
         QMessageBox::Yes | QMessageBox::No};
-    return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
+    return desktop_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::BeginProgress(int total) {
-    program_.ProgressForm->SetRunning(true);
-    program_.ProgressForm->BeginProgress(total);
+    progress_.SetRunning(true);
+    progress_.BeginProgress(total);
 }
 
 void GuiRunView::ShowCurrentPhoto(const Picture* picture) {
@@ -49,28 +48,28 @@ QSize GuiRunView::PicturePartShown() const {
 }
 
 void GuiRunView::ShowVisiblePart(const QImage& part) {
-    program_.ProgressForm->ShowCurrentPhoto(part);
+    progress_.ShowCurrentPhoto(part);
 }
 
 void GuiRunView::StepProgress(int done) {
-    program_.ProgressForm->StepProgress(done);
+    progress_.StepProgress(done);
 }
 
 void GuiRunView::EndProgress() {
-    program_.ProgressForm->SetRunning(false);
-    program_.ProgressForm->EndProgress();
+    progress_.SetRunning(false);
+    progress_.EndProgress();
 }
 
 void GuiRunView::ShowInfo(const QString& caption, const QString& text) {
-    program_.desktop.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
+    desktop_.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
 }
 
 void GuiRunView::ShowNotice(const QString& text) {
-    program_.desktop.showPlain(BoxParent(), text);
+    desktop_.showPlain(BoxParent(), text);
 }
 
 void GuiRunView::ShowFailure(const QString& text) {
-    program_.desktop.showFailure(BoxParent(), text);
+    desktop_.showFailure(BoxParent(), text);
 }
 
 bool GuiRunView::AskViewResult() {
@@ -79,11 +78,11 @@ bool GuiRunView::AskViewResult() {
         QCoreApplication::translate("brovanta::GuiRunView", "Файлы успешно обработаны!"),
         QCoreApplication::translate("brovanta::GuiRunView", "\n\rПросмотреть результат ?"),
         QMessageBox::Yes | QMessageBox::No};
-    return program_.desktop.showBox(BoxParent(), content) == QMessageBox::Yes;
+    return desktop_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
 
 void GuiRunView::OpenDocument(const QString& path) {
-    program_.desktop.openUrl(LocalFileUrl(path));
+    desktop_.openUrl(LocalFileUrl(path));
 }
 
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,

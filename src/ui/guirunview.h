@@ -11,14 +11,15 @@
 
 namespace brovanta {
 
-struct Program;
+class DesktopServices;
+class TProgressForm;
 
 // The window program's view of a gallery run: message boxes over the main window (over
 // the progress window while it is shown, which stays on top) and the progress window.
 // Every call must come on the GUI thread.
 class GuiRunView : public GalleryRunView {
 public:
-    GuiRunView(Program& program, QWidget* mainWindow);
+    GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow);
 
     bool ConfirmExistingFolder() override;
     void BeginProgress(int total) override;
@@ -38,7 +39,8 @@ public:
 private:
     QWidget* BoxParent() const;
 
-    Program& program_;
+    DesktopServices& desktop_;
+    TProgressForm& progress_;
     QWidget* mainWindow_;
 };
 

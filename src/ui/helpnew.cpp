@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include "windowhelpers.h"
+
 namespace brovanta {
 
 QStringList QuickHelpLines() {
@@ -78,8 +80,7 @@ Tnewhelpform::Tnewhelpform(QWidget* parent)
     setWindowTitle(tr("Помощ к программе"));
     setFixedSize(579, 476);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = Named<QPlainTextEdit>("Memo1", this);
     Memo1->setGeometry(4, 4, 569, 437);
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -91,8 +92,7 @@ Tnewhelpform::Tnewhelpform(QWidget* parent)
     dialogBackground.setColor(QPalette::Base, dialogBackground.color(QPalette::Window));
     Memo1->setPalette(dialogBackground);
 
-    auto* SpeedButton1 = new QPushButton(tr("Всё понятно!"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    auto* SpeedButton1 = Named<QPushButton>("SpeedButton1", tr("Всё понятно!"), this);
     SpeedButton1->setFlat(true);
     SpeedButton1->setGeometry(215, 448, 149, 21);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,157 +1,36 @@
 #include "options.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "desktopservices.h"
 #include "failure.h"
+#include "numberfield.h"
+#include "optionsbindings.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
-
-// ---------------------------------------------------------------------------------
-// NumberField
-
-namespace {
-
-// Held step buttons repeat first after 400 ms, then every 100 ms.
-class StepRepeatStyle final : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        switch (hint) {
-            case SH_SpinBox_ClickAutoRepeatThreshold:
-                return 400;
-            case SH_SpinBox_ClickAutoRepeatRate:
-            case SH_SpinBox_KeyPressAutoRepeatRate:
-                return 100;
-            default:
-                return QProxyStyle::styleHint(hint, option, widget, returnData);
-        }
-    }
-};
-
-}  // namespace
-
-NumberField::NumberField(QWidget* parent) : QAbstractSpinBox(parent) {
-    setAccelerated(false);
-    if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
-        auto* repeat = new StepRepeatStyle(base);  // owns `base`
-        repeat->setParent(this);
-        setStyle(repeat);
-    }
-    // The text is read on every change by value(); the base class keeps no value.
-    setKeyboardTracking(false);
-    lineEdit()->setText(QString::number(minimum_));
-    connect(lineEdit(), &QLineEdit::textChanged, this, &NumberField::changed);
-}
-
-void NumberField::setRange(int minimum, int maximum) {
-    minimum_ = minimum;
-    maximum_ = maximum;
-    updateGeometry();  // the size hint follows the widest value
-}
-
-int NumberField::value() const {
-    bool ok = false;
-    const int typed = text().toInt(&ok);
-    if (!ok) return minimum_;
-    return typed < minimum_ ? minimum_ : (typed > maximum_ ? maximum_ : typed);
-}
-
-void NumberField::setValue(int value) {
-    const int v = value < minimum_ ? minimum_ : (value > maximum_ ? maximum_ : value);
-    const QString shown = QString::number(v);
-    if (text() != shown) lineEdit()->setText(shown);
-}
-
-void NumberField::stepBy(int steps) {
-    // Stepping starts from the value the text stands for, so a stray text steps from
-    // the lower bound and an out-of-range one from the nearer bound.
-    const qint64 next = static_cast<qint64>(value()) + steps;
-    setValue(static_cast<int>(std::clamp<qint64>(next, minimum_, maximum_)));
-}
-
-QValidator::State NumberField::validate(QString&, int&) const {
-    // Keys are filtered as they are typed; whatever text results is read by value().
-    return QValidator::Acceptable;
-}
-
-QSize NumberField::sizeHint() const {
-    QSize size = QAbstractSpinBox::sizeHint();
-    const int digits = static_cast<int>(QString::number(maximum_).size()) + 1;
-    const int wanted = fontMetrics().horizontalAdvance(QString(digits, u'0')) + 32;
-    size.setWidth(std::max(size.width(), wanted));
-    return size;
-}
-
-QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const {
-    return StepUpEnabled | StepDownEnabled;
-}
-
-void NumberField::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            event->accept();  // only the arrows step this field
-            return;
-        default:
-            break;
-    }
-    const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (printable && !shortcut) {
-        const QString separator = QLocale().decimalPoint();
-        for (const QChar c : typed) {
-            const bool allowed =
-                (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || separator.contains(c);
-            if (!allowed) {
-                QApplication::beep();
-                event->accept();
-                return;
-            }
-        }
-    }
-    QAbstractSpinBox::keyPressEvent(event);
-}
-
-void NumberField::focusOutEvent(QFocusEvent* event) {
-    setValue(value());
-    QAbstractSpinBox::focusOutEvent(event);
-}
-
-// ---------------------------------------------------------------------------------
-// TOptionsForm
 
 namespace {
 
 QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name,
                   const QString& color = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named<QLabel>(name, text, parent);
     if (!color.isEmpty()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, QColor(color));
@@ -229,151 +108,156 @@ void TOptionsForm::BuildSettingsTab(QWidget* page) {
     grid->setContentsMargins(2, 3, 2, 2);
     grid->setHorizontalSpacing(3);
     grid->setVerticalSpacing(2);
-
-    // Top left: the table.
-    auto* GroupBox1 = Named<QGroupBox>("GroupBox1", page);
-    {
-        auto* col = Column(GroupBox1);
-        auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(tr("Количество рядов "), GroupBox1, "Label11"));
-        Count_Rows = Named<NumberField>("Count_Rows", GroupBox1);
-        row->addWidget(Count_Rows);
-        row->addStretch();
-        col->addLayout(row);
-        CheckBox1 = Named<QCheckBox>("CheckBox1", tr("Центровать таблицу"), GroupBox1);
-        CheckBox2 = Named<QCheckBox>("CheckBox2", tr("Центровать каждое изображение"), GroupBox1);
-        CheckBox3 = Named<QCheckBox>("CheckBox3", tr("Рамка у изображений"), GroupBox1);
-        Border1 = Named<NumberField>("Border1", GroupBox1);
-        col->addWidget(CheckBox1);
-        col->addWidget(CheckBox2);
-        auto* borderRow = new QHBoxLayout;
-        borderRow->addWidget(CheckBox3);
-        borderRow->addWidget(Border1);
-        borderRow->addStretch();
-        col->addLayout(borderRow);
-        col->addStretch();
-    }
-
-    // Top middle: the display size.
-    auto* GroupBox4 = Named<QGroupBox>("GroupBox4", page);
-    {
-        auto* col = Column(GroupBox4);
-        CheckBox4 = Named<QCheckBox>("CheckBox4", tr("Включить изменение размеров"), GroupBox4);
-        col->addWidget(CheckBox4);
-        auto* sizes = new QGridLayout;
-        sizes->setHorizontalSpacing(4);
-        sizes->setVerticalSpacing(2);
-        Hirina = Named<NumberField>("Hirina", GroupBox4);
-        Visota = Named<NumberField>("Visota", GroupBox4);
-        sizes->addWidget(MakeLabel(tr("Ширина"), GroupBox4, "Label7"), 0, 0);
-        sizes->addWidget(Hirina, 0, 1);
-        sizes->addWidget(MakeLabel(tr("Pixels"), GroupBox4, "Label5"), 0, 2);
-        sizes->addWidget(MakeLabel(tr("Высота"), GroupBox4, "Label4"), 1, 0);
-        sizes->addWidget(Visota, 1, 1);
-        sizes->addWidget(MakeLabel(tr("Pixels"), GroupBox4, "Label6"), 1, 2);
-        sizes->setColumnStretch(3, 1);
-        col->addLayout(sizes);
-        auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(tr("Стандартные  "), GroupBox4, "Label8"));
-        ComboBox1 = Named<QComboBox>("ComboBox1", GroupBox4);
-        for (const StandardSize& s : kStandardSizes)
-            ComboBox1->addItem(QStringLiteral("%1x%2").arg(s.width).arg(s.height));
-        ComboBox1->setCurrentIndex(kInitialStandardSize);
-        ComboBox1->setToolTip(tr("Наиболее часто используемые графические разрешения"));
-        row->addWidget(ComboBox1);
-        row->addStretch();
-        col->addLayout(row);
-        col->addStretch();
-    }
-
-    // Top right: file name and size annotation.
-    auto* GroupBox7 = Named<QGroupBox>("GroupBox7", page);
-    {
-        auto* col = Column(GroupBox7);
-        CheckBox5 = Named<QCheckBox>("CheckBox5", tr("Название файла изображения"), GroupBox7);
-        CheckBox6 = Named<QCheckBox>("CheckBox6", tr("Занимаемое место на диске"), GroupBox7);
-        // The window's own starting state; showing the record (below, and at every
-        // load) sets it to the field, which is off by default.
-        CheckBox6->setChecked(true);
-        RadioButton1 =
-            Named<QRadioButton>("RadioButton1", tr("Поместить объём в Title"), GroupBox7);
-        RadioButton2 = Named<QRadioButton>("RadioButton2", tr("Поместить объём в Alt"), GroupBox7);
-        CheckBox8 = Named<QCheckBox>("CheckBox8", tr("Размер в Килобайтах"), GroupBox7);
-        col->addWidget(CheckBox5);
-        col->addWidget(CheckBox6);
-        col->addWidget(RadioButton1);
-        col->addWidget(RadioButton2);
-        col->addWidget(CheckBox8);
-        auto* row = new QHBoxLayout;
-        row->addWidget(MakeLabel(tr("Подпись к объёму"), GroupBox7, "Label9"));
-        Edit4 = Named<QLineEdit>("Edit4", GroupBox7);
-        row->addWidget(Edit4);
-        col->addLayout(row);
-        col->addStretch();
-    }
-
-    // Middle: quality and order.
-    auto* GroupBox5 = Named<QGroupBox>("GroupBox5", tr("Выбор степени сжатия изображений"), page);
-    {
-        auto* row = new QHBoxLayout(GroupBox5);
-        row->setContentsMargins(4, 1, 4, 3);
-        TrackBar1 = Named<QSlider>("TrackBar1", Qt::Horizontal, GroupBox5);
-        TrackBar1->setTickPosition(QSlider::TicksBelow);
-        TrackBar1->setTickInterval(1);
-        TrackBar1->setSingleStep(1);
-        TrackBar1->setPageStep(2);
-        SpinEdit1 = Named<NumberField>("SpinEdit1", GroupBox5);
-        row->addWidget(TrackBar1, 1);
-        row->addWidget(SpinEdit1);
-    }
-    auto* GroupBox8 = Named<QGroupBox>("GroupBox8", tr("Режимы сортировки файлов"), page);
-    {
-        auto* row = new QHBoxLayout(GroupBox8);
-        row->setContentsMargins(4, 1, 4, 3);
-        SortMode = Named<QComboBox>("SortMode", GroupBox8);
-        SortMode->addItems({tr("без сортировки"), tr("по названию (вверх)"),
-                            tr("по названию (вниз)"), tr("по времени (вверх)"),
-                            tr("по времени (вниз)")});
-        row->addWidget(SortMode, 1);
-    }
-
-    // Bottom: what the run writes.
-    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", tr("Настройки генератора кода"), page);
-    {
-        auto* row = new QHBoxLayout(GroupBox2);
-        row->setContentsMargins(4, 1, 4, 3);
-        auto* checks = new QVBoxLayout;
-        checks->setSpacing(2);
-        CheckBox9 = Named<QCheckBox>("CheckBox9", tr("Каждое изображение в новом окне"), GroupBox2);
-        CheckBox10 = Named<QCheckBox>("CheckBox10", tr("Использовать скрипт"), GroupBox2);
-        noHTML = Named<QCheckBox>("noHTML", tr("Не генерировать HTML код, только конвертирование"),
-                                  GroupBox2);
-        checks->addWidget(CheckBox9);
-        checks->addWidget(CheckBox10);
-        checks->addWidget(noHTML);
-        row->addLayout(checks);
-        auto* GroupBox3 = Named<QGroupBox>("GroupBox3", GroupBox2);
-        auto* names = new QGridLayout(GroupBox3);
-        names->setContentsMargins(4, 3, 4, 3);
-        names->setVerticalSpacing(2);
-        Edit2 = Named<QLineEdit>("Edit2", GroupBox3);
-        Edit3 = Named<QLineEdit>("Edit3", GroupBox3);
-        names->addWidget(MakeLabel(tr("Файл результата"), GroupBox3, "Label2"), 0, 0);
-        names->addWidget(Edit2, 0, 1);
-        names->addWidget(MakeLabel(tr("Директория для образов"), GroupBox3, "Label3"), 1, 0);
-        names->addWidget(Edit3, 1, 1);
-        row->addWidget(GroupBox3, 1);
-    }
-
-    grid->addWidget(GroupBox1, 0, 0);
-    grid->addWidget(GroupBox4, 0, 1);
-    grid->addWidget(GroupBox7, 0, 2);
+    // Top: the table, the display size, the file's name and size; in the middle the
+    // quality and the order; at the bottom what the run writes.
+    grid->addWidget(BuildTableGroup(page), 0, 0);
+    grid->addWidget(BuildDisplaySizeGroup(page), 0, 1);
+    grid->addWidget(BuildFileNoteGroup(page), 0, 2);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(3);
-    middle->addWidget(GroupBox5, 3);
-    middle->addWidget(GroupBox8, 2);
+    middle->addWidget(BuildQualityGroup(page), 3);
+    middle->addWidget(BuildSortGroup(page), 2);
     grid->addLayout(middle, 1, 0, 1, 3);
-    grid->addWidget(GroupBox2, 2, 0, 1, 3);
+    grid->addWidget(BuildCodeGroup(page), 2, 0, 1, 3);
+}
+
+QGroupBox* TOptionsForm::BuildTableGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox1", page);
+    auto* col = Column(group);
+    auto* row = new QHBoxLayout;
+    row->addWidget(MakeLabel(tr("Количество рядов "), group, "Label11"));
+    Count_Rows = Named<NumberField>("Count_Rows", group);
+    row->addWidget(Count_Rows);
+    row->addStretch();
+    col->addLayout(row);
+    CheckBox1 = Named<QCheckBox>("CheckBox1", tr("Центровать таблицу"), group);
+    CheckBox2 = Named<QCheckBox>("CheckBox2", tr("Центровать каждое изображение"), group);
+    CheckBox3 = Named<QCheckBox>("CheckBox3", tr("Рамка у изображений"), group);
+    Border1 = Named<NumberField>("Border1", group);
+    col->addWidget(CheckBox1);
+    col->addWidget(CheckBox2);
+    auto* borderRow = new QHBoxLayout;
+    borderRow->addWidget(CheckBox3);
+    borderRow->addWidget(Border1);
+    borderRow->addStretch();
+    col->addLayout(borderRow);
+    col->addStretch();
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildDisplaySizeGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox4", page);
+    auto* col = Column(group);
+    CheckBox4 = Named<QCheckBox>("CheckBox4", tr("Включить изменение размеров"), group);
+    col->addWidget(CheckBox4);
+    auto* sizes = new QGridLayout;
+    sizes->setHorizontalSpacing(4);
+    sizes->setVerticalSpacing(2);
+    Hirina = Named<NumberField>("Hirina", group);
+    Visota = Named<NumberField>("Visota", group);
+    sizes->addWidget(MakeLabel(tr("Ширина"), group, "Label7"), 0, 0);
+    sizes->addWidget(Hirina, 0, 1);
+    sizes->addWidget(MakeLabel(tr("Pixels"), group, "Label5"), 0, 2);
+    sizes->addWidget(MakeLabel(tr("Высота"), group, "Label4"), 1, 0);
+    sizes->addWidget(Visota, 1, 1);
+    sizes->addWidget(MakeLabel(tr("Pixels"), group, "Label6"), 1, 2);
+    sizes->setColumnStretch(3, 1);
+    col->addLayout(sizes);
+    auto* row = new QHBoxLayout;
+    row->addWidget(MakeLabel(tr("Стандартные  "), group, "Label8"));
+    ComboBox1 = Named<QComboBox>("ComboBox1", group);
+    for (const StandardSize& s : kStandardSizes)
+        ComboBox1->addItem(QStringLiteral("%1x%2").arg(s.width).arg(s.height));
+    ComboBox1->setCurrentIndex(kInitialStandardSize);
+    ComboBox1->setToolTip(tr("Наиболее часто используемые графические разрешения"));
+    row->addWidget(ComboBox1);
+    row->addStretch();
+    col->addLayout(row);
+    col->addStretch();
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildFileNoteGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox7", page);
+    auto* col = Column(group);
+    CheckBox5 = Named<QCheckBox>("CheckBox5", tr("Название файла изображения"), group);
+    CheckBox6 = Named<QCheckBox>("CheckBox6", tr("Занимаемое место на диске"), group);
+    // The window's own starting state; showing the record (in the constructor, and at
+    // every load) sets it to the field, which is off by default.
+    CheckBox6->setChecked(true);
+    RadioButton1 = Named<QRadioButton>("RadioButton1", tr("Поместить объём в Title"), group);
+    RadioButton2 = Named<QRadioButton>("RadioButton2", tr("Поместить объём в Alt"), group);
+    CheckBox8 = Named<QCheckBox>("CheckBox8", tr("Размер в Килобайтах"), group);
+    col->addWidget(CheckBox5);
+    col->addWidget(CheckBox6);
+    col->addWidget(RadioButton1);
+    col->addWidget(RadioButton2);
+    col->addWidget(CheckBox8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(MakeLabel(tr("Подпись к объёму"), group, "Label9"));
+    Edit4 = Named<QLineEdit>("Edit4", group);
+    row->addWidget(Edit4);
+    col->addLayout(row);
+    col->addStretch();
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildQualityGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox5", tr("Выбор степени сжатия изображений"), page);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(4, 1, 4, 3);
+    TrackBar1 = Named<QSlider>("TrackBar1", Qt::Horizontal, group);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(1);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setPageStep(2);
+    SpinEdit1 = Named<NumberField>("SpinEdit1", group);
+    row->addWidget(TrackBar1, 1);
+    row->addWidget(SpinEdit1);
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildSortGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox8", tr("Режимы сортировки файлов"), page);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(4, 1, 4, 3);
+    SortMode = Named<QComboBox>("SortMode", group);
+    SortMode->addItems({tr("без сортировки"), tr("по названию (вверх)"), tr("по названию (вниз)"),
+                        tr("по времени (вверх)"), tr("по времени (вниз)")});
+    row->addWidget(SortMode, 1);
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildCodeGroup(QWidget* page) {
+    auto* group = Named<QGroupBox>("GroupBox2", tr("Настройки генератора кода"), page);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(4, 1, 4, 3);
+    auto* checks = new QVBoxLayout;
+    checks->setSpacing(2);
+    CheckBox9 = Named<QCheckBox>("CheckBox9", tr("Каждое изображение в новом окне"), group);
+    CheckBox10 = Named<QCheckBox>("CheckBox10", tr("Использовать скрипт"), group);
+    noHTML =
+        Named<QCheckBox>("noHTML", tr("Не генерировать HTML код, только конвертирование"), group);
+    checks->addWidget(CheckBox9);
+    checks->addWidget(CheckBox10);
+    checks->addWidget(noHTML);
+    row->addLayout(checks);
+    row->addWidget(BuildOutputNamesGroup(group), 1);
+    return group;
+}
+
+QGroupBox* TOptionsForm::BuildOutputNamesGroup(QWidget* parent) {
+    auto* group = Named<QGroupBox>("GroupBox3", parent);
+    auto* names = new QGridLayout(group);
+    names->setContentsMargins(4, 3, 4, 3);
+    names->setVerticalSpacing(2);
+    Edit2 = Named<QLineEdit>("Edit2", group);
+    Edit3 = Named<QLineEdit>("Edit3", group);
+    names->addWidget(MakeLabel(tr("Файл результата"), group, "Label2"), 0, 0);
+    names->addWidget(Edit2, 0, 1);
+    names->addWidget(MakeLabel(tr("Директория для образов"), group, "Label3"), 1, 0);
+    names->addWidget(Edit3, 1, 1);
+    return group;
 }
 
 void TOptionsForm::BuildExtraTab(QWidget* page) {
@@ -551,61 +435,64 @@ void TOptionsForm::Bind() {
 }
 
 std::function<void()> TOptionsForm::BindField(const Setting& row) {
+    using C = OptionsControls;
     GallerySettings& s = settings_;
-    const auto find = [this](const char* name) -> QWidget* {
-        if (!name) return nullptr;
-        auto* control = findChild<QWidget*>(QString::fromLatin1(name));
-        if (!control) qFatal("The Options window has no control %s", name);
-        return control;
-    };
-    QWidget* control = find(row.control);
-    QWidget* other = find(row.otherControl);
-
-    // One control per field.
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        connect(box, &QCheckBox::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
-        return [box, &s, &row] { box->setChecked(s.*row.flag); };
+    // Resolved by the compiler: the kind fits the row, and its controls exist.
+    const FieldBinding& binding = kFieldBindings[SettingIndex(row)];
+    switch (binding.kind) {
+        case BindingKind::Check: {
+            auto* box = C::In<QCheckBox>(*this, binding.control);
+            connect(box, &QCheckBox::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+            return [box, &s, &row] { box->setChecked(s.*row.flag); };
+        }
+        case BindingKind::Text: {
+            auto* edit = C::In<QLineEdit>(*this, binding.control);
+            connect(edit, &QLineEdit::textChanged, this,
+                    [&s, &row](const QString& text) { s.*row.text = text; });
+            return [edit, &s, &row] { edit->setText(s.*row.text); };
+        }
+        case BindingKind::Number: {
+            auto* field = C::In<NumberField>(*this, binding.control);
+            field->setRange(row.range.min, row.range.max);
+            connect(field, &NumberField::changed, this,
+                    [&s, &row, field] { s.*row.number = field->value(); });
+            return [field, &s, &row] { field->setValue(s.*row.number); };
+        }
+        // A pair of radio buttons: the field's button stands for true, and exactly one
+        // of the two is on.
+        case BindingKind::RadioPair: {
+            auto* yes = C::In<QRadioButton>(*this, binding.control);
+            auto* no = C::In<QRadioButton>(*this, binding.other);
+            connect(yes, &QRadioButton::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
+            return [yes, no, &s, &row] { (s.*row.flag ? yes : no)->setChecked(true); };
+        }
+        // The quality: the slider and the field show one value; a field text that is no
+        // number or out of range is replaced by the value at once.
+        case BindingKind::QualityPair: {
+            auto* field = C::In<NumberField>(*this, binding.control);
+            auto* slider = C::In<QSlider>(*this, binding.other);
+            field->setRange(row.range.min, row.range.max);
+            slider->setRange(row.range.min, row.range.max);
+            connect(slider, &QSlider::valueChanged, this, [field](int v) { field->setValue(v); });
+            connect(field, &NumberField::changed, this, [&s, &row, field, slider] {
+                const int v = field->value();
+                s.*row.number = v;
+                slider->setValue(v);
+                field->setValue(v);
+            });
+            return [field, &s, &row] { field->setValue(s.*row.number); };
+        }
+        // The sort order: the list's index; no choice shows no entry.
+        case BindingKind::List: {
+            auto* list = C::In<QComboBox>(*this, binding.control);
+            connect(list, &QComboBox::currentIndexChanged, this,
+                    [&s, &row](int index) { s.*row.number = index; });
+            return [list, &s, &row] { list->setCurrentIndex(s.*row.number); };
+        }
+        case BindingKind::None:
+            break;
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [&s, &row](const QString& text) { s.*row.text = text; });
-        return [edit, &s, &row] { edit->setText(s.*row.text); };
-    }
-    auto* field = qobject_cast<NumberField*>(control);
-    if (field) field->setRange(row.range.min, row.range.max);
-    if (field && !other) {
-        connect(field, &NumberField::changed, this,
-                [&s, &row, field] { s.*row.number = field->value(); });
-        return [field, &s, &row] { field->setValue(s.*row.number); };
-    }
-
-    // The fields that are not one control each. A pair of radio buttons: the field's
-    // button stands for true, and exactly one of the two is on.
-    if (auto* yes = qobject_cast<QRadioButton*>(control)) {
-        auto* no = qobject_cast<QRadioButton*>(other);
-        connect(yes, &QRadioButton::toggled, this, [&s, &row](bool on) { s.*row.flag = on; });
-        return [yes, no, &s, &row] { (s.*row.flag ? yes : no)->setChecked(true); };
-    }
-    // The quality: the slider and the field show one value; a field text that is no
-    // number or out of range is replaced by the value at once.
-    if (auto* slider = qobject_cast<QSlider*>(other); slider && field) {
-        slider->setRange(row.range.min, row.range.max);
-        connect(slider, &QSlider::valueChanged, this, [field](int v) { field->setValue(v); });
-        connect(field, &NumberField::changed, this, [&s, &row, field, slider] {
-            const int v = field->value();
-            s.*row.number = v;
-            slider->setValue(v);
-            field->setValue(v);
-        });
-        return [field, &s, &row] { field->setValue(s.*row.number); };
-    }
-    // The sort order: the list's index; no choice shows no entry.
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::currentIndexChanged, this,
-                [&s, &row](int index) { s.*row.number = index; });
-        return [list, &s, &row] { list->setCurrentIndex(s.*row.number); };
-    }
-    qFatal("The Options window cannot show the setting %s", row.control);
+    return {};  // not a field: nothing to show
 }
 
 // A box's dependants are enabled exactly while it is on. The cell width has two such

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractSpinBox>
 #include <QDialog>
 #include <QPoint>
 #include <array>
@@ -22,47 +21,16 @@ class QTabWidget;
 
 namespace brovanta {
 
-// A whole-number field with up and down buttons. Its text is what the user typed;
-// value() reads it, taking text that is no number as the lower bound and bringing
-// the rest into the range (0..0 until setRange). Keys other than digits, signs and
-// the decimal separator are refused; the text is brought into range when a value is
-// set or stepped and when the focus leaves.
-class NumberField : public QAbstractSpinBox {
-    Q_OBJECT
-public:
-    explicit NumberField(QWidget* parent = nullptr);
-
-    // Leaves the text as it is; value() reads it within the new range.
-    void setRange(int minimum, int maximum);
-    int value() const;
-    void setValue(int value);
-    int minimum() const { return minimum_; }
-    int maximum() const { return maximum_; }
-
-    void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-signals:
-    // Every change of the text, typed, stepped or set.
-    void changed();
-
-protected:
-    StepEnabled stepEnabled() const override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    int minimum_ = 0;
-    int maximum_ = 0;
-};
+class NumberField;
 
 // The editor of the gallery settings. Every control shows its field of the one
 // settings record and changes it at once; a profile loaded into the record shows in
 // the controls with the reactions a user's change would cause, field by field.
 class TOptionsForm : public QDialog {
     Q_OBJECT
+    // The table of the controls that show fields, checked against kSettings.
+    friend struct OptionsControls;
+
 public:
     TOptionsForm(GallerySettings& settings, std::function<QPoint()> mainWindowPos,
                  DesktopServices& desktop, QWidget* parent = nullptr);
@@ -84,15 +52,23 @@ private slots:
     void BitBtn6Click();
 
 private:
+    // The first tab, one group of controls at a time.
     void BuildSettingsTab(QWidget* page);
+    QGroupBox* BuildTableGroup(QWidget* page);
+    QGroupBox* BuildDisplaySizeGroup(QWidget* page);
+    QGroupBox* BuildFileNoteGroup(QWidget* page);
+    QGroupBox* BuildQualityGroup(QWidget* page);
+    QGroupBox* BuildSortGroup(QWidget* page);
+    QGroupBox* BuildCodeGroup(QWidget* page);
+    QGroupBox* BuildOutputNamesGroup(QWidget* parent);
     void BuildExtraTab(QWidget* page);
     void BuildCaptionsTab(QWidget* page);
     void BuildAdditionsTab(QWidget* page);
     void BuildButtons(QGroupBox* strip);
     // Binds every field of kSettings to its control.
     void Bind();
-    // Connects the control so that a change stores the field; returns what shows the
-    // field in the control.
+    // Connects the field's controls (OptionsControls) so that a change stores the
+    // field; returns what shows the field in them.
     std::function<void()> BindField(const Setting& field);
     void BindEnabling();
     // Loads a profile into the record, showing each field as it is stored.

@@ -29,7 +29,7 @@ Program::~Program() = default;
 void Program::CreateWindows() {
     Form1 = std::make_unique<TForm1>(*this);
     TForm1* main = Form1.get();
-    ViewForm = new TViewForm(*this, *main, *main, main);
+    ViewForm = new TViewForm(desktop, *main, *main, main);
     OptionsForm = new TOptionsForm(
         settings, [main] { return main->WindowPos(); }, desktop, main);
     helpForm = new ThelpForm(desktop, main);

@@ -17,26 +17,22 @@ TProgressForm::TProgressForm(QWidget* parent)
     setWindowTitle(tr("Процесс..."));
     setFixedSize(514, 181);
 
-    auto* GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* GroupBox1 = Named<QGroupBox>("GroupBox1", this);
     GroupBox1->setGeometry(0, 0, 514, 181);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = Named<QProgressBar>("ProgressBar1", this);
     ProgressBar1->setGeometry(9, 15, 496, 28);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 0);
     ProgressBar1->setValue(0);
 
-    auto* Panel1 = new QFrame(GroupBox1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* Panel1 = Named<QFrame>("Panel1", GroupBox1);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Sunken);
     Panel1->setLineWidth(1);
     Panel1->setGeometry(181, 51, 151, 121);
 
-    Image1 = new ImageArea(ImageArea::Placement::Centre, Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Named<ImageArea>("Image1", ImageArea::Placement::Centre, Panel1);
     Image1->setGeometry(QRect(QPoint(1, 1), kShownSize));
 }
 

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "numberfield.h"
 #include "options.h"
+#include "optionsbindings.h"
 #include "profile.h"
 #include "uisandbox.h"
 
@@ -81,6 +83,8 @@ private slots:
 
     void eachControlHasItsField_data();
     void eachControlHasItsField();
+    void boundControlsCarryTheirNames();
+    void rowsWithoutFittingControlsStayUnbound();
 
     void loadedProfileShows_data();
     void loadedProfileShows();
@@ -538,6 +542,55 @@ void OptionsTest::eachControlHasItsField() {
         fresh, [] { return kMainWindowPos; }, desktop());
     LoadProfile(single, fresh, [&other](const Setting& f) { other.ShowField(f); });
     QCOMPARE(Shown(other.findChild<QWidget*>(control)), Shown(w));
+}
+
+// The binding reaches each control through the window's member, not by its name: the
+// member must be the control that carries the name kSettings and the tests know.
+void OptionsTest::boundControlsCarryTheirNames() {
+    for (const OptionsControls::Control& c : OptionsControls::kAll) {
+        const QWidget* control = std::visit(
+            [this](auto member) -> const QWidget* { return form_.get()->*member; }, c.member);
+        const QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->objectName(), name);
+        QCOMPARE(control->window(), form_.get());
+    }
+}
+
+// A row that names a control the window lacks, or controls its field cannot be shown
+// in, resolves to nothing, which the build refuses for any row of kSettings; the same
+// controls named as their fields need them resolve.
+void OptionsTest::rowsWithoutFittingControlsStayUnbound() {
+    using namespace settingrows;
+    using G = GallerySettings;
+    using K = BindingKind;
+    struct Case {
+        const char* what;
+        Setting row;
+        BindingKind kind;
+    };
+    const Case cases[] = {
+        {"no such control", Flag(u"x", &G::CenterTable, true, 1, "CheckBox99"), K::None},
+        {"flag in a number field", Flag(u"x", &G::CenterTable, true, 1, "Count_Rows"), K::None},
+        {"check box with a second control",
+         Flag(u"x", &G::CenterTable, true, 1, "CheckBox1", "CheckBox2"), K::None},
+        {"radio button alone", Flag(u"x", &G::SizeInTitle, true, 1, "RadioButton1"), K::None},
+        {"radio button with a check box",
+         Flag(u"x", &G::SizeInTitle, true, 1, "RadioButton1", "CheckBox1"), K::None},
+        {"radio pair", Flag(u"x", &G::SizeInTitle, true, 1, "RadioButton1", "RadioButton2"),
+         K::RadioPair},
+        {"number beside a check box",
+         Number(u"x", &G::JpegQuality, 85, {1, 100}, 1, "SpinEdit1", "CheckBox1"), K::None},
+        {"slider without its field", Number(u"x", &G::JpegQuality, 85, {1, 100}, 1, "TrackBar1"),
+         K::None},
+        {"number with its slider",
+         Number(u"x", &G::JpegQuality, 85, {1, 100}, 1, "SpinEdit1", "TrackBar1"), K::QualityPair},
+        {"number in a line", Number(u"x", &G::CountRows, 4, {1, 10}, 1, "Edit2"), K::None},
+        {"text in a list", Text(u"x", &G::ResultName, u"", 1, "SortMode"), K::None},
+        {"choice in a number field", Choice(u"x", &G::SortMode, 0, {0, 4}, 1, "Count_Rows"),
+         K::None},
+    };
+    for (const Case& c : cases) QVERIFY2(BindingOf(c.row).kind == c.kind, c.what);
 }
 
 // A profile loaded with "Загрузить настройки" shows in the controls with the

@@ -51,7 +51,7 @@ private:
 struct Marshalled {
     Sandbox sandbox;
     Program& program = sandbox.Start();
-    GuiRunView gui{program, program.Form1.get()};
+    GuiRunView gui{program.desktop, *program.ProgressForm, program.Form1.get()};
     QObject context;  // where the run's calls are posted
     MarshallingView view{gui, &context};
     int posted = 0;  // events delivered to `context`
