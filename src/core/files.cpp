@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "failure.h"
@@ -74,15 +75,10 @@ QString FileSizeText(const QDir& folder, const QString& name) {
     return facts ? QString::number(facts->size) : QString();
 }
 
-QStringList ListPhotos(const QDir& folder, const QString& mask) {
-    const QByteArray folderPath = DiskName(folder.path());
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folderPath.constData()), ::closedir);
-    if (!dir)
-        throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
-                          .arg(NameForMessage(folder.path()), ErrorText(errno)));
-    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
-                                     QRegularExpression::CaseInsensitiveOption);
-
+std::optional<QStringList> ListVisibleEntries(
+    const QString& folder, const std::function<bool(const QString&, const struct stat&)>& keep) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
+    if (!dir) return std::nullopt;
     struct Entry {
         QString held;
         QString shown;
@@ -92,19 +88,15 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
-            if (errno != 0)
-                throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
-                                  .arg(NameForMessage(folder.path()), ErrorText(errno)));
+            if (errno != 0) return std::nullopt;
             break;
         }
         // Names starting with "." are hidden; "." and ".." are among them.
         if (entry->d_name[0] == '.') continue;
         Entry e{NameFromDisk(entry->d_name), {}};
         e.shown = DisplayName(e.held);
-        if (!pattern.match(e.shown).hasMatch()) continue;
-        // Fifos, sockets, devices and dangling links are system files; folders are no photos.
         struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !keep(e.shown, st))
             continue;
         entries.push_back(std::move(e));
     }
@@ -117,6 +109,20 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (Entry& e : entries) names.append(std::move(e.held));
     return names;
+}
+
+QStringList ListPhotos(const QDir& folder, const QString& mask) {
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+    // Fifos, sockets, devices and dangling links are system files; folders are no photos.
+    std::optional<QStringList> names =
+        ListVisibleEntries(folder.path(), [&](const QString& shown, const struct stat& st) {
+            return pattern.match(shown).hasMatch() && S_ISREG(st.st_mode);
+        });
+    if (!names)
+        throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
+                          .arg(NameForMessage(folder.path()), ErrorText(errno)));
+    return std::move(*names);
 }
 
 QByteArray ReadOpenFile(int fd, const QString& path) {

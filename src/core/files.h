@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+
+struct stat;
 
 #include "folderhandle.h"
 
@@ -52,6 +55,12 @@ bool IsRegularFile(const QString& path);
 // The size in bytes of the file `name` in `folder`, as decimal digits; the name is
 // taken as it is, never as a pattern. Empty when there is no such regular file.
 QString FileSizeText(const QDir& folder, const QString& name);
+
+// The entries of `folder` that are not hidden and that `keep` takes (by the name as shown
+// and what the entry is, a link followed), as held names sorted by name as shown without
+// regard to case. Nothing, with errno set, when the folder can't be listed.
+std::optional<QStringList> ListVisibleEntries(
+    const QString& folder, const std::function<bool(const QString&, const struct stat&)>& keep);
 
 // The folder's photos as the file list shows them: regular files whose names match
 // `mask` ("*.jpg" or "*.jpeg", without regard to case), hidden files left out,

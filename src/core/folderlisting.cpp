@@ -13,37 +13,15 @@
 #include <vector>
 
 #include "filenames.h"
+#include "files.h"
 
 namespace brovanta {
 
 QStringList ListSubfolders(const QString& folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
-    if (!dir) return {};
-    struct Entry {
-        QString held;
-        QString shown;
-    };
-    std::vector<Entry> entries;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        // Names starting with "." are hidden; "." and ".." are among them.
-        if (entry->d_name[0] == '.') continue;
-        // Followed, so a link to a folder is a folder to open, as any file manager shows it.
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        Entry e{NameFromDisk(entry->d_name), {}};
-        e.shown = DisplayName(e.held);
-        entries.push_back(std::move(e));
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const int byCase = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        if (byCase != 0) return byCase < 0;
-        return a.shown != b.shown ? a.shown < b.shown : a.held < b.held;
-    });
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    for (Entry& e : entries) names.append(std::move(e.held));
-    return names;
+    // Followed, so a link to a folder is a folder to open, as any file manager shows it.
+    return ListVisibleEntries(
+               folder, [](const QString&, const struct stat& st) { return S_ISDIR(st.st_mode); })
+        .value_or(QStringList());
 }
 
 bool IsFolder(const QString& path) {

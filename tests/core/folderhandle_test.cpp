@@ -35,8 +35,9 @@ protected:
         QByteArray lossy = GetParam().bytes;
         for (char& c : lossy)
             if (uchar(c) >= 0x80) c = '?';
-        if (lossy != GetParam().bytes)
+        if (lossy != GetParam().bytes) {
             ASSERT_TRUE(WriteBytesAtName(scratch.path(), lossy, "the neighbour"));
+        }
         neighbours = NamesIn(scratch.path());
     }
 
@@ -60,12 +61,14 @@ TEST_P(EveryName, ReachesItsOwnFileThroughEveryCall) {
     EXPECT_EQ(folder.kindOf(name), EntryKind::Missing);
 
     // Written whole, then replaced; the replacement keeps the file's permissions.
-    for (const QByteArray content : {QByteArray("first"), QByteArray("second, longer")}) {
+    for (const QByteArray& content : {QByteArray("first"), QByteArray("second, longer")}) {
         FileReplacement file(folder, name, {.syncToDisk = false});
         ASSERT_TRUE(file.open() && file.write(content) && file.commit())
             << qPrintable(file.errorString());
         EXPECT_EQ(ReadBytesAtName(scratch.path(), bytes), content);
-        if (content == "first") ASSERT_EQ(::fchmodat(folder.fd(), bytes.constData(), 0640, 0), 0);
+        if (content == "first") {
+            ASSERT_EQ(::fchmodat(folder.fd(), bytes.constData(), 0640, 0), 0);
+        }
     }
     struct stat st {};
     ASSERT_EQ(::fstatat(folder.fd(), bytes.constData(), &st, 0), 0);
