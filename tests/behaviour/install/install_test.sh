@@ -9,7 +9,7 @@ shift 3
 sizes=("$@")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 # png_size FILE: "WIDTH HEIGHT" from the PNG's header.
 png_size() {
     [[ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || return 1

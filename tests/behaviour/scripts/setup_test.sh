@@ -8,7 +8,7 @@ setup="$1"
 real_node="$(command -v node)" || { echo "FAIL node is needed to run setup"; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 logged() { grep -q -e "$1" "$machine/log"; }
 not_logged() { ! logged "$1"; }
 installs() {  # installs PACKAGE...: apt-get was asked to install each of them
@@ -28,10 +28,10 @@ installs_none_of() {
 # installed Debian packages in `installed`, one a line.
 machine() {
     machine="$work/$1"
-    mkdir -p "$machine/repo/scripts" "$machine/repo/tests/browser" "$machine/bin"
+    mkdir -p "$machine/repo/scripts" "$machine/repo/tests/behaviour/browser" "$machine/bin"
     cp "$setup" "$machine/repo/scripts/setup"
     printf '{"packages":{"":{},"node_modules/playwright-core":{"version":"9.9.9"}}}\n' \
-        >"$machine/repo/tests/browser/package-lock.json"
+        >"$machine/repo/tests/behaviour/browser/package-lock.json"
     : >"$machine/installed"
     : >"$machine/log"
     for tool in dirname id grep; do ln -s "$(command -v $tool)" "$machine/bin/$tool"; done
@@ -96,7 +96,7 @@ check "... and what draws the icon and checks and builds the package" \
     installs librsvg2-bin desktop-file-utils dpkg-dev
 check "... and what makes the English catalogue" installs qt6-tools-dev qt6-l10n-tools
 check "... then playwright-core from the lock file, in the browser test folder" \
-    logged "^npm ci .* in $machine/repo/tests/browser\$"
+    logged "^npm ci .* in $machine/repo/tests/behaviour/browser\$"
 : >"$machine/log"
 check "... and a second run does nothing" test "$(run_setup)" = 0
 check "... (no apt-get, no npm)" test ! -s "$machine/log"
@@ -110,8 +110,8 @@ check "... but leaves Debian's nodejs and npm out" installs_none_of nodejs npm
 machine stale-playwright
 with_node
 all_packages
-mkdir -p "$machine/repo/tests/browser/node_modules/playwright-core"
-echo '{"version":"1.0.0"}' >"$machine/repo/tests/browser/node_modules/playwright-core/package.json"
+mkdir -p "$machine/repo/tests/behaviour/browser/node_modules/playwright-core"
+echo '{"version":"1.0.0"}' >"$machine/repo/tests/behaviour/browser/node_modules/playwright-core/package.json"
 check "playwright-core at another version than the lock's: setup succeeds" test "$(run_setup)" = 0
 check "... installs the lock's version" logged "^npm ci "
 check "... without touching Debian's packages" not_logged "^apt-get"

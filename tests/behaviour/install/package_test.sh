@@ -8,7 +8,7 @@ set -uo pipefail
 build="$1" id="$2" version="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 field() { dpkg-deb --field "$deb" "$1"; }
 # has_dependency FIELD PACKAGE: PACKAGE is one of the field's alternatives
 has_dependency() { field "$1" | tr ',|' '\n\n' | sed 's/ *(.*//; s/^ *//' | grep -qx -- "$2"; }

@@ -8,7 +8,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export XDG_CACHE_HOME="$work/cache"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 # in_language "LANGUAGE LC_ALL LC_MESSAGES LANG" COMMAND...: the command with exactly
 # these locale variables ("-" leaves one unset).
 in_language() {
