@@ -135,7 +135,7 @@ bool FitsWindows1251(QStringView text) {
     return true;
 }
 
-QByteArray ToWindows1251(QStringView text) {
+QByteArray ToWindows1251(QStringView text, Unmappable unmappable) {
     const CodePage& page = Cp1251();
     QByteArray out;
     out.reserve(text.size());
@@ -144,9 +144,21 @@ QByteArray ToWindows1251(QStringView text) {
             out.append(static_cast<char>(*raw));
             continue;
         }
-        int byte = page.encode(text[i].unicode());
-        if (byte < 0 && IsPairAt(text, i)) ++i;  // one '?' for one character
-        out.append(byte < 0 ? '?' : static_cast<char>(byte));
+        const int byte = page.encode(text[i].unicode());
+        if (byte >= 0) {
+            out.append(static_cast<char>(byte));
+            continue;
+        }
+        // One '?' or one reference for one character, also for a surrogate pair.
+        char32_t codePoint = text[i].unicode();
+        if (IsPairAt(text, i)) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (unmappable == Unmappable::QuestionMark)
+            out.append('?');
+        else
+            out.append("&#").append(QByteArray::number(static_cast<uint>(codePoint))).append(';');
     }
     return out;
 }
@@ -201,30 +213,6 @@ QByteArray toUtf8Lossless(QStringView text) {
         } else {
             AppendUtf8(out, text[i].unicode());
         }
-    }
-    return out;
-}
-
-QByteArray ToWindows1251WithReferences(QStringView text) {
-    const CodePage& page = Cp1251();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (std::optional<uchar> raw = rawByteAt(text, i)) {
-            out.append(static_cast<char>(*raw));
-            continue;
-        }
-        int byte = page.encode(text[i].unicode());
-        if (byte >= 0) {
-            out.append(static_cast<char>(byte));
-            continue;
-        }
-        char32_t codePoint = text[i].unicode();
-        if (IsPairAt(text, i)) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        out.append("&#").append(QByteArray::number(static_cast<uint>(codePoint))).append(';');
     }
     return out;
 }

@@ -27,9 +27,15 @@ bool hasRawBytes(QStringView text);
 // unchanged: the code page's characters and a raw 0x98.
 bool FitsWindows1251(QStringView text);
 
+// What becomes of a character that Windows-1251 cannot hold.
+enum class Unmappable {
+    QuestionMark,  // '?'
+    Reference,     // for HTML: a numeric character reference ("&#233;") a browser shows
+};
+
 // Raw-byte characters become their byte; other characters that Windows-1251 cannot
-// hold become '?'.
-QByteArray ToWindows1251(QStringView text);
+// hold become what `unmappable` says.
+QByteArray ToWindows1251(QStringView text, Unmappable unmappable = Unmappable::QuestionMark);
 // Lossless: 0x98 becomes a raw-byte character.
 QString FromWindows1251(QByteArrayView bytes);
 
@@ -38,11 +44,6 @@ QString FromWindows1251(QByteArrayView bytes);
 // writes it back. toUtf8Lossless(fromUtf8Lossless(b)) == b for any bytes b.
 QString fromUtf8Lossless(QByteArrayView bytes);
 QByteArray toUtf8Lossless(QStringView text);
-
-// For HTML: characters that Windows-1251 cannot hold become numeric character
-// references ("&#233;"), so a browser still shows them; raw-byte characters are
-// written as their byte, as the text held it.
-QByteArray ToWindows1251WithReferences(QStringView text);
 
 // Profiles and description files: Windows-1251 when it holds every character,
 // otherwise UTF-8 with a byte-order mark. Reading takes a file with the mark as

@@ -64,7 +64,7 @@ QString EscapeLinkPath(QStringView name) {
 }
 
 QByteArray PageLinkName(const QString& fileName) {
-    return ToWindows1251WithReferences(EscapeLinkPath(fileName));
+    return ToWindows1251(EscapeLinkPath(fileName), Unmappable::Reference);
 }
 
 QByteArray PopupCallName(const QString& fileName) {
@@ -103,7 +103,7 @@ QByteArray AttributeText(QStringView text) {
                 out += c;
         }
     }
-    return ToWindows1251WithReferences(out);
+    return ToWindows1251(out, Unmappable::Reference);
 }
 
 }  // namespace brovanta

@@ -20,7 +20,7 @@ namespace {
 // Settings texts, captions and the page's own texts may carry HTML: they are only
 // encoded, never escaped.
 QByteArray Html(QStringView text) {
-    return ToWindows1251WithReferences(text);
+    return ToWindows1251(text, Unmappable::Reference);
 }
 
 QByteArray Number(int value) {

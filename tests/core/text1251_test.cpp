@@ -70,7 +70,7 @@ TEST(Windows1251, EveryByteRoundTripsAndOnly0x98IsRaw) {
     for (int b = 0; b < 256; ++b) EXPECT_EQ(rawByteAt(text, b).has_value(), b == 0x98) << b;
     EXPECT_TRUE(FitsWindows1251(text));
     EXPECT_EQ(ToWindows1251(text), all);
-    EXPECT_EQ(ToWindows1251WithReferences(text), all);
+    EXPECT_EQ(ToWindows1251(text, Unmappable::Reference), all);
 }
 
 // Invalid UTF-8 keeps its bytes as raw-byte characters; valid UTF-8 decodes as Qt does.
@@ -140,37 +140,53 @@ TEST(RawBytes, HalfOfAPairIsNoRawByte) {
     EXPECT_FALSE(hasRawBytes(heart));
     EXPECT_FALSE(FitsWindows1251(heart));
     EXPECT_EQ(ToWindows1251(heart), QByteArray("?"));
-    EXPECT_EQ(ToWindows1251WithReferences(heart), QByteArray("&#128152;"));
+    EXPECT_EQ(ToWindows1251(heart, Unmappable::Reference), QByteArray("&#128152;"));
     EXPECT_EQ(toUtf8Lossless(heart), QByteArray("\xf0\x9f\x92\x98"));
     // A lone surrogate that holds no byte is written as the replacement character.
     EXPECT_EQ(toUtf8Lossless(QString(QChar(0xD800))), QByteArray("\xef\xbf\xbd"));
 }
 
-struct ReferenceCase {
+// A character that Windows-1251 cannot hold becomes one '?', or for the page one numeric
+// character reference; raw bytes stay bytes either way.
+struct UnmappableCase {
     const char* name;
     const char16_t* text;
-    const char* expected;
+    const char* questionMarks;
+    const char* references;
 };
 
-class PageReferences : public ::testing::TestWithParam<ReferenceCase> {};
+class Unmappable1251 : public ::testing::TestWithParam<UnmappableCase> {};
 
-TEST_P(PageReferences, UnmappableCharactersBecomeReferences) {
+TEST_P(Unmappable1251, BecomesTheFallbackAsked) {
     const auto& c = GetParam();
-    EXPECT_EQ(ToWindows1251WithReferences(QString::fromUtf16(c.text)), QByteArray(c.expected));
+    const QString text = QString::fromUtf16(c.text);
+    EXPECT_EQ(ToWindows1251(text), QByteArray(c.questionMarks));
+    EXPECT_EQ(ToWindows1251(text, Unmappable::QuestionMark), QByteArray(c.questionMarks));
+    EXPECT_EQ(ToWindows1251(text, Unmappable::Reference), QByteArray(c.references));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PageReferences,
-    ::testing::Values(ReferenceCase{"Accented", u"café.jpg", "caf&#233;.jpg"},
-                      ReferenceCase{"Cjk", u"日本.jpg", "&#26085;&#26412;.jpg"},
-                      ReferenceCase{"Emoji", u"\U0001F600.jpg", "&#128512;.jpg"},
-                      ReferenceCase{"Cyrillic", u"Фото.jpg", "\xD4\xEE\xF2\xEE.jpg"},
-                      ReferenceCase{"Ascii", u"plain", "plain"},
-                      ReferenceCase{"RawBytes",
-                                    u"a\xDC98"
-                                    u"b\xDCC0",
-                                    "a\x98"
-                                    "b\xC0"}),
+    Cases, Unmappable1251,
+    ::testing::Values(UnmappableCase{"Accented", u"café.jpg", "caf?.jpg", "caf&#233;.jpg"},
+                      UnmappableCase{"Cjk", u"日本.jpg", "??.jpg", "&#26085;&#26412;.jpg"},
+                      UnmappableCase{"Emoji", u"\U0001F600.jpg", "?.jpg", "&#128512;.jpg"},
+                      UnmappableCase{"Cyrillic", u"Фото.jpg", "\xD4\xEE\xF2\xEE.jpg",
+                                     "\xD4\xEE\xF2\xEE.jpg"},
+                      UnmappableCase{"Ascii", u"plain", "plain", "plain"},
+                      UnmappableCase{"RawBytes",
+                                     u"a\xDC98"
+                                     u"b\xDCC0",
+                                     "a\x98"
+                                     "b\xC0",
+                                     "a\x98"
+                                     "b\xC0"},
+                      // Lone surrogates that hold no byte: a high one, one at the end, a low one
+                      // below the raw-byte range.
+                      UnmappableCase{"LoneSurrogates",
+                                     u"a\xD800"
+                                     u"b\xDC41"
+                                     u"c\xD83D",
+                                     "a?b?c?", "a&#55296;b&#56385;c&#55357;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, Windows1251WhenItFitsElseUtf8WithMark) {
