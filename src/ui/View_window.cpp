@@ -11,6 +11,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "pictureimage.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
 

@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include "picture.h"
-
 namespace brovanta {
 
 // A picture area: draws its image at the image's own size, either from the top left
@@ -27,8 +25,5 @@ private:
     Placement placement_;
     QImage image_;
 };
-
-// A decoded picture as a QImage (RGB888, its own copy of the pixels).
-QImage ToImage(const Picture& picture);
 
 }  // namespace brovanta

@@ -21,6 +21,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "folderlisting.h"
+#include "pictureimage.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
 
@@ -69,10 +70,9 @@ DecodedPhoto DecodeForPreview(const QByteArray& jpeg) {
 QString LoadPreview(const QString& path, QLabel* target) {
     try {
         const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path));
-        if (decoded.picture && !decoded.picture->empty()) {
-            const Picture& p = *decoded.picture;
-            const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
-            target->setPixmap(QPixmap::fromImage(image));  // copies the pixels
+        if (decoded.picture) {
+            const QImage image = ToImage(*decoded.picture);
+            if (!image.isNull()) target->setPixmap(QPixmap::fromImage(image));
         }
         return decoded.decodeError;
     } catch (const Failure& failure) {

@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <algorithm>
-#include <cstring>
 
+#include "pictureimage.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
@@ -52,13 +52,7 @@ void TProgressForm::ShowCurrentPhoto(const QImage& image) {
 }
 
 QImage TProgressForm::VisiblePart(const Picture& picture) {
-    const Picture part = MiddleOf(picture, kShownSize.width(), kShownSize.height());
-    if (part.empty()) return {};
-    QImage image(part.width, part.height, QImage::Format_RGB888);
-    const size_t rowBytes = size_t(part.width) * 3;
-    for (int row = 0; row < part.height; ++row)
-        std::memcpy(image.scanLine(row), part.rgb.data() + row * rowBytes, rowBytes);
-    return image;
+    return ToImage(MiddleOf(picture, kShownSize.width(), kShownSize.height()));
 }
 
 void TProgressForm::StepProgress(int done) {

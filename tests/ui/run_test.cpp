@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Convert_menu1.h"
+#include "pictureimage.h"
 #include "thumbnail.h"
 #include "uisandbox.h"
 #include "unit2.h"

@@ -6,7 +6,7 @@
 #include "View_window.h"
 #include "files.h"
 #include "helpnew.h"
-#include "imagearea.h"
+#include "pictureimage.h"
 #include "thumbnail.h"
 #include "uisandbox.h"
 #include "unit2.h"
