@@ -199,7 +199,7 @@ int GuardedEncode(EncodeState* s, const unsigned char* rgb, int width, int heigh
 }
 
 Failure JpegFailure(int code) {
-    return Failure(QStringLiteral("JPEG error #%1").arg(code));
+    return Failure(JpegErrorText(code));
 }
 
 // What the decode will hold at once: the picture (twice, while it is turned upright),
@@ -289,6 +289,10 @@ QByteArray EncodeJpeg(const Picture& picture, int quality, bool progressive) {
                                  quality, progressive))
         throw JpegFailure(code);
     return QByteArray(reinterpret_cast<const char*>(s->buffer), static_cast<qsizetype>(s->size));
+}
+
+QString JpegErrorText(int code) {
+    return QStringLiteral("JPEG error #%1").arg(code);
 }
 
 QString LibjpegIdentity() {

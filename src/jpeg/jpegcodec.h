@@ -37,6 +37,9 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
 // The size in the frame header that libjpeg reads, or nothing when it can't read one.
 std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg);
 
+// What a user is told of libjpeg's error `code`: "JPEG error #53".
+QString JpegErrorText(int code);
+
 // Names the libjpeg the program runs with: its versions and its library file, so that
 // thumbnails recorded as made by one libjpeg are never taken for another's.
 QString LibjpegIdentity();

@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kInputEmpty = 42;  // libjpeg's JERR_INPUT_EMPTY
 
-QString JpegErrorText(int code) {
-    return QStringLiteral("JPEG error #%1").arg(code);
-}
-
 }  // namespace
 
 DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale) {
