@@ -6,12 +6,9 @@
 
 namespace brovanta {
 
-// The memory the photos being converted at once may hold together, and the most the
-// pool keeps between photos. A progressive photo's coefficients are held whole while it
-// decodes (137 MiB for 24 MP at 4:4:4): two such photos side by side would nearly double
-// a run's memory, while beside smaller photos the other core still has work. The value
-// is the bench's choice: at 192 MiB the peak grew for no gain in time, at 144 MiB the
-// run took 4 % longer (bench/README.md).
+// What the photos converting at once may hold together, and the most the pool keeps
+// between photos: two large progressive photos, their coefficients held whole, never
+// decode side by side, yet smaller ones keep the other core busy (bench/README.md).
 inline constexpr std::uint64_t kConvertingBytesLimit = std::uint64_t{160} << 20;
 
 // The pool libjpeg takes its large blocks from: a progressive photo's coefficients, tens

@@ -10,21 +10,13 @@ namespace brovanta {
 
 void keepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
-    // Each photo needs the same large blocks again: its compressed file, libjpeg's row
-    // and coefficient buffers, the picture and the thumbnail's bytes. By default glibc
-    // maps blocks this large afresh and returns them when freed, so every photo pays
-    // for zero-filled pages, and two workers contend for the process's memory map. Kept
-    // in the heap, the blocks are reused by the next photo instead. Only memory is
-    // reused: libjpeg objects, pictures and settings are made anew for every photo, so
-    // nothing decoded carries from one photo to the next.
+    // Each photo needs the same large blocks again: kept in the heap, not mapped afresh,
+    // they serve the next photo. Only memory carries over: nothing decoded is reused.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
-    // One heap for all threads. A thread's own heap grows in pieces of at most 64 MiB;
-    // a large progressive photo's coefficients, tens of MiB in one block, often fit in
-    // none of the room the photos before it left in those pieces, so each worker's heap
-    // kept growing with the folder. Workers allocate only a few blocks per photo: sharing
-    // one heap costs them nothing.
+    // One heap for all threads: a worker's own heap grew with the folder, as large blocks
+    // fitted none of the room left in its pieces (bench/README.md).
     mallopt(M_ARENA_MAX, 1);
 #endif
 }

@@ -53,8 +53,8 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     // a long photo started last would leave the other core idle at the end.
     std::vector<PhotoCost> costs(n);
     for (int i = 0; i < n; ++i) costs[i] = cost(i);
-    // A progressive photo of 16 MP takes as long as a dozen plain ones: the look-ahead
-    // must let the other workers go on meanwhile.
+    // Long enough that the other workers go on while one converts a large progressive
+    // photo (bench/README.md).
     const int window = threads * 16;
     // Quarter-size pictures of a whole look-ahead fit in this; larger ones stop sooner,
     // so that the pictures waiting never cost more memory than the decoders themselves.
