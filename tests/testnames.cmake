@@ -2,7 +2,8 @@
 # row named by the bytes of its value (pointers change from run to run) or by its
 # position in the table (which moves when a row is added). Either way
 # `ctest --rerun-failed` and `ctest -R` lose the row.
-#   cmake -DCTEST=<ctest> -P testnames.cmake      (in the build folder)
+#   cmake -DCTEST=<ctest> -P ../tests/testnames.cmake      (in a build folder; scripts/test
+#   runs it before ctest)
 execute_process(COMMAND ${CTEST} -N OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ctest -N failed:\n${listing}")

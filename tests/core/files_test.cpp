@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
@@ -83,8 +85,10 @@ TEST(ListPhotos, ListsAPhotoThatCannotBeRead) {
         ReadWholeFile(dir.filePath(QStringLiteral("b.jpg")));
         ADD_FAILURE() << "b.jpg was read";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Не удаётся открыть %1: Permission denied")
-                                         .arg(dir.filePath(QStringLiteral("b.jpg"))));
+        // The reason is the system's text for the error, in the language it speaks.
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Не удаётся открыть %1: %2")
+                      .arg(dir.filePath(QStringLiteral("b.jpg")), qt_error_string(EACCES)));
     }
 }
 
@@ -339,7 +343,7 @@ TEST(Replacing, FailedOrAbandonedWriteKeepsTheOldFile) {
         why = file.errorString();
     }
     EXPECT_FALSE(wrote);
-    EXPECT_TRUE(why.contains(Q("large"))) << qPrintable(why);  // "File too large"
+    EXPECT_TRUE(why.endsWith(qt_error_string(EFBIG))) << qPrintable(why);
 
     {
         FileReplacement abandoned(name);
@@ -351,7 +355,7 @@ TEST(Replacing, FailedOrAbandonedWriteKeepsTheOldFile) {
 
     FileReplacement missingFolder(dir.filePath(Q("missing/index.html")));
     EXPECT_FALSE(missingFolder.open());
-    EXPECT_TRUE(missingFolder.errorString().contains(Q("No such file")))
+    EXPECT_TRUE(missingFolder.errorString().endsWith(qt_error_string(ENOENT)))
         << qPrintable(missingFolder.errorString());
 }
 

@@ -59,12 +59,15 @@ public:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray bytes = f.readAll();
         EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+        // Split at LF, every piece but the one after the last LF must end with CR, and
+        // that last one must be empty: no bare LF anywhere, nothing after the last line.
+        const QList<QByteArray> pieces = bytes.split('\n');
         Lines lines;
-        for (const QByteArray& l : bytes.split('\n')) {
-            EXPECT_TRUE(l.isEmpty() || l.endsWith('\r') || &l == &bytes.split('\n').last());
-            lines.push_back(l.chopped(l.endsWith('\r') ? 1 : 0).toStdString());
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+            EXPECT_TRUE(pieces[i].endsWith('\r')) << "line " << i + 1 << " ends without CR";
+            lines.push_back(pieces[i].chopped(pieces[i].endsWith('\r') ? 1 : 0).toStdString());
         }
-        if (!lines.empty() && lines.back().empty()) lines.pop_back();
+        EXPECT_TRUE(pieces.last().isEmpty()) << "text after the last line end";
         return lines;
     }
 

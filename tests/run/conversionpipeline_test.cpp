@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "conversionpipeline.h"
@@ -109,7 +109,7 @@ TEST(RunConversions, PhotosConvertingAtOnceStayWithinTheMemoryLimit) {
     }
     std::mutex mutex;
     std::uint64_t held = 0;
-    int converting = 0, mostAtOnce = 0;
+    int converting = 0;
     std::vector<std::string> overLimit;
     std::vector<int> handedOver;
     RunConversions(
@@ -118,11 +118,10 @@ TEST(RunConversions, PhotosConvertingAtOnceStayWithinTheMemoryLimit) {
             {
                 std::lock_guard lock(mutex);
                 held += costs[i].memory;
-                mostAtOnce = std::max(mostAtOnce, ++converting);
+                ++converting;
                 if (converting > 1 && held > kConvertingBytesLimit)
                     overLimit.push_back("photo " + std::to_string(i));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
             std::lock_guard lock(mutex);
             held -= costs[i].memory;
             --converting;
@@ -130,10 +129,35 @@ TEST(RunConversions, PhotosConvertingAtOnceStayWithinTheMemoryLimit) {
         },
         [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
     EXPECT_EQ(overLimit, std::vector<std::string>{});
-    EXPECT_GE(mostAtOnce, 2);  // the workers did work side by side
     std::vector<int> inOrder(costs.size());
     std::iota(inOrder.begin(), inOrder.end(), 0);
     EXPECT_EQ(handedOver, inOrder);
+}
+
+// Photos that fit together are converted side by side: each of the first two waits
+// until the other has started, which only a second worker can make happen. The wait
+// has a generous limit so that a run that never overlaps fails instead of hanging.
+TEST(RunConversions, WorkersConvertSideBySide) {
+    std::mutex mutex;
+    std::condition_variable started;
+    int converting = 0;
+    bool twoAtOnce = false, overlapped = true;
+    std::vector<int> handedOver;
+    RunConversions(
+        4, 2, [](int) { return PhotoCost{.time = 1, .memory = 1 << 20}; },
+        [&](int i) {
+            std::unique_lock lock(mutex);
+            if (++converting >= 2) twoAtOnce = true;
+            started.notify_all();
+            if (i < 2 &&
+                !started.wait_for(lock, std::chrono::seconds(60), [&] { return twoAtOnce; }))
+                overlapped = false;
+            --converting;
+            return ConvertedPhoto{};
+        },
+        [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3}));
 }
 
 // The cost of a photo, from its size and frame header alone.

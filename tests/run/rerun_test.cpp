@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PhotoFolder& f) {
                       QFile photo(f.path(Q("a.jpg")));
                       ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
-                      ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                      // Any other time is a change; one in the past needs no wait for the
+                      // clock to pass it.
+                      ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                                     QFileDevice::FileModificationTime));
                   },
                   {"a.jpg", "d.jpg"}},
@@ -218,7 +220,8 @@ TEST(Rerun, AViewWithoutPicturesGetsNoneMadeOrKept) {
     // a.jpg is made again, b.jpg is kept, d.jpg never decodes a row: none is shown.
     QFile photo(folder.path(Q("a.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(60),
+    // An earlier time is a change as much as a later one, and needs no wait for the clock.
+    ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                   QFileDevice::FileModificationTime));
     const RecordingView second = folder.run(false);
     EXPECT_EQ(second.calls.filter(Q("Show")).join(u' ').toStdString(),

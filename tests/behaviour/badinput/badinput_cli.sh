@@ -50,7 +50,9 @@ case $part in
         dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
         before="$(fingerprint "$disk/photos")"
         check "a full disk ends the run (1)" test "$(status_of --generate "$disk/photos")" = 1
-        check "... saying so" grep -q "No space left" "$work/err"
+        # The reason is the system's text, in the language of the locale; the message names
+        # the thumbnail it could not write.
+        check "... naming the thumbnail it could not write" grep -qF -- "$disk/photos/lowsrc/" "$work/err"
         check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$disk/photos")" = "$before"
         rm "$disk/filler"
         check "... and with room again the run works (0)" test "$(status_of --generate "$disk/photos" --yes)" = 0

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <optional>
 
 #include "badinputsupport.h"
@@ -111,7 +112,7 @@ TEST(UnreadablePhoto, EndsTheRunNamingIt) {
     const auto before = FilesUnder(dir.path(), {QStringLiteral("lowsrc")});
     RecordingView view;
     EXPECT_EQ(f.FailureOf(view),
-              QStringLiteral("Не удаётся открыть %1: Permission denied").arg(unreadable));
+              QStringLiteral("Не удаётся открыть %1: %2").arg(unreadable, qt_error_string(EACCES)));
     EXPECT_EQ(FilesUnder(dir.path(), {QStringLiteral("lowsrc")}), before);
     EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("lowsrc/a.jpg"))).isFile());
     EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("lowsrc/b.jpg"))));
@@ -132,7 +133,8 @@ TEST(FullDisk, WhileThumbnailsAreWritten) {
     RecordingView view;
     const QString message = f.FailureOf(view);
     EXPECT_TRUE(message.contains(QStringLiteral("lowsrc/"))) << qPrintable(message);
-    EXPECT_TRUE(message.contains(QStringLiteral("No space left"))) << qPrintable(message);
+    EXPECT_TRUE(message.endsWith(QStringLiteral(": ") + qt_error_string(ENOSPC)))
+        << qPrintable(message);
     EXPECT_EQ(FilesUnder(disk, {QStringLiteral("lowsrc")}), before);
 
     ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));

@@ -16,7 +16,6 @@
 #include "failure.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
-#include "popupscript.h"
 
 using namespace brovanta;
 using namespace brovanta::badinput;
@@ -106,7 +105,12 @@ TEST_P(PlantedLink, NothingOutsideThePhotoFolderChanges) {
         EXPECT_GT(written.size(), 0);
         for (const char* name : {"lowsrc/a.jpg", "lowsrc/b.jpg", "lowsrc/popup.js", "index.html"})
             EXPECT_TRUE(QFileInfo(photos.filePath(Q(name))).isFile()) << name;
-        EXPECT_EQ(ReadBytes(photos.filePath(Q("lowsrc/popup.js"))), PopupScriptLines().join());
+        // The script the page calls, written anew: nothing of the file the link led to
+        // is left in it (its exact bytes are the pop-up script test's).
+        const QByteArray script = ReadBytes(photos.filePath(Q("lowsrc/popup.js")));
+        EXPECT_TRUE(script.contains("function OpenPopUp(kartinka,descr) {\n"))
+            << script.constData();
+        EXPECT_FALSE(script.contains("alias ls=")) << script.constData();
     }
 }
 

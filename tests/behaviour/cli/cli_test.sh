@@ -74,7 +74,9 @@ check "... naming it" grep -qF "no such folder: $work/none" "$work/err"
 mkdir -p "$work/shut" && chmod 000 "$work/shut"
 check "... one that cannot be entered is a failure (1)" \
     test "$(status_of where_permissions_bind "$brovanta" -reverse "$work/shut")" = 1
-check "... naming it and why" grep -qF "cannot enter the folder $work/shut: Permission denied" "$work/err"
+# The reason is the system's text, in the language of the locale: only its presence is checked.
+check "... naming it and why" \
+    bash -c "grep -F -- 'cannot enter the folder $work/shut: ' '$work/err' | grep -q ': [^ ]'"
 chmod 755 "$work/shut"
 
 check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
@@ -189,7 +191,8 @@ photo "$locked/c.jpg" 32 32
 chmod 000 "$locked/b.jpg"
 check "an unreadable photo fails the run (1)" \
     test "$(status_of where_permissions_bind "$brovanta" --generate "$locked")" = 1
-check "... naming it and why" grep -qF "Не удаётся открыть $locked/b.jpg: Permission denied" "$work/err"
+check "... naming it and why" \
+    bash -c "grep -F -- 'Не удаётся открыть $locked/b.jpg: ' '$work/err' | grep -q ': [^ ]'"
 check "... after the photo before it, with no page" \
     test -s "$locked/lowsrc/a.jpg" -a ! -e "$locked/lowsrc/b.jpg" -a ! -e "$locked/index.html"
 chmod 644 "$locked/b.jpg"
