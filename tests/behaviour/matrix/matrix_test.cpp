@@ -31,6 +31,7 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "filenames.h"
 #include "files.h"
 #include "galleryrun.h"
@@ -250,11 +251,8 @@ public:
         Outcome out;
         CaptionTable table;
         RunSnapshot snapshot;
-        try {
-            out.end = GenerateGallery(in, table, out.view, snapshot, 2);
-        } catch (const Failure& f) {
-            out.failure = f.message();
-        }
+        out.failure =
+            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, 2); });
         return out;
     }
 
