@@ -8,9 +8,9 @@
 #include "captiontable.h"
 #include "failure.h"
 #include "fuzzsupport.h"
-#include "galleryrunview.h"
 #include "gallerysettings.h"
 #include "pagewriter.h"
+#include "quietview.h"
 #include "text1251.h"
 
 using namespace brovanta;
@@ -18,18 +18,10 @@ using brovanta::fuzz::Check;
 
 namespace {
 
-class SilentView : public GalleryRunView {
+class SilentView : public QuietView {
 public:
-    bool ConfirmExistingFolder() override { return true; }
-    void BeginProgress(int) override {}
-    void ShowCurrentPhoto(const Picture*) override {}
-    void StepProgress(int) override {}
-    void EndProgress() override {}
-    void ShowInfo(const QString&, const QString&) override {}
     void ShowNotice(const QString& text) override { brovanta::fuzz::Fail("no notice", text); }
     void ShowFailure(const QString& text) override { brovanta::fuzz::Fail("no failure", text); }
-    bool AskViewResult() override { return false; }
-    void OpenDocument(const QString&) override {}
 };
 
 // What an HTML parser makes of an attribute's character references.

@@ -9,8 +9,8 @@
 #include "captiontable.h"
 #include "failure.h"
 #include "galleryrun.h"
-#include "galleryrunview.h"
 #include "jpegfixtures.h"
+#include "quietview.h"
 #include "testfiles.h"
 #include "thumbnail.h"
 
@@ -62,21 +62,6 @@ void DecodeOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(d.picture->rgb.data());
     }
 }
-
-// A run's view that shows nothing and writes into an existing thumbnail folder.
-class QuietView : public GalleryRunView {
-public:
-    bool ConfirmExistingFolder() override { return true; }
-    void BeginProgress(int) override {}
-    void ShowCurrentPhoto(const Picture*) override {}
-    void StepProgress(int) override {}
-    void EndProgress() override {}
-    void ShowInfo(const QString&, const QString&) override {}
-    void ShowNotice(const QString&) override {}
-    void ShowFailure(const QString&) override {}
-    bool AskViewResult() override { return false; }
-    void OpenDocument(const QString&) override {}
-};
 
 // Sixteen 3 MP photos, baseline and progressive in turn, quarter-size thumbnails at
 // quality 85: GenerateGallery's own pipeline on 1 or 2 threads.

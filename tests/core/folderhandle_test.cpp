@@ -10,22 +10,14 @@
 #include "filenames.h"
 #include "files.h"
 #include "folderhandle.h"
+#include "hostilenames.h"
 #include "testfiles.h"
 
 using namespace brovanta;
 
 namespace {
 
-struct NameCase {
-    const char* label;
-    QByteArray bytes;
-};
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class EveryName : public ::testing::TestWithParam<NameCase> {
+class EveryName : public ::testing::TestWithParam<HostileName> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
@@ -114,15 +106,8 @@ TEST_P(EveryName, ReachesItsOwnFileThroughEveryCall) {
     ExpectNeighboursUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EveryName,
-    ::testing::Values(NameCase{"Ascii", "IMG_0001.jpg"},
-                      NameCase{"Cyrillic", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE.jpg"},
-                      NameCase{"Windows1251", "\xCF\xF0\xE8\xE2\xE5\xF2.jpg"},
-                      NameCase{"C1", "it\xC2\x92s.jpg"}, NameCase{"Quotes", "a'b\"c#d%e&f?g.jpg"},
-                      NameCase{"LeadingDash", "-rf.jpg"},
-                      NameCase{"Longest", QByteArray(251, 'n') + ".jpg"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, EveryName, ::testing::ValuesIn(HostileNames()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A temporary file left by a killed write goes; a name that only looks alike stays.
 TEST(FolderHandle, RemovesOnlyWhatAWriteLeaves) {

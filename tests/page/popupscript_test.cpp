@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "failure.h"
+#include "failureof.h"
 #include "filesizelimit.h"
 #include "popupscript.h"
 #include "qstringprint.h"
@@ -117,11 +118,7 @@ TEST(PopupScript, WriteFailureNamesThePath) {
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.ok());
-        try {
-            WritePopupScript(dir, GallerySettings{}, view);
-        } catch (const Failure& f) {
-            message = f.message();
-        }
+        message = FailureOf([&] { WritePopupScript(dir, GallerySettings{}, view); });
     }
     EXPECT_TRUE(message.contains(path)) << "a cut write went unnoticed: " << qPrintable(message);
     EXPECT_EQ(ReadAll(path), QByteArray("the script of the last run"));

@@ -13,6 +13,7 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "qstringprint.h"
@@ -47,12 +48,7 @@ protected:
     }
     // The failure that a conversion throws; empty when it throws none.
     QString FailureOf(const QString& name, int scale = 2) {
-        try {
-            Run(name, scale);
-        } catch (const Failure& f) {
-            return f.message();
-        }
-        return {};
+        return brovanta::FailureOf([&] { Run(name, scale); });
     }
 
     QTemporaryDir dir_;

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "galleryrunview.h"
+#include "quietview.h"
 
 namespace brovanta {
 
@@ -13,13 +13,10 @@ namespace brovanta {
 // every call in `calls`, in order: "Confirm", "Begin 3", "Show 80x60" ("Show none" when
 // nothing decoded), "Step 1", "End", "Info caption|text", "Notice text", "Failure text",
 // "Ask", "Open path"; keeps the parts that tests look at most apart; and answers the two
-// questions as the test sets them.
-class RecordingView : public GalleryRunView {
+// questions as the test sets them (yes to both unless told otherwise).
+class RecordingView : public QuietView {
 public:
-    bool confirmAnswer = true;  // write into a thumbnail folder that is already there?
-    bool viewAnswer = true;     // open the finished page?
-    bool showsPictures = true;  // a view that shows none is spared decoding kept thumbnails
-    QSize partShown;            // the most of a picture shown, from its middle; invalid: all
+    RecordingView() { viewAnswer = true; }
 
     QStringList calls;
     QStringList notices;       // the texts of ShowNotice
@@ -34,8 +31,6 @@ public:
         ++askedExistingFolder;
         return confirmAnswer;
     }
-    bool ShowsPictures() const override { return showsPictures; }
-    QSize PicturePartShown() const override { return partShown; }
     void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
     void ShowCurrentPhoto(const Picture* p) override {
         shown.push_back(p ? QSize(p->width, p->height) : QSize());

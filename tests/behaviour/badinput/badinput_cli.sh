@@ -5,22 +5,13 @@
 #   badinput_cli.sh BROVANTA full-disk   a full disk: a small tmpfs, which takes the right
 #                                        to mount; without it the script exits 77, which
 #                                        CTest counts as a skip
-set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
 brovanta="$1"
 part="${2:-}"
-work="$(mktemp -d)"
 mounted=""
 cleanup() { [[ -n "$mounted" ]] && umount "$mounted" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config"
-failures=0
-checks=0
-
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    checks=$((checks + 1))
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 status_of() { "$brovanta" "$@" >"$work/out" 2>"$work/err"; echo $?; }
 photo() {  # photo PATH WIDTH HEIGHT
     { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/zero | tr '\0' '\200'; } |
@@ -56,8 +47,8 @@ case $part in
         check "... and changes nothing outside the thumbnail folder" test "$(fingerprint "$disk/photos")" = "$before"
         rm "$disk/filler"
         check "... and with room again the run works (0)" test "$(status_of --generate "$disk/photos" --yes)" = 0
-        echo "$((checks - failures)) passed, $failures failed"
-        exit $((failures == 0 ? 0 : 1))
+        checks_done
+        exit
         ;;
     *) echo "usage: badinput_cli.sh BROVANTA input|full-disk" >&2; exit 2 ;;
 esac
@@ -121,5 +112,4 @@ check "... writing nothing there" \
     test "$(cd "$home" && find . -type f -print0 | sort -z | xargs -0 sha1sum)" = "$home_before"
 check "... nor in the photo folder" test "$(fingerprint "$photos")" = "$before" -a ! -e "$home/.ssh/a.jpg"
 
-echo "$((checks - failures)) passed, $failures failed"
-((failures == 0))
+checks_done

@@ -16,6 +16,7 @@
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "files.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
@@ -54,12 +55,7 @@ public:
     }
     // The message of the failure that ends the run; empty when it went through.
     QString FailureOf(RecordingView& view, int threads = 2) {
-        try {
-            Run(view, threads);
-        } catch (const Failure& failure) {
-            return failure.message();
-        }
-        return {};
+        return brovanta::FailureOf([&] { Run(view, threads); });
     }
 
     RunInputs in;

@@ -14,6 +14,7 @@
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 
@@ -78,13 +79,8 @@ TEST_P(PlantedLink, NothingOutsideThePhotoFolderChanges) {
     const auto homeBefore = FilesUnder(home.path());
 
     RecordingView view;
-    QString failure;
     RunEnd end = RunEnd::WriterFailed;
-    try {
-        end = GenerateGallery(in, table, view, snapshot, 2);
-    } catch (const Failure& f) {
-        failure = f.message();
-    }
+    const QString failure = FailureOf([&] { end = GenerateGallery(in, table, view, snapshot, 2); });
 
     EXPECT_EQ(FilesUnder(home.path()), homeBefore) << "a file outside the photo folder changed";
     EXPECT_EQ(ReadBytes(home.filePath(Q(".bashrc"))), kBashrc);

@@ -14,6 +14,7 @@
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "files.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
@@ -43,14 +44,11 @@ protected:
 
     // The run's Failure, or empty when it finished.
     QString Run(RecordingView& view) {
-        try {
+        return FailureOf([&] {
             CaptionTable table;
             RunSnapshot snapshot;
             EXPECT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
-        } catch (const Failure& f) {
-            return f.message();
-        }
-        return {};
+        });
     }
 
     ino_t Inode(const char* name) const {

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # The command-line run as a black box: exit statuses, what it writes and what it
 # leaves alone. Every check runs and is reported; the script fails when any of them fails.
-set -uo pipefail
-brovanta="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-export XDG_CACHE_HOME="$work/cache"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+brovanta="$1"
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
 
 photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg
@@ -250,5 +246,4 @@ check "--force (0)" test "$(status_of "$brovanta" --generate "$rerun" --yes --fo
 check "... makes every thumbnail again" test "$(inode "$rerun/lowsrc/a.jpg")" != "$a_before"
 check "... to the same bytes" cmp -s "$rerun/lowsrc/a.jpg" "$work/a-thumb-before"
 
-if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
-echo "all checks passed"
+checks_done

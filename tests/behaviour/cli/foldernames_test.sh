@@ -2,13 +2,9 @@
 # Folders from an old archive, named in Windows-1251 bytes: the command line finds them
 # by those bytes, whether given by their path or as ".", the current directory; the run
 # makes their gallery; messages name them as they read.
-set -uo pipefail
-brovanta="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-export XDG_CACHE_HOME="$work/cache"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+brovanta="$1"
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
 photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg
     { printf 'P6\n%d %d\n255\n' "$2" "$3"; head -c $(($2 * $3 * 3)) /dev/urandom; } |
@@ -37,5 +33,4 @@ check "... the profile's settings used" test -s "$folder/thumbs/a.jpg" -a -s "$f
 check "a missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/"$'\xcf\xf0')" = 2
 check "... named as it reads" grep -qF "no such folder: $work/Пр" "$work/err"
 
-if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
-echo "all checks passed"
+checks_done

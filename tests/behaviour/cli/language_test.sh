@@ -2,13 +2,9 @@
 # The command line's language: the run's messages come in the language the windows
 # would use (Russian unless the system's language is set and isn't Russian), its own
 # wording is English, and what it writes is the same in every language.
-set -uo pipefail
-brovanta="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config"
-export XDG_CACHE_HOME="$work/cache"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+brovanta="$1"
 # in_language "LANGUAGE LC_ALL LC_MESSAGES LANG" COMMAND...: the command with exactly
 # these locale variables ("-" leaves one unset).
 in_language() {
@@ -88,5 +84,4 @@ check "the page and popup.js are written" \
     test -s "$work/run-C/index.html" -a -s "$work/run-C/lowsrc/popup.js"
 check "a run in English writes the same bytes" diff -r "$work/run-C" "$work/run-en_US.UTF-8"
 
-if ((failures)); then echo "$failures check(s) failed"; exit 1; fi
-echo "all checks passed"
+checks_done

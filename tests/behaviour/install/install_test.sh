@@ -3,13 +3,11 @@
 # every size of the hicolor theme and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
-set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
 build="$1" id="$2" version="$3"
 shift 3
 sizes=("$@")
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 # png_size FILE: "WIDTH HEIGHT" from the PNG's header.
 png_size() {
     [[ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || return 1
@@ -54,5 +52,4 @@ check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalab
 check "nothing else is installed (no test programs, no sample maker)" \
     test "$(cd "$prefix" && find . -type f | wc -l)" = $((4 + ${#sizes[@]}))
 
-echo "$failures failed"
-((failures == 0))
+checks_done

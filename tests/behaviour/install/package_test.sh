@@ -4,11 +4,9 @@
 # for a command-line answer and as the window program.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: package_test.sh BUILD_DIR ID "NAME VERSION"
-set -uo pipefail
-build="$1" id="$2" version="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+build="$1" id="$2" version="$3"
 field() { dpkg-deb --field "$deb" "$1"; }
 # has_dependency FIELD PACKAGE: PACKAGE is one of the field's alternatives
 has_dependency() { field "$1" | tr ',|' '\n\n' | sed 's/ *(.*//; s/^ *//' | grep -qx -- "$2"; }
@@ -68,5 +66,4 @@ windows_ran() {
 }
 check "the unpacked window program starts and keeps running" windows_ran
 
-echo "$failures failed"
-((failures == 0))
+checks_done

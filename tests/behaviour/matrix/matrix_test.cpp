@@ -31,9 +31,11 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "filenames.h"
 #include "files.h"
 #include "galleryrun.h"
+#include "hostilenames.h"
 #include "jpegfixtures.h"
 #include "language.h"
 #include "permissions.h"
@@ -250,11 +252,8 @@ public:
         Outcome out;
         CaptionTable table;
         RunSnapshot snapshot;
-        try {
-            out.end = GenerateGallery(in, table, out.view, snapshot, 2);
-        } catch (const Failure& f) {
-            out.failure = f.message();
-        }
+        out.failure =
+            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, 2); });
         return out;
     }
 
@@ -389,14 +388,11 @@ std::vector<Edge> PlantedLinks() {
 }
 
 std::vector<Edge> AllEdges() {
-    std::vector<Edge> edges = {
-        {"AsciiNames", Nothing, Nothing, Finishes()},
-        {"CyrillicNames", Names({"a.jpg", "фото.jpg"}), Nothing, Finishes()},
-        {"Windows1251Names", Names({"a.jpg", "\xCF\xF0\xE8\xE2\xE5\xF2.jpg"}), Nothing, Finishes()},
-        {"C1Names", Names({"a.jpg", "it\xC2\x92s.jpg"}), Nothing, Finishes()},
-        {"PunctuationNames", Names({"a.jpg", "a'b\"c#d%e&f?g.jpg"}), Nothing, Finishes()},
-        {"LeadingDashNames", Names({"a.jpg", "-b.jpg"}), Nothing, Finishes()},
-        {"LongNames", Names({"a.jpg", QByteArray(251, 'n') + ".jpg"}), Nothing, Finishes()},
+    std::vector<Edge> edges;
+    for (const HostileName& name : HostileNames())
+        edges.push_back(
+            {std::string(name.label) + "Names", Names({"a.jpg", name.bytes}), Nothing, Finishes()});
+    std::vector<Edge> others = {
         {"FolderInTheWay", Nothing,
          [](Gallery& g) {
              ::mkdir(g.at("lowsrc").constData(), 0777);
@@ -426,6 +422,7 @@ std::vector<Edge> AllEdges() {
              ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.photos()), "a.jpg", Gallery::Photo(9)));
          }},
     };
+    for (Edge& e : others) edges.push_back(std::move(e));
     for (Edge& e : PlantedLinks()) edges.push_back(std::move(e));
     return edges;
 }

@@ -3,12 +3,10 @@
 # what they are asked and play the machine's part (a fresh one, one with a node of its
 # own, one with everything, one whose package sources fail). Nothing is installed.
 #   usage: setup_test.sh SETUP_SCRIPT
-set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
 setup="$1"
 real_node="$(command -v node)" || { echo "FAIL node is needed to run setup"; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 logged() { grep -q -e "$1" "$machine/log"; }
 not_logged() { ! logged "$1"; }
 installs() {  # installs PACKAGE...: apt-get was asked to install each of them
@@ -135,5 +133,4 @@ chmod +x "$machine/bin/node"
 check "a node older than 18 stops setup" test "$(run_setup)" = 1
 check "... naming the version it found" grep -q "v12.22.12" "$machine/err"
 
-echo "$failures failed"
-((failures == 0))
+checks_done
