@@ -32,7 +32,8 @@ check "Maintainer, Section and Description are set" \
 for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
     check "Depends on $p, found by dpkg-shlibdeps" has_dependency Depends "$p"
 done
-check "Depends on fonts-dejavu-core, the windows' font" has_dependency Depends fonts-dejavu-core
+check "Depends on fonts-dejavu-core, the windows' regular face" has_dependency Depends fonts-dejavu-core
+check "Depends on fonts-dejavu-extra, their condensed faces" has_dependency Depends fonts-dejavu-extra
 check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
     has_dependency Depends qt6-translations-l10n
 check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
