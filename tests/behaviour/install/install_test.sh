@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
-# every size of the hicolor theme and the README, each where a desktop looks for it.
+# every size of the hicolor theme, the manual page and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
 set -uo pipefail
@@ -27,6 +27,7 @@ check "cmake --install --prefix succeeds" installs
 check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
+check "the manual page is share/man/man1/$id.1.gz, gzipped" gzip -t "$prefix/share/man/man1/$id.1.gz"
 # The English catalogue is built into the program: the installed one speaks English too.
 mkdir -p "$work/photos"
 { printf 'P6\n8 8\n255\n'; head -c 192 /dev/zero; } | cjpeg >"$work/photos/a.jpg"
@@ -52,7 +53,7 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((4 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((5 + ${#sizes[@]}))
 
 echo "$failures failed"
 ((failures == 0))
