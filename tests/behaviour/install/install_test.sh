@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
-# every size of the hicolor theme, the manual page and the README, each where a desktop looks for it.
+# every size of the hicolor theme, the manual page, the bash completion and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
 set -uo pipefail
@@ -28,6 +28,8 @@ check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
 check "the manual page is share/man/man1/$id.1.gz, gzipped" gzip -t "$prefix/share/man/man1/$id.1.gz"
+check "the bash completion is where bash-completion loads it by the command's name" \
+    grep -q "^complete .* $id\$" "$prefix/share/bash-completion/completions/$id"
 # The English catalogue is built into the program: the installed one speaks English too.
 mkdir -p "$work/photos"
 { printf 'P6\n8 8\n255\n'; head -c 192 /dev/zero; } | cjpeg >"$work/photos/a.jpg"
@@ -53,7 +55,7 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((5 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((6 + ${#sizes[@]}))
 
 echo "$failures failed"
 ((failures == 0))

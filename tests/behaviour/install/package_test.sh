@@ -41,7 +41,8 @@ check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
 dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
 for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
     "./usr/share/icons/hicolor/48x48/apps/$id.png" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
-    "./usr/share/doc/$id/README.md" "./usr/share/man/man1/$id.1.gz"; do
+    "./usr/share/doc/$id/README.md" "./usr/share/man/man1/$id.1.gz" \
+    "./usr/share/bash-completion/completions/$id"; do
     check "contains $f" grep -qxF -- "$f" "$work/contents"
 done
 check "everything under /usr" test -z "$(grep -v '^\./usr/' "$work/contents")"
