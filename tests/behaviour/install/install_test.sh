@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
-# every size of the hicolor theme, the manual page, the bash completion and the README, each where a desktop looks for it.
+# every size of the hicolor theme, the manual page, the bash completion, the AppStream metadata and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
-#   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
+#   usage: install_test.sh BUILD_DIR ID APPSTREAM_ID "NAME VERSION" ICON_SIZE...
 set -uo pipefail
-build="$1" id="$2" version="$3"
-shift 3
+build="$1" id="$2" appstream_id="$3" version="$4"
+shift 4
 sizes=("$@")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -48,6 +48,23 @@ check "... starts the installed program without arguments (any would start a com
 check "... in the Graphics and Photography categories" test "$(entry_value Categories)" = "Graphics;Photography;"
 check "... with the program's own icon" test "$(entry_value Icon)" = "$id"
 
+metainfo="$prefix/share/metainfo/$appstream_id.metainfo.xml"
+check "the AppStream metadata is share/metainfo/$appstream_id.metainfo.xml" test -f "$metainfo"
+check "... and appstreamcli validates it, pedantic and offline" \
+    bash -c "appstreamcli validate --no-net --pedantic '$metainfo' >'$work/appstream.log' 2>&1 || { cat '$work/appstream.log'; false; }"
+check "... together with the desktop entry and icon it names" \
+    bash -c "appstreamcli validate-tree --no-net '$prefix' >'$work/tree.log' 2>&1 || { cat '$work/tree.log'; false; }"
+check "... with the desktop entry as its launchable" \
+    grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+check "... the program as its binary" grep -qF "<binary>$id</binary>" "$metainfo"
+check "... and this version's release" grep -qE "<release version=\"${version#* }\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo"
+for lang in "" ru; do
+    for tag in name summary p; do
+        check "... a $tag in ${lang:-English}" \
+            grep -qE "<$tag${lang:+ xml:lang=\"$lang\"}>" "$metainfo"
+    done
+done
+
 icons="$prefix/share/icons/hicolor"
 for size in "${sizes[@]}"; do
     check "the icon at ${size}x$size is a PNG of that size" \
@@ -55,7 +72,7 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((6 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((7 + ${#sizes[@]}))
 
 echo "$failures failed"
 ((failures == 0))

@@ -42,7 +42,7 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
 for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
     "./usr/share/icons/hicolor/48x48/apps/$id.png" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "./usr/share/doc/$id/README.md" "./usr/share/man/man1/$id.1.gz" \
-    "./usr/share/bash-completion/completions/$id"; do
+    "./usr/share/bash-completion/completions/$id" "./usr/share/metainfo/org.example.brovanta.metainfo.xml"; do
     check "contains $f" grep -qxF -- "$f" "$work/contents"
 done
 check "everything under /usr" test -z "$(grep -v '^\./usr/' "$work/contents")"
