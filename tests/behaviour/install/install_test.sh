@@ -27,6 +27,8 @@ check "cmake --install --prefix succeeds" installs
 check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
+check "... with the copyright file and the changelog" \
+    test -s "$prefix/share/doc/$id/copyright" -a -s "$prefix/share/doc/$id/changelog.gz"
 check "the manual page is share/man/man1/$id.1.gz, gzipped" gzip -t "$prefix/share/man/man1/$id.1.gz"
 check "the bash completion is where bash-completion loads it by the command's name" \
     grep -q "^complete .* $id\$" "$prefix/share/bash-completion/completions/$id"
@@ -72,7 +74,7 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((7 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((9 + ${#sizes[@]}))
 
 echo "$failures failed"
 ((failures == 0))
