@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
-# every size of the hicolor theme and the README, each where a desktop looks for it.
+# every size of the hicolor theme, the manual page, the bash completion, the AppStream metadata and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
+<<<<<<< HEAD
 #   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 sandbox
 build="$1" id="$2" version="$3"
 shift 3
+=======
+#   usage: install_test.sh BUILD_DIR ID APPSTREAM_ID "NAME VERSION" ICON_SIZE...
+set -uo pipefail
+build="$1" id="$2" appstream_id="$3" version="$4"
+shift 4
+>>>>>>> packaging
 sizes=("$@")
 # png_size FILE: "WIDTH HEIGHT" from the PNG's header.
 png_size() {
@@ -25,6 +32,11 @@ check "cmake --install --prefix succeeds" installs
 check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
+check "... with the copyright file and the changelog" \
+    test -s "$prefix/share/doc/$id/copyright" -a -s "$prefix/share/doc/$id/changelog.gz"
+check "the manual page is share/man/man1/$id.1.gz, gzipped" gzip -t "$prefix/share/man/man1/$id.1.gz"
+check "the bash completion is where bash-completion loads it by the command's name" \
+    grep -q "^complete .* $id\$" "$prefix/share/bash-completion/completions/$id"
 # The English catalogue is built into the program: the installed one speaks English too.
 mkdir -p "$work/photos"
 { printf 'P6\n8 8\n255\n'; head -c 192 /dev/zero; } | cjpeg >"$work/photos/a.jpg"
@@ -43,6 +55,23 @@ check "... starts the installed program without arguments (any would start a com
 check "... in the Graphics and Photography categories" test "$(entry_value Categories)" = "Graphics;Photography;"
 check "... with the program's own icon" test "$(entry_value Icon)" = "$id"
 
+metainfo="$prefix/share/metainfo/$appstream_id.metainfo.xml"
+check "the AppStream metadata is share/metainfo/$appstream_id.metainfo.xml" test -f "$metainfo"
+check "... and appstreamcli validates it, pedantic and offline" \
+    bash -c "appstreamcli validate --no-net --pedantic '$metainfo' >'$work/appstream.log' 2>&1 || { cat '$work/appstream.log'; false; }"
+check "... together with the desktop entry and icon it names" \
+    bash -c "appstreamcli validate-tree --no-net '$prefix' >'$work/tree.log' 2>&1 || { cat '$work/tree.log'; false; }"
+check "... with the desktop entry as its launchable" \
+    grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+check "... the program as its binary" grep -qF "<binary>$id</binary>" "$metainfo"
+check "... and this version's release" grep -qE "<release version=\"${version#* }\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo"
+for lang in "" ru; do
+    for tag in name summary p; do
+        check "... a $tag in ${lang:-English}" \
+            grep -qE "<$tag${lang:+ xml:lang=\"$lang\"}>" "$metainfo"
+    done
+done
+
 icons="$prefix/share/icons/hicolor"
 for size in "${sizes[@]}"; do
     check "the icon at ${size}x$size is a PNG of that size" \
@@ -50,6 +79,6 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((4 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((9 + ${#sizes[@]}))
 
 checks_done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as cpack makes it from the build folder: its control fields and
-# contents, whether apt would install it here, and the program unpacked from it, started
-# for a command-line answer and as the window program.
+# contents, what lintian says of it, whether apt would install it here, and the program
+# unpacked from it, started for a command-line answer and as the window program.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: package_test.sh BUILD_DIR ID "NAME VERSION"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
@@ -30,7 +30,8 @@ check "Maintainer, Section and Description are set" \
 for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
     check "Depends on $p, found by dpkg-shlibdeps" has_dependency Depends "$p"
 done
-check "Depends on fonts-dejavu-core, the windows' font" has_dependency Depends fonts-dejavu-core
+check "Depends on fonts-dejavu-core, the windows' regular face" has_dependency Depends fonts-dejavu-core
+check "Depends on fonts-dejavu-extra, their condensed faces" has_dependency Depends fonts-dejavu-extra
 check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
     has_dependency Depends qt6-translations-l10n
 check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
@@ -38,12 +39,42 @@ check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
 dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
 for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
     "./usr/share/icons/hicolor/48x48/apps/$id.png" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
-    "./usr/share/doc/$id/README.md"; do
+    "./usr/share/doc/$id/README.md" "./usr/share/doc/$id/copyright" "./usr/share/doc/$id/changelog.gz" "./usr/share/man/man1/$id.1.gz" \
+    "./usr/share/bash-completion/completions/$id" "./usr/share/metainfo/org.example.brovanta.metainfo.xml"; do
     check "contains $f" grep -qxF -- "$f" "$work/contents"
 done
 check "everything under /usr" test -z "$(grep -v '^\./usr/' "$work/contents")"
 check "the program is executable and owned by root" \
     bash -c "dpkg-deb -c '$deb' | grep -q '^-rwxr-xr-x root/root .* \./usr/bin/$id\$'"
+# Entries that are not root's, or whose mode is not 0755 (folders, the program) or 0644.
+odd_entries() {
+    awk '$2 != "root/root" || ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" &&
+        !($1 == "-rwxr-xr-x" && $NF == "./usr/bin/'"$id"'"))'
+}
+check "every file and folder is root's, 0644 or 0755, only the program executable" \
+    test -z "$(dpkg-deb -c "$deb" | odd_entries)"
+check "... and so are the control files" \
+    test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf - | odd_entries)"
+doc="./usr/share/doc/$id"
+check "the copyright file is in Debian's machine-readable format" \
+    bash -c "dpkg-deb --fsys-tarfile '$deb' | tar -xOf - '$doc/copyright' |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'"
+check "... names the copyright holder and says there is no licence yet" \
+    bash -c "dpkg-deb --fsys-tarfile '$deb' | tar -xOf - '$doc/copyright' >'$work/copyright' &&
+        grep -q '^Copyright: .*The ${version% *} developers' '$work/copyright' &&
+        grep -q 'no licence yet' '$work/copyright'"
+check "the changelog is this version's, gzipped" \
+    bash -c "dpkg-deb --fsys-tarfile '$deb' | tar -xOf - '$doc/changelog.gz' | gzip -d |
+        head -1 | grep -qF '$id (${version#* })'"
+
+# lintian: no error and no warning (its informational tags are in the README).
+check "lintian finds no error and no warning" bash -c "
+    lintian --fail-on error,warning --pedantic --info '$deb' >'$work/lintian.log' 2>&1
+    status=\$?
+    grep -E '^[EWIPXO]: ' '$work/lintian.log' >&2
+    ((status == 0)) && ! grep -qE '^[EW]: ' '$work/lintian.log'"
+check "the program is stripped" bash -c "dpkg -x '$deb' '$work/stripped' &&
+    ! readelf -S '$work/stripped/usr/bin/$id' | grep -qE '\.symtab|\.debug_'"
 
 # All it depends on is installed here, so apt resolves it without package lists.
 check "apt-get install --simulate accepts it" \

@@ -93,6 +93,9 @@ check "... and what the window tests run under" installs xvfb xauth openbox qt6-
 check "... and what draws the icon and checks and builds the package" \
     installs librsvg2-bin desktop-file-utils dpkg-dev
 check "... and what makes the English catalogue" installs qt6-tools-dev qt6-l10n-tools
+check "... and the fonts the windows are drawn with" installs fonts-dejavu-core fonts-dejavu-extra
+check "... and what checks the manual page, the completion, the AppStream file and the package" \
+    installs man-db groff-base bash-completion appstream lintian
 check "... then playwright-core from the lock file, in the browser test folder" \
     logged "^npm ci .* in $machine/repo/tests/behaviour/browser\$"
 : >"$machine/log"
