@@ -4,11 +4,9 @@
 # folder with a few files and folders.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: completion_test.sh COMPLETION_SCRIPT
-set -uo pipefail
-script="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+script="$(realpath "$1")"
 
 mkdir -p "$work/here/photos" "$work/here/profiles" "$work/here/with space"
 touch "$work/here/"{a.ini,b.ini,c.of,d.jpg,notes.txt,pro.ini}
@@ -46,5 +44,4 @@ check "--scale offers the four scales" completes brovanta --scale "" -- 0 1 2 3
 check "--mask offers the two masks" completes brovanta --mask "" -- '*.jpg' '*.jpeg'
 check "a word alone offers folders, for the window program" completes brovanta "" -- photos profiles "with space"
 
-echo "$failures failed"
-((failures == 0))
+checks_done

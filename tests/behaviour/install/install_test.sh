@@ -2,18 +2,11 @@
 # `cmake --install` into a folder of its own: the program, its desktop entry, its icon at
 # every size of the hicolor theme, the manual page, the bash completion, the AppStream metadata and the README, each where a desktop looks for it.
 # Every check runs and is reported; the script fails when any of them fails.
-<<<<<<< HEAD
-#   usage: install_test.sh BUILD_DIR ID "NAME VERSION" ICON_SIZE...
+#   usage: install_test.sh BUILD_DIR ID APPSTREAM_ID "NAME VERSION" ICON_SIZE...
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 sandbox
-build="$1" id="$2" version="$3"
-shift 3
-=======
-#   usage: install_test.sh BUILD_DIR ID APPSTREAM_ID "NAME VERSION" ICON_SIZE...
-set -uo pipefail
 build="$1" id="$2" appstream_id="$3" version="$4"
 shift 4
->>>>>>> packaging
 sizes=("$@")
 # png_size FILE: "WIDTH HEIGHT" from the PNG's header.
 png_size() {

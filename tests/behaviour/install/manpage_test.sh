@@ -3,11 +3,9 @@
 # every option of one in the other.
 # Every check runs and is reported; the script fails when any of them fails.
 #   usage: manpage_test.sh PROGRAM MANPAGE.gz "NAME VERSION"
-set -uo pipefail
-program="$1" page="$2" version="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+sandbox
+program="$1" page="$2" version="$3"
 
 check "the page is gzipped" gzip -t "$page"
 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" >"$work/page" 2>"$work/warnings"
@@ -30,5 +28,4 @@ done
 check "the synopsis has the window program started in a folder" \
     grep -qE '^ +brovanta \[FOLDER\]$' "$work/page"
 
-echo "$failures failed"
-((failures == 0))
+checks_done
