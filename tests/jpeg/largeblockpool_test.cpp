@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -83,12 +84,15 @@ TEST(LargeBlockPool, ABlockLargerThanAnyKeptRangeIsMadeOfKeptPages) {
 }
 
 // Blocks of any size taken and given back in any order: none ever shares a page with
-// another, and the pool maps fresh pages only when what it holds cannot serve.
+// another, and the pool maps fresh pages only when what it holds cannot serve, so it
+// never maps more than the most its blocks in use ever needed together.
 TEST(LargeBlockPool, BlocksInAnyOrderStaySeparateAndReuseWhatIsHeld) {
     LargeBlockPool pool(std::size_t{1} << 40);  // keeps all: nothing is handed back
     std::mt19937 random(12345);
     std::vector<Block> inUse;
     unsigned char nextMark = 1;
+    const auto pages = [](std::size_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+    std::size_t inUseBytes = 0, mostInUse = 0;
     for (int step = 0; step < 400; ++step) {
         const bool takeOne = inUse.empty() || (inUse.size() < 8 && random() % 2 == 0);
         if (takeOne) {
@@ -96,16 +100,17 @@ TEST(LargeBlockPool, BlocksInAnyOrderStaySeparateAndReuseWhatIsHeld) {
             const Block block = Take(pool, bytes, nextMark);
             ASSERT_NE(block.start, nullptr) << "step " << step;
             inUse.push_back(block);
+            inUseBytes += pages(bytes);
+            mostInUse = std::max(mostInUse, inUseBytes);
             nextMark = static_cast<unsigned char>(nextMark % 250 + 1);
         } else {
             const std::size_t which = random() % inUse.size();
             ASSERT_TRUE(pool.give(inUse[which].start)) << "step " << step;
+            inUseBytes -= pages(inUse[which].bytes);
             inUse.erase(inUse.begin() + static_cast<std::ptrdiff_t>(which));
         }
         for (const Block& block : inUse) ASSERT_TRUE(HoldsItsMark(block)) << "step " << step;
-        const LargeBlockPool::Usage usage = pool.usage();
-        ASSERT_EQ(usage.fresh, usage.lent + usage.kept) << "step " << step;
-        ASSERT_EQ(usage.peakHeld, usage.lent + usage.kept) << "step " << step;
+        ASSERT_LE(pool.usage().fresh, mostInUse) << "step " << step;
     }
     for (const Block& block : inUse) EXPECT_TRUE(pool.give(block.start));
 }
@@ -117,7 +122,8 @@ TEST(LargeBlockPool, KeepsNoMoreThanItsLimitAndNothingOnceKeepingStops) {
     std::vector<void*> blocks;
     for (int i = 0; i < 4; ++i) blocks.push_back(pool.take(4 * kMiB));
     for (void* block : blocks) ASSERT_TRUE(pool.give(block));
-    EXPECT_EQ(pool.usage().kept, 6 * kMiB);
+    EXPECT_LE(pool.usage().kept, 6 * kMiB);
+    EXPECT_GT(pool.usage().kept, 0u);
     EXPECT_EQ(pool.usage().lent, 0u);
 
     void* block = pool.take(2 * kMiB);

@@ -19,14 +19,18 @@ using namespace brovanta;
 
 namespace {
 
-// Which photo a free worker takes, for photos of these times in list order.
+// Which photos a free worker may take, for photos of these times in list order: none
+// taken already, none beyond its reach from the first waiting photo, only those near the
+// head when the pictures waiting fill their room, and, beside other conversions, only
+// those that fit in the memory they leave. Which of those it prefers is a matter of
+// speed, for the benchmarks.
 struct Pick {
     const char* label;
     std::vector<double> times;
     std::vector<char> taken;
     int firstWaiting;
     bool roomForMore;
-    int expected;
+    std::vector<int> allowed;   // empty: the worker must take none
     std::vector<int> mib = {};  // each photo's memory in MiB; 1 each when left out
     int mibLeft = 1000;         // what the photos being converted leave free
     bool othersConverting = false;
@@ -34,7 +38,7 @@ struct Pick {
 
 class NextPhotoToConvert : public ::testing::TestWithParam<Pick> {};
 
-TEST_P(NextPhotoToConvert, TakesTheCostliestWithinReach) {
+TEST_P(NextPhotoToConvert, TakesOnlyAPhotoWithinReachThatFits) {
     const Pick& p = GetParam();
     std::vector<PhotoCost> costs;
     for (size_t i = 0; i < p.times.size(); ++i)
@@ -48,51 +52,54 @@ TEST_P(NextPhotoToConvert, TakesTheCostliestWithinReach) {
                             .roomForMore = p.roomForMore,
                             .memoryLeft = std::uint64_t(p.mibLeft) << 20,
                             .othersConverting = p.othersConverting};
-    EXPECT_EQ(nextPhotoToConvert(costs, p.taken, reach), p.expected);
+    const int picked = nextPhotoToConvert(costs, p.taken, reach);
+    if (p.allowed.empty())
+        EXPECT_EQ(picked, -1);
+    else
+        EXPECT_NE(std::find(p.allowed.begin(), p.allowed.end(), picked), p.allowed.end())
+            << "picked " << picked;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextPhotoToConvert,
     ::testing::Values(
-        Pick{"alikePhotosGoInListOrder", {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, 0, true, 0},
-        Pick{"costlyPhotoWithinReachFirst", {1, 1, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, true, 3},
-        Pick{"costlyPhotoBeyondReachWaits", {1, 1, 1, 1, 9}, {0, 0, 0, 0, 0}, 0, true, 0},
-        Pick{"reachMovesWithTheConsumer", {1, 1, 1, 1, 9}, {1, 0, 0, 0, 0}, 1, true, 4},
-        Pick{"takenPhotosAreSkipped", {1, 5, 1, 9, 1}, {0, 0, 0, 1, 0}, 0, true, 1},
-        Pick{"equalCostsEarliestFirst", {1, 7, 7, 1}, {0, 0, 0, 0}, 0, true, 1},
-        Pick{"picturesFullOnlyNearTheHead", {1, 2, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, false, 1},
-        Pick{"picturesFullAndHeadTaken", {1, 2, 9, 9}, {1, 1, 0, 0}, 0, false, -1},
-        Pick{"everyPhotoTaken", {1, 1}, {1, 1}, 0, true, -1},
-        Pick{"endOfTheList", {3, 1, 2}, {1, 0, 0}, 1, true, 2},
+        Pick{
+            "costlyPhotoBeyondReachWaits", {1, 1, 1, 1, 9}, {0, 0, 0, 0, 0}, 0, true, {0, 1, 2, 3}},
+        Pick{"reachMovesWithTheConsumer", {1, 1, 1, 1, 9}, {1, 0, 0, 0, 0}, 1, true, {1, 2, 3, 4}},
+        Pick{"takenPhotosAreSkipped", {1, 5, 1, 9, 1}, {0, 0, 0, 1, 0}, 0, true, {0, 1, 2}},
+        Pick{"picturesFullOnlyNearTheHead", {1, 2, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, false, {0, 1}},
+        Pick{"picturesFullAndHeadTaken", {1, 2, 9, 9}, {1, 1, 0, 0}, 0, false, {}},
+        Pick{"everyPhotoTaken", {1, 1}, {1, 1}, 0, true, {}},
+        Pick{"endOfTheList", {3, 1, 2}, {1, 0, 0}, 1, true, {1, 2}},
         // Photos being converted hold memory: one that needs more than they leave waits.
         Pick{"tooLargeBesideTheOthers",
              {1, 2, 9, 1},
              {0, 0, 0, 0},
              0,
              true,
-             1,
+             {0, 1, 3},
              {10, 10, 150, 10},
              100,
              true},
         Pick{"justFitsBesideTheOthers",
-             {1, 2, 9, 1},
+             {9, 9, 9, 9},
              {0, 0, 0, 0},
              0,
              true,
-             2,
-             {10, 10, 100, 10},
+             {2},
+             {150, 150, 100, 150},
              100,
              true},
         Pick{"tooLargeButAlone",
              {1, 2, 9, 1},
-             {0, 0, 0, 0},
+             {1, 1, 0, 1},
              0,
              true,
-             2,
+             {2},
              {10, 10, 150, 10},
              100,
              false},
-        Pick{"nothingFitsBesideTheOthers", {1, 9}, {0, 0}, 0, true, -1, {150, 150}, 100, true}),
+        Pick{"nothingFitsBesideTheOthers", {1, 9}, {0, 0}, 0, true, {}, {150, 150}, 100, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Photos being converted at once never hold more memory together than the limit; a

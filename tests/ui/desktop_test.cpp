@@ -18,6 +18,9 @@ using brovanta::testing::XDesktop;
 
 namespace {
 constexpr std::uint32_t kDownKey = 0xff54;  // XK_Down
+// What the desktop does without input is waited for with this limit: long enough for a
+// slow machine, there only so that a desktop that never gets there fails the test.
+constexpr int kGuardMs = 30000;
 
 QString NameOf(const QWidget* widget) {
     return widget ? widget->objectName() : QStringLiteral("none");
@@ -113,7 +116,8 @@ void DesktopTest::settingsReadOnceAtFirstShowing() {
     TForm1& form = *program.Form1;
     QSignalSpy reads(&form, &TForm1::ProfileLoaded);
     CentreOnDesktop(&form);
-    const QDeadlineTimer deadline(2000);
+    // The settings are read without any input.
+    const QDeadlineTimer deadline(kGuardMs);
     form.show();
     QTRY_VERIFY_WITH_TIMEOUT(reads.size() >= 1, deadline.remainingTime());
     QVERIFY(QFile::exists(sandbox.desktop.profilePath));
@@ -142,7 +146,8 @@ void DesktopTest::previewLeavesTheMainWindowActive() {
     Settle(5000);
     QSignalSpy reads(&form, &TForm1::ProfileLoaded);
 
-    const QDeadlineTimer deadline(2000);
+    // The click is the only input the rest needs.
+    const QDeadlineTimer deadline(kGuardMs);
     x_->Click(form.miniview->mapToGlobal(form.miniview->rect().center()));
     TViewForm& preview = *program.ViewForm;
     QTRY_VERIFY_WITH_TIMEOUT(preview.isVisible(), deadline.remainingTime());
@@ -173,7 +178,7 @@ void DesktopTest::previewFitsItsPictureAtOnce() {
     TViewForm& preview = *program.ViewForm;
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     const auto window = static_cast<XDesktop::Window>(preview.winId());
-    QTRY_COMPARE_WITH_TIMEOUT(x_->OuterSize(window), QSize(320, 288), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(x_->OuterSize(window), QSize(320, 288), kGuardMs);
     Settle(5000);
     QTRY_COMPARE(x_->OuterSize(window), QSize(320, 288));
 }

@@ -84,17 +84,35 @@ root="$work/root"
 check "dpkg -x unpacks it" dpkg -x "$deb" "$root"
 program="$root/usr/bin/$id"
 check "the unpacked program answers --version" test "$("$program" --version 2>&1)" = "$version"
-# The window program, in a home and a folder of its own, on Qt's offscreen platform: it
-# must still be running when stopped after two seconds (timeout's status 124).
+# The window program, in a home and a folder of its own, on Qt's offscreen platform. The
+# first showing of its main window reads the settings and writes them back: the profile
+# appearing in its home shows that the window came up, and the program must still be
+# running then. The limit is generous, only so that a program that never gets there fails.
 mkdir -p "$work/home" "$work/photos"
 windows_ran() {
+    local profile="$work/home/.config/${version% *}/default.ini" pid status
     (cd "$work/photos" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
-        timeout 2 "$program" >"$work/window.log" 2>&1)
-    local status=$?
-    ((status == 124)) || { echo "window program ended with status $status:"; cat "$work/window.log"; }
-    ((status == 124))
+        exec "$program" >"$work/window.log" 2>&1) &
+    pid=$!
+    for _ in $(seq 1200); do
+        [[ -s $profile ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+        [[ -s $profile ]] && return 0
+        echo "window program wrote no profile at $profile within a minute:"
+    else
+        wait "$pid"
+        status=$?
+        echo "window program ended with status $status:"
+    fi
+    cat "$work/window.log"
+    false
 }
-check "the unpacked window program starts and keeps running" windows_ran
+check "the unpacked window program shows its window and keeps running" windows_ran
 
 checks_done
