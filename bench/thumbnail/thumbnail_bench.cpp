@@ -1,6 +1,6 @@
-// The conversion as a run makes it: one photo read, decoded and encoded (what each of
-// the run's workers does per photo), and whole thumbnails-only runs over a folder,
-// through the run's own pipeline and thread count.
+// The conversion as a run makes it: a run over one photo (read, decoded, encoded and
+// written, as each of the run's workers does per photo), and whole thumbnails-only runs
+// over a folder, through the run's own pipeline and thread count.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -12,7 +12,7 @@
 #include "jpegfixtures.h"
 #include "quietview.h"
 #include "testfiles.h"
-#include "thumbnail.h"
+#include "thumbnail.h"  // DecodePhoto
 
 namespace brovanta {
 namespace {
@@ -43,15 +43,32 @@ QString PhotoName(bool progressive) {
     return progressive ? QStringLiteral("progressive.jpg") : QStringLiteral("baseline.jpg");
 }
 
+// A thumbnails-only run over `names` in `folder`, converting every photo each round.
+void RunThumbnails(benchmark::State& state, const QDir& folder, const QStringList& names, int scale,
+                   int threads) {
+    RunInputs in;
+    in.folder = folder;
+    in.photoList = names;
+    in.thumbnailScale = scale;
+    in.settings.NoHtml = true;
+    in.settings.ConvertAll = true;  // every round converts, as a first run does
+    CaptionTable captions;
+    QuietView view;
+    RunSnapshot snapshot;
+    for (auto _ : state) {
+        try {
+            GenerateGallery(in, captions, view, snapshot, threads);
+        } catch (const Failure& failure) {
+            state.SkipWithError(failure.what());
+            break;
+        }
+    }
+}
+
 void Convert(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
     const bool progressive = state.range(1) != 0;
     const QDir& folder = PhotoFolder();  // made before the clock starts
-    for (auto _ : state) {
-        ConvertedPhoto photo = ConvertPhoto(folder, PhotoName(progressive), scale, 85);
-        if (!photo.fatal.isEmpty()) state.SkipWithError(photo.fatal.toStdString().c_str());
-        benchmark::DoNotOptimize(photo.jpeg.data());
-    }
+    RunThumbnails(state, folder, {PhotoName(progressive)}, static_cast<int>(state.range(0)), 1);
     state.SetLabel(progressive ? "progressive 12 MP" : "baseline 12 MP");
 }
 
@@ -76,23 +93,7 @@ void ThumbnailsOnlyRun(benchmark::State& state) {
         }
         return made;
     }();
-    RunInputs in;
-    in.folder = QDir(dir.path());
-    in.photoList = names;
-    in.settings.NoHtml = true;
-    in.settings.ConvertAll = true;  // every round converts, as a first run does
-    CaptionTable captions;
-    QuietView view;
-    RunSnapshot snapshot;
-    const int threads = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        try {
-            GenerateGallery(in, captions, view, snapshot, threads);
-        } catch (const Failure& failure) {
-            state.SkipWithError(failure.what());
-            break;
-        }
-    }
+    RunThumbnails(state, QDir(dir.path()), names, 2, static_cast<int>(state.range(0)));
     state.SetItemsProcessed(state.iterations() * names.size());
     state.SetLabel("16 photos of 3 MP");
 }

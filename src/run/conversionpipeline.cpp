@@ -14,8 +14,8 @@ namespace brovanta {
 namespace {
 
 qint64 PhotoBytes(const ConvertedPhoto& photo) {
-    return (photo.picture ? qint64(photo.picture->rgb.size()) : 0) + photo.jpeg.size() +
-           photo.finerJpeg.size();
+    return (photo.picture ? qint64(photo.picture->rgb.size()) : 0) + photo.main.jpeg.size() +
+           photo.finer.jpeg.size();
 }
 
 }  // namespace

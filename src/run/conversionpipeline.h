@@ -5,7 +5,7 @@
 
 #include "jpegmemory.h"
 #include "photocost.h"
-#include "thumbnail.h"
+#include "thumbnailupdate.h"
 
 namespace brovanta {
 

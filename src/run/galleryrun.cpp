@@ -13,7 +13,6 @@
 #include "galleryrunview.h"
 #include "popupscript.h"
 #include "runmessages.h"
-#include "thumbnail.h"
 #include "thumbnailupdate.h"
 
 namespace brovanta {

@@ -1,12 +1,23 @@
 #include "thumbnailupdate.h"
 
 #include "failure.h"
+#include "filenames.h"
 #include "files.h"
 #include "galleryrunview.h"
 #include "jpegcodec.h"
 #include "photocost.h"
+#include "runmessages.h"
 
 namespace brovanta {
+namespace {
+
+ConvertedPhoto Failed(const QString& fatal) {
+    ConvertedPhoto failed;
+    failed.fatal = fatal;
+    return failed;
+}
+
+}  // namespace
 
 ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
     : plan_(plan),
@@ -40,13 +51,12 @@ bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder
            *record == ThumbnailRecord{*photo, *thumbnail, scale, plan_.quality};
 }
 
-void ThumbnailUpdate::keepOnlyWhatIsShown(ConvertedPhoto& photo) const {
-    if (!photo.picture) return;
+void ThumbnailUpdate::keepOnlyWhatIsShown(std::optional<Picture>& picture) const {
+    if (!picture) return;
     if (!plan_.showPictures)
-        photo.picture.reset();
+        picture.reset();
     else if (plan_.pictureShown.isValid())
-        photo.picture =
-            MiddleOf(*photo.picture, plan_.pictureShown.width(), plan_.pictureShown.height());
+        picture = MiddleOf(*picture, plan_.pictureShown.width(), plan_.pictureShown.height());
 }
 
 PhotoCost ThumbnailUpdate::cost(int i) const {
@@ -60,6 +70,22 @@ PhotoCost ThumbnailUpdate::cost(int i) const {
     return cost;
 }
 
+ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
+                                      std::optional<Picture>* shown) const {
+    DecodedPhoto decoded = DecodePhoto(data, scale);
+    data = QByteArray();  // the photo is held once, and only while it decodes
+    ThumbnailResult made;
+    made.decodeError = std::move(decoded.decodeError);
+    if (decoded.picture) {
+        made.jpeg = EncodeThumbnail(*decoded.picture, plan_.quality, decoded.multiScan);
+        if (shown) {
+            *shown = std::move(decoded.picture);
+            keepOnlyWhatIsShown(*shown);
+        }
+    }
+    return made;
+}
+
 ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     const QString& name = names_[i];
     const bool makesFiner = plan_.finer != nullptr;
@@ -67,66 +93,56 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     if (keep_[i]) {
         // Shown in the progress window as the thumbnail it is. A thumbnail that no longer
         // decodes is made again.
-        out.kept = true;
+        out.main.kept = true;
         if (plan_.showPictures) {
             try {
                 out.picture = DecodePhoto(plan_.thumbs->readFile(name), 0).picture;
             } catch (const Failure&) {
             } catch (const std::bad_alloc&) {
             }
-            out.kept = out.picture.has_value();
-            keepOnlyWhatIsShown(out);
+            out.main.kept = out.picture.has_value();
+            keepOnlyWhatIsShown(out.picture);
         }
     }
-    const bool convertMain = !out.kept;
+    const bool convertMain = !out.main.kept;
     const bool convertFiner = makesFiner && !keepFiner_[i];
-    out.finerKept = makesFiner && !convertFiner;
+    out.finer.kept = makesFiner && !convertFiner;
     if (!convertMain && !convertFiner) return out;
 
     // Taken before the photo is read: a photo changed meanwhile no longer matches it.
-    const auto before = plan_.photos->identify(name, /*followLink=*/true);
+    out.photoBefore = plan_.photos->identify(name, /*followLink=*/true);
     QByteArray data;
     try {
         data = plan_.photos->readFile(name);  // its message names the path
     } catch (const Failure& failure) {
-        ConvertedPhoto failed;
-        failed.fatal = failure.message();
-        return failed;
+        return Failed(failure.message());
     }
     // Read once, decoded once for each thumbnail made, so each is what a run making it
-    // alone would make.
-    QByteArray finerJpeg;
-    bool finerDecodeError = false;
-    if (convertFiner) {
-        ConvertedPhoto finer = ConvertPhotoBytes(data, name, plan_.scale - 1, plan_.quality);
-        if (!finer.fatal.isEmpty()) return finer;
-        finerJpeg = std::move(finer.jpeg);
-        finerDecodeError = !finer.decodeError.isEmpty();
+    // alone would make. The finer one first, while the photo is still wanted.
+    try {
+        if (convertFiner) out.finer = make(data, plan_.scale - 1, nullptr);
+        if (convertMain) out.main = make(std::move(data), plan_.scale, &out.picture);
+    } catch (const Failure& failure) {
+        return Failed(NameForMessage(name) + QStringLiteral(": ") + failure.message());
+    } catch (const std::bad_alloc&) {
+        return Failed(NameForMessage(name) +
+                      RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию"));
     }
-    if (convertMain) {
-        const bool finerKept = out.finerKept;
-        out = ConvertPhotoBytes(std::move(data), name, plan_.scale, plan_.quality);
-        out.finerKept = finerKept;
-    }
-    keepOnlyWhatIsShown(out);
-    out.finerJpeg = std::move(finerJpeg);
-    out.finerDecodeError = finerDecodeError;
-    out.photoBefore = before;
     return out;
 }
 
-void ThumbnailUpdate::updateRecord(const FolderHandle* thumbs, const QString& folder, int i,
-                                   int scale, const ConvertedPhoto& photo, bool wrote,
-                                   bool decodeError) {
-    if (!wrote) return;
+void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& folder, int i,
+                                   int scale, const ConvertedPhoto& photo,
+                                   const ThumbnailResult& made) {
+    if (made.kept) return;
     // A thumbnail of a photo that reported a decode error is never kept: its message must
     // show again next time.
-    const auto thumbnail = thumbs->identify(names_[i], /*followLink=*/false);
+    const auto thumbnail = thumbs.identify(names_[i], /*followLink=*/false);
     // A photo stamped in the run's own tick may change again within it, unseen by its
     // times: it is made again next time rather than trusted.
     const bool settled = photo.photoBefore && photo.photoBefore->modifiedNs < plan_.startedNs &&
                          photo.photoBefore->changedNs < plan_.startedNs;
-    if (decodeError || !settled || !thumbnail)
+    if (!made.decodeError.isEmpty() || !settled || !thumbnail)
         records_.remove(folder, names_[i]);
     else
         records_.put(folder, names_[i],
@@ -134,13 +150,18 @@ void ThumbnailUpdate::updateRecord(const FolderHandle* thumbs, const QString& fo
 }
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {
-    const bool decodeError = !photo.decodeError.isEmpty();
-    finishThumbnail(names_[i], photo, *plan_.thumbs, view);
-    const bool finer = plan_.finer && !photo.finerKept;
-    if (finer) WriteThumbnailFile(*plan_.finer, names_[i], photo.finerJpeg);
-    updateRecord(plan_.thumbs, plan_.thumbFolder, i, plan_.scale, photo, !photo.kept, decodeError);
-    updateRecord(plan_.finer, plan_.finerFolder, i, plan_.scale - 1, photo, finer,
-                 photo.finerDecodeError);
+    const QString& name = names_[i];
+    if (!photo.fatal.isEmpty()) throw Failure(photo.fatal);
+    if (!photo.main.decodeError.isEmpty())
+        view.ShowFailure(NameForMessage(name) + QStringLiteral(": ") + photo.main.decodeError);
+    view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
+    photo.picture.reset();  // one picture at a time while thumbnails are written
+    if (!photo.main.kept) WriteThumbnailFile(*plan_.thumbs, name, photo.main.jpeg);
+    const bool makesFiner = plan_.finer != nullptr;
+    if (makesFiner && !photo.finer.kept) WriteThumbnailFile(*plan_.finer, name, photo.finer.jpeg);
+    updateRecord(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale, photo, photo.main);
+    if (makesFiner)
+        updateRecord(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1, photo, photo.finer);
 }
 
 }  // namespace brovanta

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "photocost.h"
@@ -12,6 +14,26 @@
 namespace brovanta {
 
 class GalleryRunView;
+
+// One thumbnail of a photo, as a worker leaves it for its turn: the main one and the
+// twice-as-fine one alike.
+struct ThumbnailResult {
+    QByteArray jpeg;      // the bytes to write; empty when nothing was decoded
+    bool kept = false;    // the thumbnail on disk is up to date and stays: nothing is written
+    QString decodeError;  // "JPEG error #N" of an error while decoding, or empty
+};
+
+// One photo's thumbnails made in memory, waiting for their turn to be shown and written.
+struct ConvertedPhoto {
+    ThumbnailResult main;
+    ThumbnailResult finer;  // made only when the run makes twice-as-fine thumbnails
+    // What is shown of the main thumbnail: its picture, or for a kept one the thumbnail
+    // on disk decoded; none when nothing was decoded or the view shows no pictures.
+    std::optional<Picture> picture;
+    QString fatal;  // a failure that ends the run at this photo
+    // The photo as it was before it was read, for the record of what it was made from.
+    std::optional<FileIdentity> photoBefore;
+};
 
 // What a run asks of every photo's thumbnails.
 struct ThumbnailPlan {
@@ -41,21 +63,28 @@ public:
 
     // What converting photo i costs: a kept photo nothing.
     PhotoCost cost(int i) const;
-    // On a worker thread: photo i's thumbnails, kept or converted.
+    // On a worker thread: photo i's thumbnails, kept or converted. Never throws: what
+    // would end the run is kept in `fatal`, and every message names the photo (or, for a
+    // file that cannot be read, its path).
     ConvertedPhoto convert(int i) const;
-    // On the run's thread, in the photos' order: finishThumbnail, the twice-as-fine
-    // thumbnail written, and the records brought up to date on disk.
+    // On the run's thread, in the photos' order: a failure ends the run (thrown as
+    // Failure), a decoding error is shown as "name: JPEG error #N", then the picture is
+    // shown, the thumbnails not kept are written and the records brought up to date on
+    // disk. The run moves its progress on afterwards.
     void finish(int i, ConvertedPhoto& photo, GalleryRunView& view);
 
     bool kept(int i) const { return keep_[i] != 0; }
 
 private:
     // Lets go of the picture, or of all of it but the part shown, before it waits.
-    void keepOnlyWhatIsShown(ConvertedPhoto& photo) const;
+    void keepOnlyWhatIsShown(std::optional<Picture>& picture) const;
+    // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
+    // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
+    ThumbnailResult make(QByteArray data, int scale, std::optional<Picture>* shown) const;
     bool upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale) const;
     // Brings the record of one thumbnail in line with what was just written (or not).
-    void updateRecord(const FolderHandle* thumbs, const QString& folder, int i, int scale,
-                      const ConvertedPhoto& photo, bool wrote, bool decodeError);
+    void updateRecord(const FolderHandle& thumbs, const QString& folder, int i, int scale,
+                      const ConvertedPhoto& photo, const ThumbnailResult& thumbnail);
 
     ThumbnailPlan plan_;
     QStringList names_;
