@@ -355,7 +355,7 @@ void TForm1::miniviewClick(bool down) {
     // activation steps.
     countsActive_ = false;
     FileListBox1->setFocus();
-    activateWindow();
+    RequestActivation(this);
     BecomeActive();
     ApplyPreviewScale();
 }
@@ -473,7 +473,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    activateWindow();
+    RequestActivation(this);
     BecomeActive();
 }
 

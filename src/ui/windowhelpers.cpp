@@ -15,4 +15,9 @@ void CentreOnDesktop(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+void RequestActivation(QWidget* window) {
+    if (QGuiApplication::platformName() == u"wayland") return;
+    window->activateWindow();
+}
+
 }  // namespace brovanta
