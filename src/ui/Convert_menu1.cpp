@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -171,6 +172,10 @@ QString TForm1::CurrentFolder() const {
 }
 
 QPoint TForm1::WindowPos() const {
+    // Wayland tells no client where its windows are: Qt has the window at the screen's
+    // corner and its frame off the screen, a place that would put another program's
+    // window off the screen too. The profile gets the corner.
+    if (QGuiApplication::platformName() == u"wayland") return {};
     return frameGeometry().topLeft();
 }
 

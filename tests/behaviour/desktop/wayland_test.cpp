@@ -3,9 +3,11 @@
 // line as the program reads them. In the folder, opened at once, it makes a gallery,
 // opens and closes the preview and the Options window, grabs them to PNG files, and
 // exits 0 when all went as a user would see it. Run by with_weston.sh.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -50,14 +52,32 @@ void Drive(Program& program, const QString& folder) {
     Expect(main.GoButton->isEnabled(), QStringLiteral("\"Генерация кода\" is grey"));
     Grab(&main, "main");
 
+    // The run's question comes in a real box, on Wayland as on any desktop; it is
+    // answered "No" (no look at the page) once it is up.
     auto& desktop = static_cast<RecordingDesktop&>(program.desktop);
-    desktop.answers = {QMessageBox::No};  // no look at the page
+    desktop.realBoxes = true;
+    desktop.onBox = [](const BoxContent&) {
+        QTimer::singleShot(0, [] {
+            QMessageBox* box = nullptr;
+            Expect(QTest::qWaitFor(
+                       [&] {
+                           box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           return box && box->windowHandle() && box->windowHandle()->isExposed();
+                       },
+                       10000),
+                   QStringLiteral("the run's box not shown"));
+            if (!box) return;
+            Grab(box, "box");
+            if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+        });
+    };
     QTest::mouseClick(main.GoButton, Qt::LeftButton);
     // The folder's name is held by its bytes; QFile would look for another name.
     Expect(IsRegularFile(folder + QStringLiteral("/index.html")) &&
                IsRegularFile(folder + QStringLiteral("/lowsrc/a.jpg")),
            QStringLiteral("no gallery written"));
     Expect(desktop.boxes.size() == 1, QStringLiteral("%1 boxes").arg(desktop.boxes.size()));
+    Expect(desktop.opened.isEmpty(), QStringLiteral("the page was opened after a \"No\""));
 
     TViewForm& preview = *program.ViewForm;
     QTest::mouseClick(main.miniview, Qt::LeftButton);
@@ -94,7 +114,12 @@ int DrivenWindows(int argc, char** argv, bool openFolder) {
     const int status = RunWindows(app, desktop, openFolder, [&](Program& program) {
         QTimer::singleShot(0, [&program, folder] { Drive(program, folder); });
     });
-    Expect(QFile::exists(desktop.profilePath), QStringLiteral("working profile not written"));
+    QFile profile(desktop.profilePath);
+    const QByteArray written = profile.open(QIODevice::ReadOnly) ? profile.readAll() : QByteArray();
+    Expect(!written.isEmpty(), QStringLiteral("working profile not written"));
+    // Wayland gives no place: the screen's corner, not the frame's place off the screen.
+    Expect(written.contains("MainWindowXPos=0\r\n") && written.contains("MainWindowYPos=0\r\n"),
+           QStringLiteral("the main window's place recorded off the screen"));
     for (const QString& problem : problems)
         std::fprintf(stderr, "FAIL %s\n", problem.toUtf8().constData());
     return problems.isEmpty() ? status : 1;
