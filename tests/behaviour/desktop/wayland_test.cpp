@@ -35,8 +35,10 @@ void Expect(bool holds, const QString& what) {
 }
 
 void Grab(QWidget* window, const char* name) {
-    const QString path =
-        QStringLiteral(BROVANTA_SCREENSHOT_DIR "/wayland-%1.png").arg(QString::fromLatin1(name));
+    const qreal ratio = window->devicePixelRatioF();
+    const QString scale = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
+    const QString path = QStringLiteral(BROVANTA_SCREENSHOT_DIR "/wayland-%1%2.png")
+                             .arg(QString::fromLatin1(name), scale);
     Expect(window->grab().save(path), QStringLiteral("cannot save ") + path);
 }
 
