@@ -134,7 +134,7 @@ QString HelpText(const QCommandLineParser& parser, const QString& program,
                    text.mid(text.indexOf(u'\n'));
     if (windowOptions)
         help += QStringLiteral(
-            "\nQt's own options start the window program, in FOLDER opened when one is given:\n"
+            "\nQt's own options start the window program; a FOLDER with them is opened in it:\n"
             "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
             "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
     const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -175,7 +174,7 @@ QPoint TForm1::WindowPos() const {
     // Wayland tells no client where its windows are: Qt has the window at the screen's
     // corner and its frame off the screen, a place that would put another program's
     // window off the screen too. The profile gets the corner.
-    if (QGuiApplication::platformName() == u"wayland") return {};
+    if (OnWayland()) return {};
     return frameGeometry().topLeft();
 }
 

@@ -15,8 +15,12 @@ void CentreOnDesktop(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+bool OnWayland() {
+    return QGuiApplication::platformName() == u"wayland";
+}
+
 void RequestActivation(QWidget* window) {
-    if (QGuiApplication::platformName() == u"wayland") return;
+    if (OnWayland()) return;
     window->activateWindow();
 }
 

@@ -352,7 +352,7 @@ TEST(CommandLineHelp, AllOfItAddsQtsOptionsForTheWindowProgram) {
     const QString help = HelpFor({"--help"});
     const QString all = HelpFor({"--help-all"});
     const QString qt = QStringLiteral(
-        "\nQt's own options start the window program, in FOLDER opened when one is given:\n"
+        "\nQt's own options start the window program; a FOLDER with them is opened in it:\n"
         "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
         "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
     EXPECT_FALSE(help.contains(qt));
