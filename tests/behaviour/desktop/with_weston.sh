@@ -36,6 +36,10 @@ if [[ ! -S $XDG_RUNTIME_DIR/$socket ]]; then
     exit 1
 fi
 export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland
+# For the sanitizer build (other builds ignore it): Qt's Wayland libraries have no frame
+# pointers, and the leaks they keep on purpose are suppressed by functions that only a
+# full unwinding shows.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 folder="$work/"$'\xcf\xf0\xe8\xe2\xe5\xf2'  # "Привет"
 mkdir -p "$folder"
