@@ -98,7 +98,8 @@ struct Options {
         parser.setApplicationDescription(QStringLiteral(
             "Brovanta makes a web gallery of a folder of JPEG photos: a thumbnail of every "
             "photo\nin a sub-folder and one HTML page that links each thumbnail to its photo.\n"
-            "Without arguments it starts the window program."));
+            "Without arguments it starts the window program; with a FOLDER alone it starts it\n"
+            "in that folder, opened (as a desktop's \"Open with\" does)."));
         parser.addOptions({generate, profile, scale, mask, captions, yes, open, force});
         parser.addHelpOption();
         parser.addVersionOption();
@@ -133,7 +134,7 @@ QString HelpText(const QCommandLineParser& parser, const QString& program,
                    text.mid(text.indexOf(u'\n'));
     if (windowOptions)
         help += QStringLiteral(
-            "\nQt's own options start the window program, showing FOLDER when one is given:\n"
+            "\nQt's own options start the window program; a FOLDER with them is opened in it:\n"
             "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
             "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
     const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');
@@ -270,7 +271,10 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     if (o.parser.isSet(QStringLiteral("version")))
         return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
     const QStringList positional = o.parser.positionalArguments();
-    if (!request.windowOptions.isEmpty()) {
+    // Qt's options, or a folder alone (a desktop's "Open with"), start the windows.
+    const bool folderAlone =
+        facts.windowProgram && o.parser.optionNames().isEmpty() && !positional.isEmpty();
+    if (!request.windowOptions.isEmpty() || folderAlone) {
         if (!o.parser.optionNames().isEmpty())
             return Usage(QStringLiteral("%1 starts the window program, which takes no --%2")
                              .arg(request.windowOptions.first(), o.parser.optionNames().first()));
@@ -305,10 +309,13 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
 int Run(const Request& request, WindowProgram windows) {
     if (request.action == Request::Action::Generate) return Generate(request);
     if (request.folder) {
-        // The window program shows the current directory first.
+        // The window program starts in the current directory.
         const QString folder = AbsoluteCleanPath(*request.folder);
         if (!IsFolder(folder))
-            return Finish(Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder))));
+            return Finish(Usage((::access(DiskName(folder).constData(), F_OK) == 0
+                                     ? QStringLiteral("not a folder: %1")
+                                     : QStringLiteral("no such folder: %1"))
+                                    .arg(NameForMessage(folder))));
         if (!SetCurrentDirectory(folder)) {
             Err(QStringLiteral("brovanta: cannot enter the folder %1: %2")
                     .arg(NameForMessage(folder), QString::fromLocal8Bit(std::strerror(errno))));
@@ -316,7 +323,7 @@ int Run(const Request& request, WindowProgram windows) {
         }
     }
     ArgumentBytes arguments(QStringList{request.program} + request.windowOptions);
-    return windows(arguments.argc(), arguments.argv());
+    return windows(arguments.argc(), arguments.argv(), request.folder.has_value());
 }
 
 int Finish(const Exit& exit) {

@@ -28,8 +28,8 @@ struct Request {
     Action action = Action::Window;
     QString program;            // the first argument, for the window program's own arguments
     QStringList windowOptions;  // Window: Qt's own options with their values, as given
-    // Window: the folder to show first, else the current directory; Generate: the photos'
-    // folder (--generate).
+    // Window: the folder to start in, opened as a double-click on it would, else the
+    // current directory, not yet opened; Generate: the photos' folder (--generate).
     std::optional<QString> folder;
     std::optional<QString> profile;  // --profile; the working profile when none
     int scale = 2;                   // --scale
@@ -57,11 +57,12 @@ struct Exit {
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                                            const CommandLineFacts& facts);
 
-// Starts the window program; the command line itself links no windows.
-using WindowProgram = int (*)(int argc, char** argv);
+// Starts the window program in the current directory, opened there when `openFolder`;
+// the command line itself links no windows.
+using WindowProgram = int (*)(int argc, char** argv, bool openFolder);
 
-// Runs what was asked for and gives the exit status. A folder that does not exist is bad
-// usage here, where the disk is looked at.
+// Runs what was asked for and gives the exit status. A folder that does not exist, or is
+// no folder, is bad usage here, where the disk is looked at.
 int Run(const Request& request, WindowProgram windows);
 
 // Prints the exit's text where it belongs and gives its status.

@@ -171,6 +171,10 @@ QString TForm1::CurrentFolder() const {
 }
 
 QPoint TForm1::WindowPos() const {
+    // Wayland tells no client where its windows are: Qt has the window at the screen's
+    // corner and its frame off the screen, a place that would put another program's
+    // window off the screen too. The profile gets the corner.
+    if (OnWayland()) return {};
     return frameGeometry().topLeft();
 }
 
@@ -355,7 +359,7 @@ void TForm1::miniviewClick(bool down) {
     // activation steps.
     countsActive_ = false;
     FileListBox1->setFocus();
-    activateWindow();
+    RequestActivation(this);
     BecomeActive();
     ApplyPreviewScale();
 }
@@ -473,7 +477,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    activateWindow();
+    RequestActivation(this);
     BecomeActive();
 }
 

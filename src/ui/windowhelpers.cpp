@@ -15,4 +15,13 @@ void CentreOnDesktop(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+bool OnWayland() {
+    return QGuiApplication::platformName() == u"wayland";
+}
+
+void RequestActivation(QWidget* window) {
+    if (OnWayland()) return;
+    window->activateWindow();
+}
+
 }  // namespace brovanta

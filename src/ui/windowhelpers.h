@@ -20,4 +20,13 @@ W* Named(const char* name, Args&&... args) {
 // Puts a top-level window, with its frame, in the middle of its screen's free area.
 void CentreOnDesktop(QWidget* window);
 
+// True on a Wayland compositor, which places the windows and hands out the activation
+// itself.
+bool OnWayland();
+
+// Asks the desktop to make `window` the active one. On Wayland the compositor alone
+// hands out the activation and refuses a client's request (newer Qt warns about it), so
+// nothing is asked there: the window keeps whatever activation the compositor gave it.
+void RequestActivation(QWidget* window);
+
 }  // namespace brovanta

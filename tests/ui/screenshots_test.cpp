@@ -24,7 +24,11 @@ namespace {
 void Save(QWidget* window, const QString& name) {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    const QString path = QStringLiteral(BROVANTA_SCREENSHOT_DIR "/screenshot-%1.png").arg(name);
+    // On a high-density screen (QT_SCALE_FACTOR=2) the grab has twice the pixels.
+    const qreal ratio = window->devicePixelRatioF();
+    const QString scale = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
+    const QString path =
+        QStringLiteral(BROVANTA_SCREENSHOT_DIR "/screenshot-%1%2.png").arg(name, scale);
     QVERIFY(window->grab().save(path));
 }
 }  // namespace

@@ -43,8 +43,9 @@ desktop="$prefix/share/applications/$id.desktop"
 check "the desktop entry is share/applications/$id.desktop" test -f "$desktop"
 check "... and desktop-file-validate finds nothing to say" \
     test -z "$(desktop-file-validate "$desktop" 2>&1)"
-check "... starts the installed program without arguments (any would start a command-line run)" \
-    test "$(entry_value Exec)" = "$id"
+check "... starts the installed program, in the folder a file manager opens it with" \
+    test "$(entry_value Exec)" = "$id %f"
+check "... which is offered for folders" test "$(entry_value MimeType)" = "inode/directory;"
 check "... in the Graphics and Photography categories" test "$(entry_value Categories)" = "Graphics;Photography;"
 check "... with the program's own icon" test "$(entry_value Icon)" = "$id"
 

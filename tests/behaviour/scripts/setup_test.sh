@@ -90,6 +90,7 @@ machine fresh
 check "a fresh machine: setup succeeds" test "$(run_setup)" = 0
 check "... installs Debian's nodejs and npm with the rest" installs nodejs npm g++ chromium
 check "... and what the window tests run under" installs xvfb xauth openbox qt6-translations-l10n
+check "... and the Wayland compositor and Qt's platform for it" installs weston qt6-wayland
 check "... and what draws the icon and checks and builds the package" \
     installs librsvg2-bin desktop-file-utils dpkg-dev
 check "... and what makes the English catalogue" installs qt6-tools-dev qt6-l10n-tools
