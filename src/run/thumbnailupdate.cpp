@@ -11,9 +11,9 @@
 namespace brovanta {
 namespace {
 
-ConvertedPhoto Failed(const QString& fatal) {
+ConvertedPhoto Failed(Failure failure) {
     ConvertedPhoto failed;
-    failed.fatal = fatal;
+    failed.failure = std::move(failure);
     return failed;
 }
 
@@ -115,7 +115,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     try {
         data = plan_.photos->readFile(name);  // its message names the path
     } catch (const Failure& failure) {
-        return Failed(failure.message());
+        return Failed(failure);
     }
     // Read once, decoded once for each thumbnail made, so each is what a run making it
     // alone would make. The finer one first, while the photo is still wanted.
@@ -123,10 +123,11 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
         if (convertFiner) out.finer = make(data, plan_.scale - 1, nullptr);
         if (convertMain) out.main = make(std::move(data), plan_.scale, &out.picture);
     } catch (const Failure& failure) {
-        return Failed(NameForMessage(name) + QStringLiteral(": ") + failure.message());
+        return Failed(Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message()));
     } catch (const std::bad_alloc&) {
-        return Failed(NameForMessage(name) +
-                      RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию"));
+        return Failed(
+            Failure(NameForMessage(name) +
+                    RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию")));
     }
     return out;
 }
@@ -151,7 +152,7 @@ void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& fo
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {
     const QString& name = names_[i];
-    if (!photo.fatal.isEmpty()) throw Failure(photo.fatal);
+    if (photo.failure) throw *photo.failure;
     if (!photo.main.decodeError.isEmpty())
         view.ShowFailure(NameForMessage(name) + QStringLiteral(": ") + photo.main.decodeError);
     view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "failure.h"
 #include "photocost.h"
 #include "thumbnail.h"
 #include "thumbnailrecords.h"
@@ -30,7 +31,9 @@ struct ConvertedPhoto {
     // What is shown of the main thumbnail: its picture, or for a kept one the thumbnail
     // on disk decoded; none when nothing was decoded or the view shows no pictures.
     std::optional<Picture> picture;
-    QString fatal;  // a failure that ends the run at this photo
+    // The failure that ends the run at this photo, made on the worker with its message
+    // complete, and thrown on the run's thread in the photo's turn.
+    std::optional<Failure> failure;
     // The photo as it was before it was read, for the record of what it was made from.
     std::optional<FileIdentity> photoBefore;
 };
@@ -64,13 +67,12 @@ public:
     // What converting photo i costs: a kept photo nothing.
     PhotoCost cost(int i) const;
     // On a worker thread: photo i's thumbnails, kept or converted. Never throws: what
-    // would end the run is kept in `fatal`, and every message names the photo (or, for a
-    // file that cannot be read, its path).
+    // would end the run is kept in `failure`, and every message names the photo (or, for
+    // a file that cannot be read, its path).
     ConvertedPhoto convert(int i) const;
-    // On the run's thread, in the photos' order: a failure ends the run (thrown as
-    // Failure), a decoding error is shown as "name: JPEG error #N", then the picture is
-    // shown, the thumbnails not kept are written and the records brought up to date on
-    // disk. The run moves its progress on afterwards.
+    // On the run's thread, in the photos' order: a failure ends the run (thrown), a decoding error
+    // is shown as "name: JPEG error #N", then the picture is shown, the thumbnails not kept are
+    // written and the records brought up to date on disk. The run moves its progress on afterwards.
     void finish(int i, ConvertedPhoto& photo, GalleryRunView& view);
 
     bool kept(int i) const { return keep_[i] != 0; }

@@ -90,15 +90,15 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
     QObject guiContext;
     MarshallingView marshalled(view, &guiContext);
     RunEnd end = RunEnd::Finished;
-    std::optional<QString> failure;
+    std::optional<Failure> failure;  // the run's failure, carried over to this thread
     std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
             end = GenerateGallery(inputs, captions, marshalled, snapshot);
         } catch (const Failure& f) {
-            failure = f.message();
+            failure = f;
         } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
+            failure = Failure(QString::fromLocal8Bit(e.what()));
         }
         done = true;
         QMetaObject::invokeMethod(
@@ -112,7 +112,7 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
     // and whatever the caller does next.
     QCoreApplication::sendPostedEvents(&guiContext, QEvent::MetaCall);
     marshalled.ShowLatest();
-    if (failure) view.ShowFailure(*failure);
+    if (failure) view.ShowFailure(failure->message());
     return end;
 }
 
