@@ -29,7 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(REPLACE ";" ", " font_depends "${BROVANTA_FONT_PACKAGES}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${font_depends}, qt6-translations-l10n")
 # The window program opens pages and the help in the desktop's browser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# On a Wayland session Qt needs its Wayland platform plugin, else it falls back to X.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 
 # The package's own documents, installed with the rest: the copyright file in Debian's machine-readable format, and
 # the changelog, a native package's changelog.gz, in Debian's format, for this version.

@@ -34,7 +34,7 @@ check "Depends on fonts-dejavu-core, the windows' regular face" has_dependency D
 check "Depends on fonts-dejavu-extra, their condensed faces" has_dependency Depends fonts-dejavu-extra
 check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
     has_dependency Depends qt6-translations-l10n
-check "Recommends xdg-utils" test "$(field Recommends)" = xdg-utils
+check "Recommends xdg-utils and qt6-wayland" test "$(field Recommends)" = "xdg-utils, qt6-wayland"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
 for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
