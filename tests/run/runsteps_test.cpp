@@ -8,15 +8,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "captiontable.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "permissions.h"
 #include "qstringprint.h"
 #include "recordingview.h"
+#include "testfiles.h"
 
 using namespace brovanta;
 
@@ -153,5 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Q("Notice Ошибка создания файла index.html")},
                    true}),
     [](const auto& info) { return info.param.title; });
+
+// A thumbnail folder that can't take a write: the thumbnails, up to date, are kept, and
+// the script is where the run ends.
+TEST(ScriptCannotBeWritten, ThumbnailFolderReadOnly) {
+    if (!RunsWherePermissionsHold()) return;
+    RunFolder folder;
+    folder.photo(Q("a.jpg"), Good());
+    folder.photo(Q("b.jpg"), Good());
+    // Photos written in the run's own clock tick are never trusted as unchanged.
+    WaitForTheFileClockToPass(folder.path({}));
+    RecordingView first;
+    ASSERT_EQ(folder.run(first, 2), RunEnd::Finished);
+    const QByteArray lowsrc = QFile::encodeName(folder.path(Q("lowsrc")));
+    ASSERT_EQ(::chmod(lowsrc.constData(), 0555), 0);
+    WaitForTheFileClockToPass(folder.path({}));
+    RecordingView view;
+    std::optional<RunEnd> end;
+    try {
+        end = folder.run(view, 2);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::chmod(lowsrc.constData(), 0755);
+    EXPECT_EQ(end, RunEnd::WriterFailed);
+    EXPECT_EQ(Lines(view.calls),
+              Lines({Q("Confirm"), Q("Begin 2"), Q("Show 20x15"), Q("Step 1"), Q("Show 20x15"),
+                     Q("Step 2"), Q("Notice Ошибка создания файла popup.js")}));
+}
 
 }  // namespace
