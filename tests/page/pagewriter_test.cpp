@@ -723,3 +723,148 @@ INSTANTIATE_TEST_SUITE_P(
                    "<img src=\"lowsrc/my%20photo.jpg\" srcset=\"lowsrc/2x/my%20photo.jpg 2x\" "
                    "loading=\"lazy\" width=\"120\" height=\"90\"  BORDER=\"0\" Title></A>"}),
     [](const auto& info) { return info.param.title; });
+
+// ---- Rows in another thumbnail folder, with another cell width ----
+
+struct FolderAndWidthCase {
+    const char* title;
+    std::function<void(GallerySettings&)> change;
+    std::string scriptLine;  // head line 8, or "</HEAD>" when there is no script
+    Lines rows;              // everything between "<TABLE BORDER=0>" and "</TABLE>"
+};
+void PrintTo(const FolderAndWidthCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class PageFolderAndWidth : public testing::TestWithParam<FolderAndWidthCase> {};
+
+// The folder and the width are the user's: a page that always wrote "lowsrc" or 175
+// would fail every case here.
+TEST_P(PageFolderAndWidth, RowsByteForByte) {
+    const FolderAndWidthCase& c = GetParam();
+    PageFolder folder;
+    GallerySettings s;
+    s.CountRows = 2;
+    s.CellWidth = 300;
+    c.change(s);
+    CaptionTable table;
+    table.StoreEntry(1, Q("b.jpg"), Q("Bridge"));
+    const Lines page = folder.write(s, {Q("a.jpg"), Q("b.jpg"), Q("c.jpg")}, table);
+    ASSERT_GT(page.size(), 7u);
+    EXPECT_EQ(page[7], c.scriptLine);
+    EXPECT_EQ(TableRows(page), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageFolderAndWidth,
+    testing::Values(
+        FolderAndWidthCase{"CaptionsUnderThePictureGiveEveryCellTheWidth",
+                           [](GallerySettings& s) {
+                               s.ResultDir = Q("thumbs");
+                               s.UseCaptions = s.CaptionUnderImage = true;
+                           },
+                           "<SCRIPT language=JavaScript src=\"thumbs/popup.js\"></SCRIPT>",
+                           {
+                               "<TR>",
+                               "<TD VALIGN=TOP WIDTH=300><CENTER>",
+                               "<A href=\"javascript:OpenPopUp('c.jpg','');\">",
+                               "<img src=\"thumbs/c.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "<TD VALIGN=TOP WIDTH=300><CENTER>",
+                               "<A href=\"javascript:OpenPopUp('b.jpg','');\">",
+                               "<img src=\"thumbs/b.jpg\"  BORDER=\"0\" "
+                               "Title=\"Bridge\"></A><br>Bridge</CENTER>",
+                               "</TD>",
+                               "</TR>",
+                               "<TR>",
+                               "<TD VALIGN=TOP WIDTH=300><CENTER>",
+                               "<A href=\"javascript:OpenPopUp('a.jpg','');\">",
+                               "<img src=\"thumbs/a.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "</TR>",
+                           }},
+        FolderAndWidthCase{"OnlyCaptionUnderThePictureGivesNoWidth",
+                           [](GallerySettings& s) {
+                               s.ResultDir = Q("t");
+                               s.CellWidth = 25;
+                               s.UseCaptions = false;
+                               s.CaptionUnderImage = true;
+                               s.UseScript = false;
+                               s.NewWindow = false;
+                           },
+                           "</HEAD>",
+                           {
+                               "<TR>",
+                               "<TD VALIGN=TOP ><CENTER>",
+                               "<A href=\"c.jpg\">",
+                               "<img src=\"t/c.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "<TD VALIGN=TOP ><CENTER>",
+                               "<A href=\"b.jpg\">",
+                               "<img src=\"t/b.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "</TR>",
+                               "<TR>",
+                               "<TD VALIGN=TOP ><CENTER>",
+                               "<A href=\"a.jpg\">",
+                               "<img src=\"t/a.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "</TR>",
+                           }},
+        FolderAndWidthCase{"CaptionsAloneGiveNoWidth",
+                           [](GallerySettings& s) {
+                               s.ResultDir = Q("pics/small");
+                               s.CellWidth = 1024;
+                               s.UseCaptions = true;
+                               s.CaptionUnderImage = false;
+                               s.CaptionsInTitle = false;
+                               s.CenterEachImage = false;
+                           },
+                           "<SCRIPT language=JavaScript src=\"pics/small/popup.js\"></SCRIPT>",
+                           {
+                               "<TR>",
+                               "<TD VALIGN=TOP >",
+                               "<A href=\"javascript:OpenPopUp('c.jpg','');\">",
+                               "<img src=\"pics/small/c.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "<TD VALIGN=TOP >",
+                               "<A href=\"javascript:OpenPopUp('b.jpg','');\">",
+                               "<img src=\"pics/small/b.jpg\"  BORDER=\"0\" Alt=\"Bridge\" ></A>",
+                               "</TD>",
+                               "</TR>",
+                               "<TR>",
+                               "<TD VALIGN=TOP >",
+                               "<A href=\"javascript:OpenPopUp('a.jpg','');\">",
+                               "<img src=\"pics/small/a.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "</TR>",
+                           }},
+        FolderAndWidthCase{"WidestCellsUnderAnotherFolder",
+                           [](GallerySettings& s) {
+                               s.ResultDir = Q("mini");
+                               s.CellWidth = 1024;
+                               s.CountRows = 3;
+                               s.UseCaptions = s.CaptionUnderImage = true;
+                               s.CaptionsInTitle = false;
+                               s.UseScript = false;
+                               s.NewWindow = true;
+                           },
+                           "</HEAD>",
+                           {
+                               "<TR>",
+                               "<TD VALIGN=TOP WIDTH=1024><CENTER>",
+                               "<A href=\"c.jpg\" Target=\"_blank\">",
+                               "<img src=\"mini/c.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "<TD VALIGN=TOP WIDTH=1024><CENTER>",
+                               "<A href=\"b.jpg\" Target=\"_blank\">",
+                               "<img src=\"mini/b.jpg\"  BORDER=\"0\" Alt=\"Bridge\" "
+                               "></A><br>Bridge</CENTER>",
+                               "</TD>",
+                               "<TD VALIGN=TOP WIDTH=1024><CENTER>",
+                               "<A href=\"a.jpg\" Target=\"_blank\">",
+                               "<img src=\"mini/a.jpg\"  BORDER=\"0\" Title></A>",
+                               "</TD>",
+                               "</TR>",
+                           }}),
+    [](const auto& info) { return info.param.title; });

@@ -12,12 +12,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 
 #include "captiontable.h"
-#include "files.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "qstringprint.h"
@@ -41,6 +41,25 @@ QByteArray ReadAll(const QString& path) {
 bool WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// What tells the test that a file was written anew, read with stat here rather than
+// through the code under test: every thumbnail is written to a new file and renamed into
+// place, so a kept one has the same inode, size and modification time.
+struct FileStamp {
+    ino_t inode = 0;
+    qint64 size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+        return inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_ino, st.st_size, st.st_mtim};
 }
 
 // A photo folder with two good photos and one whose data is damaged, and its runs.
@@ -69,21 +88,21 @@ public:
     }
 
     // The thumbnails whose files were written anew since `before`.
-    std::set<std::string> convertedSince(const std::map<QString, FileIdentity>& before) const {
+    std::set<std::string> convertedSince(const std::map<QString, FileStamp>& before) const {
         std::set<std::string> converted;
         for (const QString& name : in.photoList) {
-            const auto now = IdentifyFile(path(Q("lowsrc/") + name), false);
+            const auto now = StampOf(path(Q("lowsrc/") + name));
             const auto old = before.find(name);
             if (!now || old == before.end() || !(*now == old->second))
                 converted.insert(name.toStdString());
         }
         return converted;
     }
-    std::map<QString, FileIdentity> thumbnails() const {
-        std::map<QString, FileIdentity> ids;
+    std::map<QString, FileStamp> thumbnails() const {
+        std::map<QString, FileStamp> stamps;
         for (const QString& name : in.photoList)
-            if (const auto id = IdentifyFile(path(Q("lowsrc/") + name), false)) ids[name] = *id;
-        return ids;
+            if (const auto stamp = StampOf(path(Q("lowsrc/") + name))) stamps[name] = *stamp;
+        return stamps;
     }
 
     RunInputs in;
@@ -172,6 +191,33 @@ INSTANTIATE_TEST_SUITE_P(
                                 0);
                   },
                   {"a.jpg", "d.jpg"}},
+        RerunCase{"PhotoRewrittenInPlaceWithItsSizeAndTimePutBack",
+                  [](PhotoFolder& f) {
+                      // Other pixels in the same file, same length, the old times put back:
+                      // only the change time tells.
+                      const QString photo = f.path(Q("a.jpg"));
+                      QByteArray bytes = ReadAll(photo);
+                      qsizetype table = -1;
+                      for (const fixtures::Segment& seg : fixtures::ListSegments(bytes))
+                          if (seg.marker == 0xDB && table < 0) table = seg.offset;
+                      ASSERT_GE(table, 0);
+                      char& step = bytes[table + 6];  // the table's second step
+                      step = static_cast<char>(step == 1 ? 40 : 1);
+                      struct stat st {};
+                      ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &st), 0);
+                      QFile file(photo);
+                      ASSERT_TRUE(file.open(QIODevice::ReadWrite));  // no truncation
+                      ASSERT_EQ(file.write(bytes), bytes.size());
+                      file.close();
+                      const timespec times[2] = {st.st_atim, st.st_mtim};
+                      ASSERT_EQ(
+                          ::utimensat(AT_FDCWD, QFile::encodeName(photo).constData(), times, 0), 0);
+                      struct stat after {};
+                      ASSERT_EQ(::stat(QFile::encodeName(photo).constData(), &after), 0);
+                      ASSERT_EQ(after.st_ino, st.st_ino);
+                      ASSERT_EQ(after.st_size, st.st_size);
+                  },
+                  {"a.jpg", "d.jpg"}},
         RerunCase{"QualityChanged", [](PhotoFolder& f) { f.in.settings.JpegQuality = 70; }, kAll},
         RerunCase{"ScaleChanged", [](PhotoFolder& f) { f.in.thumbnailScale = 1; }, kAll},
         RerunCase{"ThumbnailEditedInPlace",
@@ -239,12 +285,13 @@ TEST(Rerun, TwiceAsFineThumbnails) {
     EXPECT_EQ(fixtures::ReadFrame(ReadAll(finer)).width, 40);
     EXPECT_TRUE(ReadAll(folder.path(Q("index.html"))).contains("srcset=\"lowsrc/2x/a.jpg 2x\""));
 
-    const auto finerBefore = IdentifyFile(finer, false);
+    const auto finerBefore = StampOf(finer);
     const auto before = folder.thumbnails();
     ASSERT_TRUE(QFile::remove(folder.path(Q("lowsrc/2x/b.jpg"))));
     folder.run();
     EXPECT_EQ(folder.convertedSince(before), (std::set<std::string>{"d.jpg"}));
-    EXPECT_EQ(IdentifyFile(finer, false), finerBefore);
+    ASSERT_TRUE(finerBefore.has_value());
+    EXPECT_TRUE(StampOf(finer) == finerBefore);
     EXPECT_TRUE(QFile::exists(folder.path(Q("lowsrc/2x/b.jpg"))));
 
     PhotoFolder fullSize;
