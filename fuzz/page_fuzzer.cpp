@@ -10,19 +10,12 @@
 #include "fuzzsupport.h"
 #include "gallerysettings.h"
 #include "pagewriter.h"
-#include "quietview.h"
 #include "text1251.h"
 
 using namespace brovanta;
 using brovanta::fuzz::Check;
 
 namespace {
-
-class SilentView : public QuietView {
-public:
-    void ShowNotice(const QString& text) override { brovanta::fuzz::Fail("no notice", text); }
-    void ShowFailure(const QString& text) override { brovanta::fuzz::Fail("no failure", text); }
-};
 
 // What an HTML parser makes of an attribute's character references.
 QString DecodeReferences(const QString& raw) {
@@ -157,10 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QDir folder(brovanta::fuzz::ScratchFolder());
-    SilentView view;
     try {
-        Check(WriteGalleryPage(folder, s, names, CaptionsChoice{}, table, view),
-              "the page is written");
+        WriteGalleryPage(folder, s, names, CaptionsChoice{}, table);
     } catch (const Failure& failure) {
         brovanta::fuzz::Fail("the page is written", failure.message());
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -196,6 +197,9 @@ int Generate(const Request& request) {
         return Finish(
             Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path()))));
 
+    // A failure is shown by the run's view once there is one, so that it takes the
+    // progress bar's line on a terminal.
+    std::optional<ConsoleView> view;
     try {
         RunInputs in;
         in.folder = folder;
@@ -209,17 +213,20 @@ int Generate(const Request& request) {
             in.captions.enabled = true;
             in.captions.descriptionFile = AbsoluteCleanPath(*request.captions);
         }
-        ConsoleView view(request.yes, request.open, in.settings.ResultDir);
+        view.emplace(request.yes, request.open, in.settings.ResultDir);
         CaptionTable table;
         RunSnapshot snapshot;
-        const RunEnd end = GenerateGallery(in, table, view, snapshot);
-        if (end != RunEnd::Finished) return kExitRunFailed;
+        // A declined thumbnail folder writes nothing: that is no success either.
+        if (GenerateGallery(in, table, *view, snapshot) != RunEnd::Finished) return kExitRunFailed;
         if (!in.settings.NoHtml)
             Err(QStringLiteral("brovanta: wrote %1")
                     .arg(NameForMessage(folder.filePath(in.settings.ResultName))));
         return kExitOk;
     } catch (const Failure& failure) {
-        Err(QStringLiteral("brovanta: ") + failure.message());
+        if (view)
+            ShowRunFailure(*view, failure);
+        else
+            Err(QStringLiteral("brovanta: ") + failure.message());
         return kExitRunFailed;
     }
 }

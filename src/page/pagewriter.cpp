@@ -7,7 +7,6 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
-#include "galleryrunview.h"
 #include "jpegsize.h"
 #include "pagelinks.h"
 #include "productinfo.h"
@@ -177,31 +176,29 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 
 }  // namespace
 
-bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
+void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
-                      CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails) {
+                      CaptionTable& table, bool hiDpiThumbnails) {
     const FolderHandle photos = FolderHandle::Open(folder.path());
     const std::optional<FolderHandle> thumbs =
         FolderHandle::TryOpen(folder.filePath(settings.ResultDir));
-    return WriteGalleryPage(photos, thumbs ? &*thumbs : nullptr, settings, photoNames, captions,
-                            table, view, hiDpiThumbnails);
+    WriteGalleryPage(photos, thumbs ? &*thumbs : nullptr, settings, photoNames, captions, table,
+                     hiDpiThumbnails);
 }
 
-bool WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
+void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
                       const GallerySettings& settings, const QStringList& photoNames,
-                      const CaptionsChoice& captions, CaptionTable& table, GalleryRunView& view,
-                      bool hiDpiThumbnails) {
+                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails) {
     // The new page is renamed over the old one: a link planted at its name gives way to
     // the page, and nothing is written where it leads. A folder or a device, fifo or
     // socket at the name is never replaced.
     const QString path = folder.filePath(settings.ResultName);
     FileReplacement file(folder, settings.ResultName);
-    if (!file.open()) {
-        view.ShowNotice(
+    if (!file.open())
+        throw Failure(
             QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                .arg(settings.ResultName));
-        return false;
-    }
+                .arg(settings.ResultName),
+            FailureBox::Notice);
     PageFile page(file, path);
 
     // The description file is read into the table as it stands: its pairs overwrite
@@ -256,7 +253,6 @@ bool WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
               " -->");
     page.line("</HTML>");
     page.finish();
-    return true;
 }
 
 }  // namespace brovanta

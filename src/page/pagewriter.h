@@ -10,7 +10,6 @@
 namespace brovanta {
 
 class CaptionTable;
-class GalleryRunView;
 
 // The main window's "Делать подписи" box and the description file chosen with it.
 struct CaptionsChoice {
@@ -18,19 +17,19 @@ struct CaptionsChoice {
     QString descriptionFile;
 };
 
-// Writes the gallery page ResultName into `folder`. Returns false after showing the
-// notice when the page cannot be created; a failure while loading the description
-// file or writing is thrown as Failure. With `hiDpiThumbnails` each thumbnail is offered
-// with its twice-as-fine one in <ResultDir>/2x.
-bool WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
+// Writes the gallery page ResultName into `folder`. Throws Failure when it cannot: a page
+// that cannot be created as the notice "Ошибка создания файла <ResultName>"
+// (FailureBox::Notice), a failure while loading the description file or writing as any
+// other. With `hiDpiThumbnails` each thumbnail is offered with its twice-as-fine one in
+// <ResultDir>/2x.
+void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
-                      CaptionTable& table, GalleryRunView& view, bool hiDpiThumbnails = false);
+                      CaptionTable& table, bool hiDpiThumbnails = false);
 
 // The same into the photo folder held open; `thumbs`, the thumbnail folder held open,
 // is read for the thumbnails' sizes when the page gives them (null: none are given).
-bool WriteGalleryPage(const FolderHandle& photos, const FolderHandle* thumbs,
+void WriteGalleryPage(const FolderHandle& photos, const FolderHandle* thumbs,
                       const GallerySettings& settings, const QStringList& photoNames,
-                      const CaptionsChoice& captions, CaptionTable& table, GalleryRunView& view,
-                      bool hiDpiThumbnails);
+                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails);
 
 }  // namespace brovanta

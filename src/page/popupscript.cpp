@@ -5,7 +5,6 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
-#include "galleryrunview.h"
 #include "runmessages.h"
 
 namespace brovanta {
@@ -66,38 +65,31 @@ QByteArray PopupScriptText(const GallerySettings& settings) {
 
 namespace {
 
-void NoticeNotCreated(GalleryRunView& view) {
-    view.ShowNotice(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                        .arg(QStringLiteral("popup.js")));
+Failure NotCreated() {
+    return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                       .arg(QStringLiteral("popup.js")),
+                   FailureBox::Notice);
 }
 
 }  // namespace
 
-bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view) {
+void WritePopupScript(const QDir& folder, const GallerySettings& settings) {
     const std::optional<FolderHandle> thumbs =
         FolderHandle::TryOpen(folder.filePath(settings.ResultDir));
-    if (!thumbs) {
-        NoticeNotCreated(view);
-        return false;
-    }
-    return WritePopupScript(*thumbs, settings, view);
+    if (!thumbs) throw NotCreated();
+    WritePopupScript(*thumbs, settings);
 }
 
-bool WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
-                      GalleryRunView& view) {
+void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings) {
     // A link planted at the script's name gives way to the script.
     const QString name = QStringLiteral("popup.js");
     const QString path = thumbs.filePath(name);
     FileReplacement file(thumbs, name);
-    if (!file.open()) {
-        NoticeNotCreated(view);
-        return false;
-    }
+    if (!file.open()) throw NotCreated();
     // Written exactly as held: the script's own line ends only.
     if (!file.write(PopupScriptText(settings)) || !file.commit())
         throw Failure(RunMessages::tr("Не удаётся записать %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
-    return true;
 }
 
 }  // namespace brovanta

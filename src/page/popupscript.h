@@ -9,8 +9,6 @@
 
 namespace brovanta {
 
-class GalleryRunView;
-
 // The 29 lines of the pop-up script, each with its own line end (line 12 has none).
 const QList<QByteArray>& PopupScriptLines();
 
@@ -18,11 +16,10 @@ const QList<QByteArray>& PopupScriptLines();
 // handler in the pop-up that closes it on Esc.
 QByteArray PopupScriptText(const GallerySettings& settings);
 
-// Writes ResultDir/popup.js into `folder`. Returns false after showing the notice when
-// the file cannot be created; a failure while writing is thrown as Failure.
-bool WritePopupScript(const QDir& folder, const GallerySettings& settings, GalleryRunView& view);
+// Writes ResultDir/popup.js into `folder`. Throws Failure when it cannot: a file that
+// cannot be created as the notice "Ошибка создания файла popup.js" (FailureBox::Notice).
+void WritePopupScript(const QDir& folder, const GallerySettings& settings);
 // The same into the thumbnail folder held open.
-bool WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
-                      GalleryRunView& view);
+void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings);
 
 }  // namespace brovanta

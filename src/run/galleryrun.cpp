@@ -122,11 +122,9 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                                         "\n\rКонвертирование изображений завершено."));
         return RunEnd::Finished;
     }
-    if (settings.UseScript && !WritePopupScript(folders.thumbs, settings, view))
-        return RunEnd::WriterFailed;
-    if (!WriteGalleryPage(folders.photos, &folders.thumbs, settings, snapshot.PhotoNames,
-                          in.captions, captions, view, hiDpi))
-        return RunEnd::WriterFailed;
+    if (settings.UseScript) WritePopupScript(folders.thumbs, settings);
+    WriteGalleryPage(folders.photos, &folders.thumbs, settings, snapshot.PhotoNames, in.captions,
+                     captions, hiDpi);
 
     view.EndProgress();
     if (view.AskViewResult()) view.OpenDocument(folder.absoluteFilePath(settings.ResultName));

@@ -21,10 +21,10 @@ struct RunInputs {
     CaptionsChoice captions;
 };
 
+// How a run that met no failure ended; a failure is thrown.
 enum class RunEnd {
     Finished,        // thumbnails (and page) written
-    FolderDeclined,  // the thumbnail folder existed and the answer was no
-    WriterFailed,    // popup.js or the page could not be created (notice shown)
+    FolderDeclined,  // the thumbnail folder existed and the answer was no: nothing written
 };
 
 // The run's snapshot, kept between runs.
@@ -34,7 +34,7 @@ struct RunSnapshot {
 };
 
 // Runs the whole gallery generation. Failures that end the run are thrown as Failure
-// for the caller to show with ShowFailure; so is a ResultDir or ResultName that would
+// for the caller to show with ShowRunFailure; so is a ResultDir or ResultName that would
 // write outside the photo folder, before anything is written. `threads` 0 means the
 // BROVANTA_THREADS environment variable, or else every core.
 RunEnd GenerateGallery(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,

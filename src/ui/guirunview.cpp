@@ -112,7 +112,7 @@ RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, G
     // and whatever the caller does next.
     QCoreApplication::sendPostedEvents(&guiContext, QEvent::MetaCall);
     marshalled.ShowLatest();
-    if (failure) view.ShowFailure(failure->message());
+    if (failure) ShowRunFailure(view, *failure);
     return end;
 }
 

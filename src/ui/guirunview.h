@@ -50,7 +50,7 @@ private:
 // progress steps are not waited for, so that the photos' conversion never waits for the
 // window to paint, and a window slower than the run skips to the latest of them. A
 // question or message always comes after the picture and step the run made before it.
-// A failure that ends the run is shown with view.ShowFailure, after the last picture and
+// A failure that ends the run is shown with ShowRunFailure, after the last picture and
 // step. Must be called on the GUI thread.
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,
                               RunSnapshot& snapshot);

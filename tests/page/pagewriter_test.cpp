@@ -14,11 +14,11 @@
 
 #include "captiontable.h"
 #include "failure.h"
+#include "failureof.h"
 #include "jpegfixtures.h"
 #include "pagewriter.h"
 #include "profile.h"
 #include "qstringprint.h"
-#include "recordingview.h"
 
 using namespace brovanta;
 using Lines = std::vector<std::string>;
@@ -44,9 +44,8 @@ public:
     // Writes the page and returns its lines, checking that every one ends with CR LF.
     Lines write(const GallerySettings& s, const QStringList& photos, CaptionTable& table,
                 const CaptionsChoice& captions = {}) {
-        RecordingView view;
-        EXPECT_TRUE(WriteGalleryPage(dir_, s, photos, captions, table, view));
-        EXPECT_EQ(view.calls, QStringList());
+        EXPECT_EQ(FailureOf([&] { WriteGalleryPage(dir_, s, photos, captions, table); }),
+                  QString());
         return readPage(s.ResultName);
     }
     Lines write(const GallerySettings& s, const QStringList& photos) {
@@ -577,17 +576,16 @@ TEST(DescriptionFile, ReadFailureKeepsTheOldPage) {
             page.close();
         }
         CaptionTable table;
-        RecordingView view;
-        EXPECT_THROW(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
-                                      CaptionsChoice{true, folder.dir().filePath(Q("missing.of"))},
-                                      table, view),
-                     Failure);
+        const QString failure = NoticeOf([&] {
+            WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
+                             CaptionsChoice{true, folder.dir().filePath(Q("missing.of"))}, table);
+        });
+        EXPECT_TRUE(failure.startsWith(Q("(failure) "))) << qPrintable(failure);
         EXPECT_EQ(page.exists(), oldPage);
         if (oldPage) {
             ASSERT_TRUE(page.open(QIODevice::ReadOnly));
             EXPECT_EQ(page.readAll(), QByteArray("the earlier gallery"));
         }
-        EXPECT_TRUE(view.notices.isEmpty());
         // Nothing half-made is left beside it.
         EXPECT_EQ(folder.dir().entryList(QDir::Files).size(), oldPage ? 1 : 0);
     }
@@ -599,10 +597,11 @@ TEST(PageFile, CannotBeCreated) {
     PageFolder folder;
     ASSERT_TRUE(folder.dir().mkdir(Q("index.html")));
     CaptionTable table;
-    RecordingView view;
-    EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
-                                  CaptionsChoice{true, Q("not read.of")}, table, view));
-    EXPECT_EQ(view.calls, QStringList{Q("Notice Ошибка создания файла index.html")});
+    EXPECT_EQ(NoticeOf([&] {
+                  WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")},
+                                   CaptionsChoice{true, Q("not read.of")}, table);
+              }),
+              Q("Ошибка создания файла index.html"));
 }
 
 // A link at the page's name gives way to the page: nothing is written where it leads,
@@ -614,10 +613,10 @@ TEST(PageFile, LinkInItsPlaceGivesWayFifoNeverReplaced) {
         const QString page = folder.dir().filePath(Q("index.html"));
         ASSERT_TRUE(QFile::link(target, page));
         CaptionTable table;
-        RecordingView view;
-        EXPECT_TRUE(
-            WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
-        EXPECT_TRUE(view.notices.isEmpty());
+        EXPECT_EQ(FailureOf([&] {
+                      WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table);
+                  }),
+                  QString());
         EXPECT_FALSE(QFileInfo(page).isSymLink());
         EXPECT_TRUE(QFileInfo(page).isFile());
         EXPECT_FALSE(QFileInfo::exists(folder.dir().filePath(Q("missing-target"))));
@@ -628,9 +627,10 @@ TEST(PageFile, LinkInItsPlaceGivesWayFifoNeverReplaced) {
     const QString page = folder.dir().filePath(Q("index.html"));
     ASSERT_EQ(mkfifo(QFile::encodeName(page).constData(), 0600), 0);
     CaptionTable table;
-    RecordingView view;
-    EXPECT_FALSE(WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table, view));
-    EXPECT_EQ(view.notices, QStringList{Q("Ошибка создания файла index.html")});
+    EXPECT_EQ(NoticeOf([&] {
+                  WriteGalleryPage(folder.dir(), GallerySettings{}, {Q("a.jpg")}, {}, table);
+              }),
+              Q("Ошибка создания файла index.html"));
     struct stat st {};
     ASSERT_EQ(lstat(QFile::encodeName(page).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -686,8 +686,8 @@ TEST_P(PageExtras, ImageLine) {
     GallerySettings s;
     c.change(s);
     CaptionTable table;
-    RecordingView view;
-    ASSERT_TRUE(WriteGalleryPage(folder.dir(), s, {name}, {}, table, view, c.hiDpi));
+    ASSERT_EQ(FailureOf([&] { WriteGalleryPage(folder.dir(), s, {name}, {}, table, c.hiDpi); }),
+              QString());
     EXPECT_EQ(ImageLines(folder.readPage(s.ResultName)), Lines{c.image});
 }
 

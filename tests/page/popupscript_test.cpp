@@ -9,7 +9,6 @@
 #include "filesizelimit.h"
 #include "popupscript.h"
 #include "qstringprint.h"
-#include "recordingview.h"
 
 using namespace brovanta;
 
@@ -67,9 +66,7 @@ TEST(PopupScript, FileHoldsTheScriptExactly) {
 
     GallerySettings s;
     s.ResultDir = QStringLiteral("thumbs");
-    RecordingView view;
-    ASSERT_TRUE(WritePopupScript(dir, s, view));
-    EXPECT_EQ(view.calls, QStringList());
+    ASSERT_EQ(FailureOf([&] { WritePopupScript(dir, s); }), QString());
 
     QList<QByteArray> lines;
     QByteArray expected;
@@ -91,14 +88,12 @@ TEST(PopupScript, CannotBeCreated) {
     QDir dir(tmp.path());
     ASSERT_TRUE(dir.mkpath(QStringLiteral("lowsrc/popup.js")));
     GallerySettings s;
-    RecordingView view;
-    EXPECT_FALSE(WritePopupScript(dir, s, view));
-    EXPECT_EQ(view.notices, QStringList{QStringLiteral("Ошибка создания файла popup.js")});
+    EXPECT_EQ(NoticeOf([&] { WritePopupScript(dir, s); }),
+              QStringLiteral("Ошибка создания файла popup.js"));
 
     s.ResultDir = QStringLiteral("missing");  // no thumbnail folder
-    view.notices.clear();
-    EXPECT_FALSE(WritePopupScript(dir, s, view));
-    EXPECT_EQ(view.notices.size(), 1);
+    EXPECT_EQ(NoticeOf([&] { WritePopupScript(dir, s); }),
+              QStringLiteral("Ошибка создания файла popup.js"));
 }
 
 // The file size limit binds root too: the write is cut short, the failure names the
@@ -114,11 +109,10 @@ TEST(PopupScript, WriteFailureNamesThePath) {
     old.close();
 
     QString message;
-    RecordingView view;
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.ok());
-        message = FailureOf([&] { WritePopupScript(dir, GallerySettings{}, view); });
+        message = FailureOf([&] { WritePopupScript(dir, GallerySettings{}); });
     }
     EXPECT_TRUE(message.contains(path)) << "a cut write went unnoticed: " << qPrintable(message);
     EXPECT_EQ(ReadAll(path), QByteArray("the script of the last run"));

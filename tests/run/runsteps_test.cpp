@@ -16,6 +16,7 @@
 #include <string>
 
 #include "captiontable.h"
+#include "failure.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "permissions.h"
@@ -44,10 +45,17 @@ public:
     QString path(const QString& name) const { return dir_.filePath(name); }
     bool exists(const QString& name) const { return QFileInfo::exists(path(name)); }
 
-    RunEnd run(RecordingView& view, int threads) {
+    // A run as the windows and the command line make it: a failure that ends it is shown
+    // on its view, in the box it asks for, and the run has no end of its own.
+    std::optional<RunEnd> run(RecordingView& view, int threads) {
         CaptionTable table;
         RunSnapshot snapshot;
-        return GenerateGallery(in, table, view, snapshot, threads);
+        try {
+            return GenerateGallery(in, table, view, snapshot, threads);
+        } catch (const Failure& failure) {
+            ShowRunFailure(view, failure);
+            return std::nullopt;
+        }
     }
 
     RunInputs in;
@@ -135,7 +143,7 @@ TEST_P(WriterCannotCreate, RunEndsWithItsNotice) {
     folder.photo(Q("b.jpg"), Good());
     ASSERT_TRUE(QDir(folder.path({})).mkpath(Q(c.blocked)));
     RecordingView view;
-    EXPECT_EQ(folder.run(view, 2), RunEnd::WriterFailed);
+    EXPECT_EQ(folder.run(view, 2), std::nullopt);
     EXPECT_EQ(Lines(view.calls), Lines(c.calls));
     EXPECT_TRUE(folder.exists(Q("lowsrc/a.jpg")));
     EXPECT_TRUE(folder.exists(Q("lowsrc/b.jpg")));
@@ -181,7 +189,7 @@ TEST(ScriptCannotBeWritten, ThumbnailFolderReadOnly) {
         ADD_FAILURE() << e.what();
     }
     ::chmod(lowsrc.constData(), 0755);
-    EXPECT_EQ(end, RunEnd::WriterFailed);
+    EXPECT_EQ(end, std::nullopt);
     EXPECT_EQ(Lines(view.calls),
               Lines({Q("Confirm"), Q("Begin 2"), Q("Show 20x15"), Q("Step 1"), Q("Show 20x15"),
                      Q("Step 2"), Q("Notice Ошибка создания файла popup.js")}));

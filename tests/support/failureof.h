@@ -19,4 +19,18 @@ QString FailureOf(Work&& work) {
     return {};
 }
 
+// The message of the notice that `work` ends with (a Failure shown in the plain notice
+// box); empty when it throws none, and the failure box's text marked as such.
+template <class Work>
+QString NoticeOf(Work&& work) {
+    try {
+        std::forward<Work>(work)();
+    } catch (const Failure& failure) {
+        return failure.box() == FailureBox::Notice
+                   ? failure.message()
+                   : QStringLiteral("(failure) ") + failure.message();
+    }
+    return {};
+}
+
 }  // namespace brovanta

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "badinputsupport.h"
 #include "captiontable.h"
 #include "failure.h"
@@ -79,7 +81,7 @@ TEST_P(PlantedLink, NothingOutsideThePhotoFolderChanges) {
     const auto homeBefore = FilesUnder(home.path());
 
     RecordingView view;
-    RunEnd end = RunEnd::WriterFailed;
+    std::optional<RunEnd> end;  // none when the run throws
     const QString failure = FailureOf([&] { end = GenerateGallery(in, table, view, snapshot, 2); });
 
     EXPECT_EQ(FilesUnder(home.path()), homeBefore) << "a file outside the photo folder changed";

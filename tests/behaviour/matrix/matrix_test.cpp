@@ -242,8 +242,8 @@ public:
     }
 
     struct Outcome {
-        RunEnd end = RunEnd::WriterFailed;
-        QString failure;  // the Failure that ended the run, or empty
+        std::optional<RunEnd> end;  // none when the run throws
+        QString failure;            // the Failure that ended the run, or empty
         RecordingView view;
     };
 

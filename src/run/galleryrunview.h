@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+#include "failure.h"
 #include "picture.h"
 
 namespace brovanta {
@@ -34,5 +35,13 @@ public:
     // `path` is absolute.
     virtual void OpenDocument(const QString& path) = 0;
 };
+
+// Shows the failure that ended a run, in the box it asks for.
+inline void ShowRunFailure(GalleryRunView& view, const Failure& failure) {
+    if (failure.box() == FailureBox::Notice)
+        view.ShowNotice(failure.message());
+    else
+        view.ShowFailure(failure.message());
+}
 
 }  // namespace brovanta
