@@ -19,8 +19,8 @@ completes() {
     local got
     got="$(cd "$work/here" && bash --norc --noprofile -c '
         source "$1"; shift
-        spec=$(complete -p brovanta) || exit 1
-        function=${spec#*-F }; function=${function%% *}
+        registered=$(complete -p brovanta) || exit 1
+        function=${registered#*-F }; function=${function%% *}
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
         COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
         "$function" brovanta "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
