@@ -16,6 +16,7 @@
 #include "permissions.h"
 #include "qstringprint.h"
 #include "testfiles.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 
@@ -168,10 +169,6 @@ TEST(ListPhotos, SortsNamesAsTheyAreShown) {
 // ---- Replacing a file under its name ----
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // What stands at the name before a replacement, and how it should come out.
 struct ReplaceCase {

@@ -19,15 +19,12 @@
 #include "pagewriter.h"
 #include "profile.h"
 #include "qstringprint.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-QString Q(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // A photo folder with files of the given sizes; their content does not matter to the page.
 class PageFolder {

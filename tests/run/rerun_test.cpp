@@ -24,14 +24,11 @@
 #include "recordingview.h"
 #include "testfiles.h"
 #include "thumbnailrecords.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

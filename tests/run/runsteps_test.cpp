@@ -23,14 +23,11 @@
 #include "qstringprint.h"
 #include "recordingview.h"
 #include "testfiles.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 
 namespace {
-
-QString Q(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 class RunFolder {
 public:

@@ -19,16 +19,13 @@
 #include "failureof.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 using namespace brovanta::badinput;
 namespace fx = brovanta::fixtures;
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kBashrc = "alias ls='ls --color'\nexport PATH=$HOME/bin:$PATH\n";
 

@@ -19,16 +19,13 @@
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 using namespace brovanta::badinput;
 namespace fx = brovanta::fixtures;
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class RunGuard : public ::testing::Test {
 protected:

@@ -42,14 +42,11 @@
 #include "recordingview.h"
 #include "testfiles.h"
 #include "text1251.h"
+#include "utf8text.h"
 
 using namespace brovanta;
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // ---- The file system as bytes -------------------------------------------------------
 
