@@ -412,6 +412,24 @@ std::vector<Edge> AllEdges() {
              ::chmod(g.at("lowsrc/a.jpg").constData(), 0444);
          },
          FailsNaming("только для чтения", "read-only")},
+        // A gallery file that can't be created ends the run naming it, as a notice.
+        {"FolderAtThePopupScript", Nothing,
+         [](Gallery& g) {
+             ::mkdir(g.at("lowsrc").constData(), 0777);
+             ::mkdir(g.at("lowsrc/popup.js").constData(), 0777);
+         },
+         [](const RunInputs& in, Language language) {
+             if (in.settings.NoHtml || !in.settings.UseScript) return QString();
+             return Q(language == Language::English ? "Error creating the file popup.js"
+                                                    : "Ошибка создания файла popup.js");
+         }},
+        {"FolderAtThePage", Nothing,
+         [](Gallery& g) { ::mkdir(g.at("index.html").constData(), 0777); },
+         [](const RunInputs& in, Language language) {
+             if (in.settings.NoHtml) return QString();
+             return Q(language == Language::English ? "Error creating the file index.html"
+                                                    : "Ошибка создания файла index.html");
+         }},
         {"UnreadablePhoto", Nothing, [](Gallery& g) { ::chmod(g.at("a.jpg").constData(), 0); },
          FailsNaming("a.jpg")},
         {"PhotoChangedBetweenRuns", Nothing, Nothing, Finishes(),
