@@ -79,7 +79,7 @@ const QStringList kParameterKeys =
         "usepodpis TD")
         .split(u' ');
 const QStringList kExtraKeys =
-    QStringLiteral("LazyLoading HiDpiThumbnails PopupEscape ConvertAll").split(u' ');
+    QStringLiteral("LazyLoading HiDpiThumbnails PopupEscape ConvertAll Albums").split(u' ');
 
 // Whether the program may write this line: an entry of one of our keys in one of our
 // sections. Every other line (other sections, comments, unknown keys, headers) is kept.
@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Failure& failure) {
         brovanta::fuzz::Fail("a profile in a writable scratch folder loads", failure.message());
     }
-    Check(stored == 31, "every field is reported once as it is stored");
+    Check(stored == static_cast<int>(brovanta::kFieldCount),
+          "every field is reported once as it is stored");
     GallerySettings normalized = loaded;
     Normalize(normalized);
     Check(normalized == loaded, "a loaded profile is already in range");

@@ -66,6 +66,10 @@
         <translation>Cannot list the folder %1: %2</translation>
     </message>
     <message>
+        <source>Не удаётся открыть папку альбома %1: %2</source>
+        <translation>Cannot open the album folder %1: %2</translation>
+    </message>
+    <message>
         <source>Не удаётся открыть %1: %2</source>
         <translation>Cannot open %1: %2</translation>
     </message>
@@ -410,6 +414,14 @@
     <message>
         <source>Пересоздать все миниатюры</source>
         <translation>Make every thumbnail again</translation>
+    </message>
+    <message>
+        <source>Альбомы из подпапок</source>
+        <translation>Albums from subfolders</translation>
+    </message>
+    <message>
+        <source>галерея в каждой подпапке с фотографиями, со ссылкой на неё со страницы выше</source>
+        <translation>a gallery in every subfolder with photos, linked from the page above</translation>
     </message>
     <message>
         <source>Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново</source>

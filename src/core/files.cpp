@@ -75,45 +75,106 @@ QString FileSizeText(const QDir& folder, const QString& name) {
     return facts ? QString::number(facts->size) : QString();
 }
 
-std::optional<QStringList> ListVisibleEntries(
-    const QString& folder, const std::function<bool(const QString&, const struct stat&)>& keep) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
-    if (!dir) return std::nullopt;
-    struct Entry {
-        QString held;
-        QString shown;
-    };
-    std::vector<Entry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) return std::nullopt;
-            break;
-        }
-        // Names starting with "." are hidden; "." and ".." are among them.
-        if (entry->d_name[0] == '.') continue;
-        Entry e{NameFromDisk(entry->d_name), {}};
-        e.shown = DisplayName(e.held);
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !keep(e.shown, st))
-            continue;
-        entries.push_back(std::move(e));
-    }
+namespace {
+
+// A listed entry: the name held and the name as shown, which the listing sorts by.
+struct ListedName {
+    QString held;
+    QString shown;
+};
+
+// By the name as shown without regard to case; names that differ only in case, or only
+// in their bytes, still come in one fixed order.
+template <typename Entry>
+void SortListed(std::vector<Entry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const int byCase = a.shown.compare(b.shown, Qt::CaseInsensitive);
         if (byCase != 0) return byCase < 0;
         return a.shown != b.shown ? a.shown < b.shown : a.held < b.held;
     });
+}
+
+// Calls `take` with every entry of the open listing that is not hidden; false, with
+// errno set, when the listing breaks off.
+bool ForEachVisible(DIR* dir, const std::function<void(const char*)>& take) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) return errno == 0;
+        // Names starting with "." are hidden; "." and ".." are among them.
+        if (entry->d_name[0] == '.') continue;
+        take(entry->d_name);
+    }
+}
+
+}  // namespace
+
+std::optional<QStringList> ListVisibleEntries(
+    const QString& folder, const std::function<bool(const QString&, const struct stat&)>& keep) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
+    if (!dir) return std::nullopt;
+    std::vector<ListedName> entries;
+    const bool whole = ForEachVisible(dir.get(), [&](const char* name) {
+        ListedName e{NameFromDisk(name), {}};
+        e.shown = DisplayName(e.held);
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), name, &st, 0) != 0 || !keep(e.shown, st)) return;
+        entries.push_back(std::move(e));
+    });
+    if (!whole) return std::nullopt;
+    SortListed(entries);
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
-    for (Entry& e : entries) names.append(std::move(e.held));
+    for (ListedName& e : entries) names.append(std::move(e.held));
     return names;
 }
 
+std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder) {
+    const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    const bool whole = ForEachVisible(dir.get(), [&](const char* name) {
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
+        FolderEntry entry;
+        entry.held = NameFromDisk(name);
+        entry.shown = DisplayName(entry.held);
+        if (S_ISLNK(st.st_mode)) {
+            entry.kind = EntryKind::Link;
+            // Where it leads is looked at, never entered.
+            struct stat target {};
+            if (::fstatat(fd, name, &target, 0) == 0) {
+                entry.leadsToFolder = S_ISDIR(target.st_mode);
+                entry.leadsToFile = S_ISREG(target.st_mode);
+            }
+        } else {
+            entry.kind = S_ISDIR(st.st_mode)   ? EntryKind::Folder
+                         : S_ISREG(st.st_mode) ? EntryKind::File
+                                               : EntryKind::Other;
+            entry.leadsToFolder = S_ISDIR(st.st_mode);
+            entry.leadsToFile = S_ISREG(st.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    });
+    if (!whole) return std::nullopt;
+    SortListed(entries);
+    return entries;
+}
+
+QRegularExpression PhotoPattern(const QString& mask) {
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
 QStringList ListPhotos(const QDir& folder, const QString& mask) {
-    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern = PhotoPattern(mask);
     // Fifos, sockets, devices and dangling links are system files; folders are no photos.
     std::optional<QStringList> names =
         ListVisibleEntries(folder.path(), [&](const QString& shown, const struct stat& st) {

@@ -4,11 +4,13 @@
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct stat;
 
@@ -62,12 +64,29 @@ QString FileSizeText(const QDir& folder, const QString& name);
 std::optional<QStringList> ListVisibleEntries(
     const QString& folder, const std::function<bool(const QString&, const struct stat&)>& keep);
 
+// One visible entry of a folder held open: what stands at the name itself, and for a
+// link, what it leads to.
+struct FolderEntry {
+    QString held;   // the name as held (filenames.h)
+    QString shown;  // the name as people read it
+    EntryKind kind = EntryKind::Missing;
+    bool leadsToFolder = false;  // a folder, or a link to one
+    bool leadsToFile = false;    // a regular file, or a link to one
+};
+
+// The entries of a folder held open that are not hidden, sorted as ListVisibleEntries
+// sorts them. Nothing, with errno set, when the folder can't be listed.
+std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder);
+
 // The folder's photos as the file list shows them: regular files whose names match
 // `mask` ("*.jpg" or "*.jpeg", without regard to case), hidden files left out,
 // sorted by name as shown, without regard to case. Read permission plays no part: a
 // photo that cannot be read is listed, and the run reports it. Throws Failure when
 // the folder cannot be read.
 QStringList ListPhotos(const QDir& folder, const QString& mask);
+
+// The mask as a pattern that matches the names (as shown) of the photos it takes.
+QRegularExpression PhotoPattern(const QString& mask);
 
 // Reads a whole regular file; throws Failure with a message naming the path.
 QByteArray ReadWholeFile(const QString& path);

@@ -174,6 +174,31 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     page.line("</TD>");
 }
 
+// A sub-album's cell: its cover links to its page, its name and number of photos under.
+void WriteAlbumCell(PageFile& page, const GallerySettings& s, const PageTexts& texts,
+                    const AlbumCell& album) {
+    const QByteArray coverFolder = PageLinkFolder(album.coverFolder) + '/' + texts.folderLink;
+    const QByteArray cover = PageLinkName(album.coverPhoto);
+    QByteArray extras;
+    if (texts.hiDpi) extras += " srcset=\"" + coverFolder + "/2x/" + cover + " 2x\"";
+    if (s.LazyLoading) {
+        extras += " loading=\"lazy\"";
+        if (!s.ResizeEnabled && album.coverSize)
+            extras += " width=\"" + Number(album.coverSize->width()) + "\" height=\"" +
+                      Number(album.coverSize->height()) + '"';
+    }
+    const QByteArray name = AttributeText(DisplayName(album.folder));
+    page.line("<TD VALIGN=TOP " + texts.cellWidthText + (s.CenterEachImage ? "><CENTER>" : ">"));
+    if (!s.StartText.isEmpty()) page.line(Html(s.StartText));
+    page.line("<A href=\"" + PageLinkName(album.folder) + '/' + PageLinkName(s.ResultName) + "\">");
+    page.line("<img src=\"" + coverFolder + '/' + cover + '"' + extras + ' ' +
+              texts.sizeAttributes + " BORDER=\"" + texts.borderText + "\" " +
+              texts.annotationAttribute + "=\"" + name + "\"></A><br>" + name + " (" +
+              Number(album.photos) + ')' + (s.CenterEachImage ? "</CENTER>" : ""));
+    if (!s.Endtext.isEmpty()) page.line(Html(s.Endtext));
+    page.line("</TD>");
+}
+
 }  // namespace
 
 void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
@@ -188,7 +213,8 @@ void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
 
 void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
                       const GallerySettings& settings, const QStringList& photoNames,
-                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails) {
+                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails,
+                      const AlbumLinks* albums) {
     // The new page is renamed over the old one: a link planted at its name gives way to
     // the page, and nothing is written where it leads. A folder or a device, fifo or
     // socket at the name is never replaced.
@@ -230,12 +256,27 @@ void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
                   "/popup.js\"></SCRIPT>");
     page.line("</HEAD>");
     page.line("<BODY " + Html(s.BodyText) + ">");
+    if (albums && albums->linkUp)
+        page.line("<A href=\"../" + PageLinkName(s.ResultName) + "\">&#8593; " +
+                  AttributeText(DisplayName(albums->parentName)) + "</A><br>");
     page.line(s.CenterTable ? "<CENTER>" : "");
     page.line("<TABLE BORDER=0>");
 
+    const int perRow = std::max(1, s.CountRows);
+    if (albums) {
+        // The sub-albums come before the photos, in rows of their own, listed as the
+        // photos are: last to first.
+        const std::vector<AlbumCell>& cells = albums->subAlbums;
+        for (std::size_t k = cells.size(); k > 0;) {
+            page.line("<TR>");
+            for (int inRow = 0; inRow < perRow && k > 0; ++inRow)
+                WriteAlbumCell(page, s, texts, cells[--k]);
+            page.line("</TR>");
+        }
+    }
+
     // Entries 0..n are searched, as far as the table reaches.
     const CellContext cell{folder, thumbs, s, texts, table, std::min(n, table.size() - 1)};
-    const int perRow = std::max(1, s.CountRows);
     // The page lists the photos last to first.
     for (int k = n; k > 0;) {
         page.line("<TR>");

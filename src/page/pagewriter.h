@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDir>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 #include "folderhandle.h"
 #include "gallerysettings.h"
@@ -15,6 +18,20 @@ class CaptionTable;
 struct CaptionsChoice {
     bool enabled = false;
     QString descriptionFile;
+};
+
+// What a page of an album tree shows besides its photos.
+struct AlbumCell {
+    QString folder;       // the sub-album's folder, held, in the page's folder
+    QString coverFolder;  // the album holding the cover, held, relative to the page's folder
+    QString coverPhoto;   // the cover photo's name, held; its thumbnail is the cover
+    int photos = 0;       // in the sub-album and below it
+    std::optional<QSize> coverSize;  // the cover thumbnail's size, when it could be read
+};
+struct AlbumLinks {
+    bool linkUp = false;               // a link up to the parent album's page, at ../ResultName
+    QString parentName;                // the parent album's folder name, held
+    std::vector<AlbumCell> subAlbums;  // in the albums' order; listed as photos are
 };
 
 // Writes the gallery page ResultName into `folder`. Throws Failure when it cannot: a page
@@ -30,6 +47,7 @@ void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
 // is read for the thumbnails' sizes when the page gives them (null: none are given).
 void WriteGalleryPage(const FolderHandle& photos, const FolderHandle* thumbs,
                       const GallerySettings& settings, const QStringList& photoNames,
-                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails);
+                      const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails,
+                      const AlbumLinks* albums = nullptr);
 
 }  // namespace brovanta

@@ -41,6 +41,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     const KeepJpegBlocks keepJpegBlocks;
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
+            cost(i);  // asked of every photo, in order, as with more threads
             ConvertedPhoto photo = convert(i);
             consume(i, photo);
         }
@@ -51,11 +52,19 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     // core idle; how far is bounded by a count and by the bytes of the converted
     // pictures waiting for their turn. Within that reach the costliest photo goes first:
     // a long photo started last would leave the other core idle at the end.
-    std::vector<PhotoCost> costs(n);
-    for (int i = 0; i < n; ++i) costs[i] = cost(i);
     // Long enough that the other workers go on while one converts a large progressive
     // photo (bench/README.md).
     const int window = threads * 16;
+    // Costs are asked on this thread as the reach moves on, never further ahead than a
+    // worker may look: what a cost needs ready (an album's folders) is made just in time.
+    std::vector<PhotoCost> costs(n);
+    int costsKnown = 0;
+    auto askCosts = [&](int upTo) {
+        for (upTo = std::min(upTo, n); costsKnown < upTo; ++costsKnown)
+            costs[costsKnown] = cost(costsKnown);
+    };
+    askCosts(window);
+    int costsPublished = costsKnown;  // what workers may read, under the lock
     // Quarter-size pictures of a whole look-ahead fit in this; larger ones stop sooner,
     // so that the pictures waiting never cost more memory than the decoders themselves.
     constexpr qint64 kWaitingBytesLimit = qint64(64) << 20;
@@ -80,7 +89,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                     if (stop || takenCount >= n) return true;
                     const WorkerReach reach{
                         .firstWaiting = nextToConsume,
-                        .photos = window,
+                        .photos = std::min(window, costsPublished - nextToConsume),
                         .nearHead = threads,
                         .roomForMore = (waitingBytes < kWaitingBytesLimit),
                         .memoryLeft = kConvertingBytesLimit -
@@ -125,8 +134,12 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     try {
         for (int i = 0; i < n; ++i) {
             ConvertedPhoto photo;
+            // Workers read only the costs published under the lock: those asked now are
+            // written where none of them looks yet.
+            askCosts(i + 1 + window);
             {
                 std::unique_lock lock(mutex);
+                costsPublished = costsKnown;
                 ready.wait(lock, [&] { return results.count(i) != 0; });
                 photo = std::move(results.at(i));
                 results.erase(i);

@@ -19,7 +19,11 @@ namespace brovanta {
 // photos (`cost(i).time`) are converted first, so that no core idles at the end while a
 // long photo finishes.
 //
-// A throw from `consume` stops the run: no later photo is handed over, and the exception
+// `cost(i)` is asked on the calling thread, in list order, before photo i is converted
+// and never further ahead than the reach of the workers: what converting a photo needs
+// may be made ready there, just in time.
+//
+// A throw from `cost` or `consume` stops the run: no later photo is handed over, and the exception
 // passes on once the workers are gone.
 void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,

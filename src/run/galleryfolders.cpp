@@ -52,23 +52,15 @@ QStringList Levels(const QString& resultDir) {
     return levels;
 }
 
-}  // namespace
-
-FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
-                                 GalleryRunView& view, GalleryFolders& folders) {
-    folders.photos = FolderHandle::Open(photoFolder);
-    if (!folders.photos.lockExclusively())
-        throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
-                                      "ничего не изменено. Повторите, когда он закончится.")
-                          .arg(NameForMessage(photoFolder)));
-
-    // Every level is looked at before anything is made or asked.
-    const QStringList levels = Levels(resultDir);
+// Looks at every level of the thumbnail folder below `photos`, and at its `2x` when
+// `finer`, before anything is made or asked; gives the folder of the last level.
+FolderHandle CheckLevels(const FolderHandle& photos, const QStringList& levels,
+                         const QString& resultDir, bool finer) {
     const QString finerName = QString::fromUtf16(kFinerFolderName);
     if (levels.isEmpty())
         throw Failure(RunMessages::tr("Имя папки миниатюр \"%1\" недопустимо")
                           .arg(NameForMessage(resultDir)));
-    FolderHandle parent = folders.photos.duplicate();
+    FolderHandle parent = photos.duplicate();
     for (qsizetype i = 0; i < levels.size(); ++i) {
         const QString& level = levels[i];
         const bool last = i + 1 == levels.size();
@@ -79,9 +71,9 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
                 break;
             case EntryKind::Missing:
                 if (last) continue;
-                throw Failure(RunMessages::tr("Не удаётся создать папку миниатюр %1: %2")
-                                  .arg(NameForMessage(folders.photos.filePath(resultDir)),
-                                       ErrorText(ENOENT)));
+                throw Failure(
+                    RunMessages::tr("Не удаётся создать папку миниатюр %1: %2")
+                        .arg(NameForMessage(photos.filePath(resultDir)), ErrorText(ENOENT)));
             default:
                 ThrowFileInTheWay(parent.filePath(level), true);
         }
@@ -94,6 +86,35 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
         }
         if (!last) parent = std::move(next);
     }
+    return parent;
+}
+
+}  // namespace
+
+bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer) {
+    const QStringList levels = Levels(resultDir);
+    const FolderHandle parent = CheckLevels(photos, levels, resultDir, finer);
+    return parent.kindOf(levels.last()) != EntryKind::Missing;
+}
+
+FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
+                                 GalleryRunView& view, GalleryFolders& folders) {
+    return OpenGalleryFolders(FolderHandle::Open(photoFolder), resultDir, finer,
+                              ExistingFolder::Ask, view, folders);
+}
+
+FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
+                                 ExistingFolder existing, GalleryRunView& view,
+                                 GalleryFolders& folders) {
+    folders.photos = std::move(photos);
+    if (!folders.photos.lockExclusively())
+        throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
+                                      "ничего не изменено. Повторите, когда он закончится.")
+                          .arg(NameForMessage(folders.photos.path())));
+
+    const QStringList levels = Levels(resultDir);
+    const QString finerName = QString::fromUtf16(kFinerFolderName);
+    const FolderHandle parent = CheckLevels(folders.photos, levels, resultDir, finer);
 
     const QString& lastLevel = levels.last();
     if (parent.makeSubfolder(lastLevel)) {
@@ -104,7 +125,8 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
                 ThrowLink(resultDir, parent, lastLevel);
             ThrowFileInTheWay(parent.filePath(lastLevel), true);
         }
-        if (!view.ConfirmExistingFolder()) return FoldersOpened::Declined;
+        if (existing == ExistingFolder::Ask && !view.ConfirmExistingFolder())
+            return FoldersOpened::Declined;
         // Opened after the answer: a link swapped in while the question was open is
         // refused here.
         folders.thumbs = OpenChecked(parent, lastLevel, resultDir);

@@ -23,6 +23,17 @@ inline constexpr auto kFinerFolderName = u"2x";
 
 enum class FoldersOpened { Ready, Declined };
 
+// What becomes of a thumbnail folder that is there already.
+enum class ExistingFolder {
+    Ask,       // written into only when the view says yes
+    WriteInto  // the question was asked before, for a whole tree of albums
+};
+
+// Looks at the thumbnail folder below the photo folder held open, and its `2x` when
+// `finer`, writing nothing: true when it is there. A link at any level, or a file in the
+// way, throws Failure as OpenGalleryFolders does.
+bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer);
+
 // Opens the photo folder, takes the gallery's lock, then makes or opens the thumbnail
 // folder (and its `2x` when `finer`). A link at any level of either ends the run, naming
 // where it leads, before anything is written; so do a file in the way, a folder that
@@ -31,5 +42,9 @@ enum class FoldersOpened { Ready, Declined };
 // run left half-written are removed from every folder the run writes in.
 FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
                                  GalleryRunView& view, GalleryFolders& folders);
+// The same for a photo folder opened already, which `folders` takes.
+FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
+                                 ExistingFolder existing, GalleryRunView& view,
+                                 GalleryFolders& folders);
 
 }  // namespace brovanta

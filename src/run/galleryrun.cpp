@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 
+#include "albumtree.h"
 #include "captiontable.h"
 #include "conversionpipeline.h"
 #include "failure.h"
@@ -11,6 +14,7 @@
 #include "files.h"
 #include "galleryfolders.h"
 #include "galleryrunview.h"
+#include "jpegsize.h"
 #include "popupscript.h"
 #include "runmessages.h"
 #include "thumbnailupdate.h"
@@ -28,9 +32,9 @@ bool HasParentStep(const QString& path) {
 // Result names come from profiles that anyone can hand over: the page must be a plain
 // file name, and the thumbnail folder a folder inside the photo folder, or the run
 // would write, or overwrite photos, elsewhere.
-void CheckResultNames(const RunInputs& in) {
-    const QString& dir = in.settings.ResultDir;
-    const QString& page = in.settings.ResultName;
+void CheckResultNames(const GallerySettings& settings, const QStringList& photos) {
+    const QString& dir = settings.ResultDir;
+    const QString& page = settings.ResultName;
     const QString cleanDir = QDir::cleanPath(dir);
     if (dir.trimmed().isEmpty() || QDir::isAbsolutePath(dir) || HasParentStep(dir) ||
         cleanDir == u"." || dir.contains(QChar(0)))
@@ -39,14 +43,14 @@ void CheckResultNames(const RunInputs& in) {
                             "папки фотографий, без \"..\". Измените его в окне настроек.")
                 .arg(dir));
     // A thumbnails-only run writes no page, so its name cannot do harm there.
-    if (in.settings.NoHtml) return;
+    if (settings.NoHtml) return;
     if (page.trimmed().isEmpty() || page.contains(u'/') || page == u"." || page == u".." ||
         page.contains(QChar(0)))
         throw Failure(
             RunMessages::tr("Имя страницы \"%1\" недопустимо: это должно быть простое имя файла. "
                             "Измените его в окне настроек.")
                 .arg(page));
-    if (in.photoList.contains(page))
+    if (photos.contains(page))
         throw Failure(RunMessages::tr("Имя страницы \"%1\" совпадает с именем фотографии: страница "
                                       "заменила бы её. Измените его в окне настроек.")
                           .arg(page));
@@ -60,60 +64,284 @@ int ThreadCount(int requested) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// An album while the run makes it: its folders held open, its photos in the page's order
+// and the update of their thumbnails.
+struct OpenAlbum {
+    GalleryFolders folders;
+    QStringList names;
+    std::vector<PhotoRecord> records;
+    // A name that the page could not show as its own text ends the run at that photo:
+    // it is never left out without a word.
+    QHash<QString, QString> withoutOwnText;
+    std::unique_ptr<ThumbnailUpdate> update;  // until its last photo is done
+};
+
+// Where an album's cover is, once the album is done: for its parent's page.
+struct Cover {
+    QString album;  // held, relative to the run's folder
+    QString photo;
+    std::optional<QSize> size;
+};
+
+// One run over a tree of albums (a single folder is a tree of one). The photos of all
+// albums are converted as one list, top album first, so that no core waits where one
+// album ends and the next starts; the pages are written as their albums are done, the
+// albums below before the one above, whose page shows their covers.
+class TreeRun {
+public:
+    TreeRun(const RunInputs& in, const AlbumTree& tree, CaptionTable& captions,
+            GalleryRunView& view, qint64 startedNs)
+        : in_(in),
+          settings_(in.settings),
+          tree_(tree),
+          captions_(captions),
+          view_(view),
+          startedNs_(startedNs),
+          hiDpi_(settings_.HiDpiThumbnails && in.thumbnailScale > 0),
+          manyAlbums_(tree.albums.size() > 1),
+          open_(tree.albums.size()),
+          covers_(tree.albums.size()) {
+        first_.reserve(tree.albums.size() + 1);
+        int photos = 0;
+        for (const Album& album : tree.albums) {
+            first_.push_back(photos);
+            photos += static_cast<int>(album.photos.size());
+        }
+        first_.push_back(photos);
+        postOrder_.reserve(tree.albums.size());
+        PostOrder(0);
+    }
+
+    bool hiDpi() const { return hiDpi_; }
+    int photoCount() const { return first_.back(); }
+
+    // The top album, its folders opened already.
+    void startTop(GalleryFolders folders, RunSnapshot& snapshot) {
+        start(0, std::move(folders));
+        snapshot.PhotoNames = open_[0]->names;
+        snapshot.PhotoRecords = open_[0]->records;
+    }
+
+    PhotoCost cost(int photo) {
+        const int a = albumOf(photo);
+        if (!open_[a]) start(a, openFolders(a));
+        return open_[a]->update->cost(photo - first_[a]);
+    }
+
+    ConvertedPhoto convert(int photo) const {
+        const int a = albumOf(photo);
+        return open_[a]->update->convert(photo - first_[a]);
+    }
+
+    void consume(int photo, ConvertedPhoto& converted) {
+        const int a = albumOf(photo);
+        OpenAlbum& album = *open_[a];
+        const int j = photo - first_[a];
+        if (j == 0 && manyAlbums_) view_.ShowAlbum(DisplayName(tree_.albums[a].path));
+        if (const auto why = album.withoutOwnText.constFind(album.names[j]);
+            why != album.withoutOwnText.constEnd())
+            throw Failure(*why);
+        album.update->finish(j, converted, view_);
+        view_.StepProgress(photo + 1);
+        if (j + 1 == album.names.size()) album.update.reset();
+        // The top album's page is the run's last step, after every photo.
+        finishAlbums(photo + 1, /*top=*/false);
+    }
+
+    // Writes the pages of the albums done with `photosDone`, in the order they are done.
+    void finishAlbums(int photosDone, bool top) {
+        while (nextToFinish_ < postOrder_.size()) {
+            const int a = postOrder_[nextToFinish_];
+            if (first_[tree_.albums[a].subtreeEnd] > photosDone || (a == 0 && !top)) return;
+            finish(a);
+            ++nextToFinish_;
+        }
+    }
+
+private:
+    void PostOrder(int root) {
+        // Without recursion: (album, children done) pairs.
+        std::vector<std::pair<int, bool>> stack{{root, false}};
+        while (!stack.empty()) {
+            auto [a, expanded] = stack.back();
+            stack.pop_back();
+            if (expanded) {
+                postOrder_.push_back(a);
+                continue;
+            }
+            stack.emplace_back(a, true);
+            const std::vector<int>& children = tree_.albums[a].children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.emplace_back(*it, false);
+        }
+    }
+
+    int albumOf(int photo) const {
+        // The last album that starts at or before the photo; those before it without
+        // photos of their own start at the same place.
+        return static_cast<int>(std::upper_bound(first_.begin(), first_.end() - 1, photo) -
+                                first_.begin()) -
+               1;
+    }
+
+    GalleryFolders openFolders(int a) {
+        GalleryFolders folders;
+        // The question was asked for the whole tree before anything was written.
+        OpenGalleryFolders(OpenAlbumFolder(open_[0]->folders.photos, tree_.albums[a].path),
+                           settings_.ResultDir, hiDpi_, ExistingFolder::WriteInto, view_, folders);
+        return folders;
+    }
+
+    void start(int a, GalleryFolders folders) {
+        auto album = std::make_unique<OpenAlbum>();
+        album->folders = std::move(folders);
+        album->names = tree_.albums[a].photos;
+        album->records.reserve(album->names.size());
+        for (const QString& name : album->names)
+            album->records.push_back(TakeRecord(album->folders.photos, name));
+        OrderPhotos(settings_.SortMode, album->names, album->records);
+        album->withoutOwnText = NamesWithoutOwnText(album->names);
+        ThumbnailPlan plan{.photos = &album->folders.photos,
+                           .thumbs = &album->folders.thumbs,
+                           .finer = album->folders.finer ? &*album->folders.finer : nullptr,
+                           .thumbFolder = settings_.ResultDir,
+                           .finerFolder = {},
+                           .scale = in_.thumbnailScale,
+                           .quality = settings_.JpegQuality,
+                           .convertAll = settings_.ConvertAll,
+                           .showPictures = view_.ShowsPictures(),
+                           .pictureShown = view_.PicturePartShown(),
+                           .startedNs = startedNs_};
+        if (hiDpi_)
+            plan.finerFolder = settings_.ResultDir + u'/' + QString::fromUtf16(kFinerFolderName);
+        album->update = std::make_unique<ThumbnailUpdate>(plan, album->names);
+        open_[a] = std::move(album);
+    }
+
+    // The album is done: its popup.js and page are written, its cover noted for the page
+    // above, and its folders let go.
+    void finish(int a) {
+        if (!open_[a]) start(a, openFolders(a));
+        OpenAlbum& album = *open_[a];
+        const Album& place = tree_.albums[a];
+        if (!album.names.isEmpty()) {
+            covers_[a] = {place.path, album.names.first(), {}};
+            if (settings_.LazyLoading && !settings_.ResizeEnabled) {
+                try {
+                    covers_[a].size =
+                        JpegFrameSize(album.folders.thumbs.readFile(album.names.first()));
+                } catch (const Failure&) {
+                    // A cover that can't be read gets no size; the browser finds it.
+                }
+            }
+        } else if (!place.children.empty()) {
+            covers_[a] = covers_[place.children.front()];
+        }
+        if (!settings_.NoHtml) writePage(a, album);
+        if (a != 0) open_[a].reset();
+    }
+
+    void writePage(int a, OpenAlbum& album) {
+        const Album& place = tree_.albums[a];
+        if (settings_.UseScript) WritePopupScript(album.folders.thumbs, settings_);
+        if (!manyAlbums_) {
+            WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
+                             in_.captions, captions_, hiDpi_);
+            return;
+        }
+        AlbumLinks links;
+        links.linkUp = a != 0;
+        if (a != 0) links.parentName = tree_.albums[place.parent].name;
+        for (int child : place.children) {
+            const Cover& cover = covers_[child];
+            const QString below =
+                place.path.isEmpty() ? cover.album : cover.album.mid(place.path.size() + 1);
+            links.subAlbums.push_back({tree_.albums[child].name, below, cover.photo,
+                                       tree_.albums[child].photosBelow, cover.size});
+        }
+        if (a == 0) {
+            WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
+                             in_.captions, captions_, hiDpi_, &links);
+            return;
+        }
+        // A sub-album is captioned by a description file of the same name in its own
+        // folder, when it has one.
+        CaptionsChoice captions;
+        const QString file = in_.captions.descriptionFile.section(u'/', -1);
+        if (in_.captions.enabled && !file.isEmpty() &&
+            album.folders.photos.kindOf(file) == EntryKind::File)
+            captions = {true, album.folders.photos.filePath(file)};
+        CaptionTable table;
+        WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
+                         captions, table, hiDpi_, &links);
+    }
+
+    const RunInputs& in_;
+    const GallerySettings& settings_;
+    const AlbumTree& tree_;
+    CaptionTable& captions_;
+    GalleryRunView& view_;
+    qint64 startedNs_;
+    bool hiDpi_;
+    bool manyAlbums_;
+    std::vector<int> first_;  // each album's first photo in the run's list; then the count
+    std::vector<std::unique_ptr<OpenAlbum>> open_;
+    std::vector<Cover> covers_;
+    std::vector<int> postOrder_;  // every album after the albums below it
+    std::size_t nextToFinish_ = 0;
+};
+
 }  // namespace
 
 RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunView& view,
                        RunSnapshot& snapshot, int threads) {
     const GallerySettings& settings = in.settings;
-    const QDir& folder = in.folder;
-    CheckResultNames(in);
+    CheckResultNames(settings, in.photoList);
     const qint64 started = FileClockNowNs();
     // Twice-as-fine thumbnails are one scale step finer; at full size there is none.
     const bool hiDpi = settings.HiDpiThumbnails && in.thumbnailScale > 0;
-    GalleryFolders folders;
-    if (OpenGalleryFolders(folder.path(), settings.ResultDir, hiDpi, view, folders) ==
-        FoldersOpened::Declined)
-        return RunEnd::FolderDeclined;
 
-    const int n = static_cast<int>(in.photoList.size());
-    view.BeginProgress(n);
+    // The whole tree is walked and every album's folders looked at before anything is
+    // written or asked.
+    AlbumTree tree;
+    std::optional<FolderHandle> top;
+    if (settings.Albums) {
+        top = FolderHandle::Open(in.folder.path());
+        tree = WalkAlbumTree(*top, {.photoMask = in.photoMask,
+                                    .resultDir = settings.ResultDir,
+                                    .sortMode = settings.SortMode,
+                                    .topPhotos = in.photoList});
+    }
+    GalleryFolders topFolders;
+    if (tree.albums.size() > 1) {
+        int existing = 0;
+        for (const Album& album : tree.albums) {
+            const FolderHandle folder = OpenAlbumFolder(*top, album.path);
+            CheckResultNames(settings, album.photos);
+            if (ThumbnailFolderExists(folder, settings.ResultDir, hiDpi)) ++existing;
+        }
+        if (existing > 0 && !view.ConfirmExistingFolders(existing)) return RunEnd::FolderDeclined;
+        OpenGalleryFolders(std::move(*top), settings.ResultDir, hiDpi, ExistingFolder::WriteInto,
+                           view, topFolders);
+    } else {
+        if (OpenGalleryFolders(in.folder.path(), settings.ResultDir, hiDpi, view, topFolders) ==
+            FoldersOpened::Declined)
+            return RunEnd::FolderDeclined;
+        tree = SingleAlbum(topFolders.photos, in.photoList);
+    }
 
-    snapshot.PhotoNames = in.photoList;
-    snapshot.PhotoRecords.clear();
-    snapshot.PhotoRecords.reserve(n);
-    for (const QString& name : in.photoList)
-        snapshot.PhotoRecords.push_back(TakeRecord(folders.photos, name));
-    OrderPhotos(settings.SortMode, snapshot.PhotoNames, snapshot.PhotoRecords);
-
-    // A name that the page could not show as its own text ends the run at that photo:
-    // it is never left out without a word.
-    const QHash<QString, QString> withoutOwnText = NamesWithoutOwnText(snapshot.PhotoNames);
-    ThumbnailPlan plan{.photos = &folders.photos,
-                       .thumbs = &folders.thumbs,
-                       .finer = folders.finer ? &*folders.finer : nullptr,
-                       .thumbFolder = settings.ResultDir,
-                       .finerFolder = {},
-                       .scale = in.thumbnailScale,
-                       .quality = settings.JpegQuality,
-                       .convertAll = settings.ConvertAll,
-                       .showPictures = view.ShowsPictures(),
-                       .pictureShown = view.PicturePartShown(),
-                       .startedNs = started};
-    if (hiDpi) plan.finerFolder = settings.ResultDir + u'/' + QString::fromUtf16(kFinerFolderName);
-    ThumbnailUpdate update(plan, snapshot.PhotoNames);
+    TreeRun run(in, tree, captions, view, started);
+    view.BeginProgress(run.photoCount());
+    run.startTop(std::move(topFolders), snapshot);
     RunConversions(
-        static_cast<int>(snapshot.PhotoNames.size()), ThreadCount(threads),
-        [&](int i) { return update.cost(i); }, [&](int i) { return update.convert(i); },
-        [&](int i, ConvertedPhoto& photo) {
-            if (const auto why = withoutOwnText.constFind(snapshot.PhotoNames[i]);
-                why != withoutOwnText.constEnd())
-                throw Failure(*why);
-            update.finish(i, photo, view);
-            view.StepProgress(i + 1);
-        });
+        run.photoCount(), ThreadCount(threads), [&](int i) { return run.cost(i); },
+        [&](int i) { return run.convert(i); },
+        [&](int i, ConvertedPhoto& photo) { run.consume(i, photo); });
+    run.finishAlbums(run.photoCount(), /*top=*/true);
+    if (!tree.linksNotFollowed.isEmpty()) view.NoteLinksNotFollowed(tree.linksNotFollowed);
 
+    view.EndProgress();
     if (settings.NoHtml) {
-        view.EndProgress();
         // The run's messages are made here, in the program's language; the windows and
         // the command line show them as they come.
         view.ShowInfo(
@@ -122,12 +350,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                                         "\n\rКонвертирование изображений завершено."));
         return RunEnd::Finished;
     }
-    if (settings.UseScript) WritePopupScript(folders.thumbs, settings);
-    WriteGalleryPage(folders.photos, &folders.thumbs, settings, snapshot.PhotoNames, in.captions,
-                     captions, hiDpi);
-
-    view.EndProgress();
-    if (view.AskViewResult()) view.OpenDocument(folder.absoluteFilePath(settings.ResultName));
+    if (view.AskViewResult()) view.OpenDocument(in.folder.absoluteFilePath(settings.ResultName));
     return RunEnd::Finished;
 }
 

@@ -19,6 +19,8 @@ struct RunInputs {
     QStringList photoList;   // the file list, in its order
     int thumbnailScale = 2;  // 0..3
     CaptionsChoice captions;
+    // Which files are photos in the albums below, when the settings ask for albums.
+    QString photoMask = QStringLiteral("*.jpg");
 };
 
 // How a run that met no failure ended; a failure is thrown.
@@ -27,16 +29,17 @@ enum class RunEnd {
     FolderDeclined,  // the thumbnail folder existed and the answer was no: nothing written
 };
 
-// The run's snapshot, kept between runs.
+// The run's snapshot, kept between runs: of the run's folder's own photos.
 struct RunSnapshot {
     QStringList PhotoNames;
     std::vector<PhotoRecord> PhotoRecords;
 };
 
-// Runs the whole gallery generation. Failures that end the run are thrown as Failure
-// for the caller to show with ShowRunFailure; so is a ResultDir or ResultName that would
-// write outside the photo folder, before anything is written. `threads` 0 means the
-// BROVANTA_THREADS environment variable, or else every core.
+// Runs the whole gallery generation: of the folder, or with the settings' Albums of the
+// folder's whole tree of albums (albumtree.h), each a gallery of its own, in one run. Failures that
+// end the run are thrown as Failure for the caller to show with ShowRunFailure; so is a ResultDir
+// or ResultName that would write outside the photo folder, before anything is written. `threads` 0
+// means the BROVANTA_THREADS environment variable, or else every core.
 RunEnd GenerateGallery(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
                        RunSnapshot& snapshot, int threads = 0);
 

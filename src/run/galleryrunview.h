@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "failure.h"
 #include "picture.h"
@@ -16,6 +17,12 @@ public:
 
     // The thumbnail folder could not be created: write into what is there?
     virtual bool ConfirmExistingFolder() = 0;
+    // A run over a tree of albums: `albums` of them (more than none) already have their
+    // thumbnail folders; write into all of them? One question for the whole tree.
+    virtual bool ConfirmExistingFolders(int albums) {
+        (void)albums;
+        return ConfirmExistingFolder();
+    }
     virtual void BeginProgress(int total) = 0;
     // The photo at the thumbnail scale, before it is encoded; null when nothing decoded.
     virtual void ShowCurrentPhoto(const Picture* picture) = 0;
@@ -27,6 +34,12 @@ public:
     // photo waits for its turn.
     virtual QSize PicturePartShown() const { return {}; }
     virtual void StepProgress(int done) = 0;
+    // A run over a tree of albums is now making the album at `album`, a path relative to
+    // the run's folder as people read it; empty for the run's folder itself.
+    virtual void ShowAlbum(const QString& album) { (void)album; }
+    // Links to folders that the run did not follow, each as "name → where it leads",
+    // named before the run's end message: the run never leaves one out without a word.
+    virtual void NoteLinksNotFollowed(const QStringList& links) { (void)links; }
     virtual void EndProgress() = 0;
     virtual void ShowInfo(const QString& caption, const QString& text) = 0;
     virtual void ShowNotice(const QString& text) = 0;

@@ -47,6 +47,7 @@ struct GallerySettings {
     bool HiDpiThumbnails{};  // a twice-as-fine thumbnail in <ResultDir>/2x for dense screens
     bool PopupEscape{};      // Esc closes the pop-up viewer too
     bool ConvertAll{};       // convert every photo, even where the thumbnail is up to date
+    bool Albums{};           // every subfolder with photos becomes a gallery of its own
 
     bool operator==(const GallerySettings&) const = default;
 };
@@ -200,6 +201,7 @@ inline constexpr Setting kSettings[] = {
     Extra(u"HiDpiThumbnails", &GallerySettings::HiDpiThumbnails,                           29, "HiDpiThumbnails"),
     Extra(u"PopupEscape",     &GallerySettings::PopupEscape,                               30, "PopupEscape"),
     Extra(u"ConvertAll",      &GallerySettings::ConvertAll,                                31, "ConvertAll"),
+    Extra(u"Albums",          &GallerySettings::Albums,                                    32, "Albums"),
 };
 // clang-format on
 

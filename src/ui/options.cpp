@@ -343,6 +343,14 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
                   page, nullptr, QStringLiteral("gray"));
     note->setContentsMargins(22, 0, 0, 0);
     col->addWidget(note);
+    col->addSpacing(6);
+    Albums = Named<QCheckBox>("Albums", tr("Альбомы из подпапок"), page);
+    col->addWidget(Albums);
+    QLabel* albumsNote = MakeLabel(
+        tr("галерея в каждой подпапке с фотографиями, со ссылкой на неё со страницы выше"), page,
+        nullptr, QStringLiteral("gray"));
+    albumsNote->setContentsMargins(22, 0, 0, 0);
+    col->addWidget(albumsNote);
     col->addStretch();
 }
 

@@ -60,6 +60,7 @@ struct OptionsControls {
         {"HiDpiThumbnails", &TOptionsForm::HiDpiThumbnails},
         {"PopupEscape", &TOptionsForm::PopupEscape},
         {"ConvertAll", &TOptionsForm::ConvertAll},
+        {"Albums", &TOptionsForm::Albums},
     };
 
     static constexpr std::size_t kNone = std::size(kAll);

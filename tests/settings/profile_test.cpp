@@ -65,6 +65,7 @@ GallerySettings Poisoned() {
     s.HiDpiThumbnails = !s.HiDpiThumbnails;
     s.PopupEscape = !s.PopupEscape;
     s.ConvertAll = !s.ConvertAll;
+    s.Albums = !s.Albums;
     return s;
 }
 
@@ -111,7 +112,8 @@ const QByteArray kDefaultExtras =
     "LazyLoading=0\r\n"
     "HiDpiThumbnails=0\r\n"
     "PopupEscape=0\r\n"
-    "ConvertAll=0\r\n";
+    "ConvertAll=0\r\n"
+    "Albums=0\r\n";
 
 class ProfileTest : public testing::Test {
 protected:
@@ -392,7 +394,8 @@ TEST_F(ProfileTest, FieldsAreStoredAndReportedInReadingOrder) {
                                   S("LazyLoading"),
                                   S("HiDpiThumbnails"),
                                   S("PopupEscape"),
-                                  S("ConvertAll")};
+                                  S("ConvertAll"),
+                                  S("Albums")};
     EXPECT_EQ(order, expected);
 }
 

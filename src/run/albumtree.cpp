@@ -1,0 +1,213 @@
+#include "albumtree.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "failure.h"
+#include "filenames.h"
+#include "files.h"
+#include "ordering.h"
+#include "runmessages.h"
+
+namespace brovanta {
+namespace {
+
+[[noreturn]] void ThrowUnlistable(const QString& path, int error) {
+    throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
+                      .arg(NameForMessage(path), qt_error_string(error)));
+}
+
+struct FolderFacts {
+    std::pair<quint64, quint64> identity;  // device, inode
+    qint64 stampMs = 0;
+};
+
+FolderFacts FactsOf(const FolderHandle& folder) {
+    struct stat st {};
+    if (::fstat(folder.fd(), &st) != 0) ThrowUnlistable(folder.path(), errno);
+    return {{st.st_dev, st.st_ino},
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? name : folder + u'/' + name;
+}
+
+// A folder as the walk found it, before it is known whether it is an album.
+struct Found {
+    Album album;
+    std::vector<int> subfolders;  // in the listing's order
+};
+
+// One folder being walked: its handle stays open while the folders below it are.
+struct Frame {
+    FolderHandle folder;
+    int found = 0;
+    QStringList subfolders;
+    qsizetype next = 0;
+};
+
+// Lists one folder: its photos into `album`, the folders to walk into `subfolders`.
+void ListFolder(const FolderHandle& folder, const QString& path, const QRegularExpression& pattern,
+                const QString& thumbnailLevel, bool listPhotos, Album& album,
+                QStringList& subfolders, QStringList& linksNotFollowed) {
+    std::optional<std::vector<FolderEntry>> entries = ListFolderEntries(folder);
+    if (!entries) ThrowUnlistable(folder.path(), errno);
+    for (const FolderEntry& entry : *entries) {
+        if (entry.leadsToFile && listPhotos && pattern.match(entry.shown).hasMatch())
+            album.photos << entry.held;
+        if (!entry.leadsToFolder || entry.held == thumbnailLevel) continue;
+        if (entry.kind == EntryKind::Link) {
+            linksNotFollowed << QStringLiteral("%1 → %2").arg(
+                NameForMessage(JoinPath(path, entry.held)),
+                NameForMessage(folder.whereLinkLeads(entry.held)));
+            continue;
+        }
+        subfolders << entry.held;
+    }
+}
+
+// The sub-albums in the order the photos of a page take: by name, by the folder's time,
+// or as listed.
+void OrderChildren(std::vector<int>& children, const std::vector<Found>& found, int sortMode) {
+    QStringList names;
+    std::vector<PhotoRecord> records;
+    for (int child : children) {
+        names << found[child].album.name;
+        records.push_back({found[child].album.name, found[child].album.stamp});
+    }
+    OrderPhotos(sortMode, names, records);
+    std::vector<int> ordered;
+    ordered.reserve(children.size());
+    std::vector<char> used(children.size(), 0);
+    for (const QString& name : names)
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (!used[i] && found[children[i]].album.name == name) {
+                used[i] = 1;
+                ordered.push_back(children[i]);
+                break;
+            }
+    children = std::move(ordered);
+}
+
+}  // namespace
+
+AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
+    const QRegularExpression pattern = PhotoPattern(walk.photoMask);
+    QString thumbnailLevel;
+    for (const QString& level : walk.resultDir.split(u'/', Qt::SkipEmptyParts))
+        if (level != u".") {
+            thumbnailLevel = level;
+            break;
+        }
+
+    AlbumTree tree;
+    std::vector<Found> found;
+    std::set<std::pair<quint64, quint64>> seen;
+
+    // The folders being walked, the deepest last: one open handle per level.
+    std::vector<Frame> frames;
+    {
+        Found root;
+        root.album.name = top.path().section(u'/', -1);
+        const FolderFacts facts = FactsOf(top);
+        root.album.stamp = facts.stampMs;
+        seen.insert(facts.identity);
+        Frame frame{top.duplicate(), 0, {}, 0};
+        ListFolder(frame.folder, {}, pattern, thumbnailLevel, !walk.topPhotos, root.album,
+                   frame.subfolders, tree.linksNotFollowed);
+        if (walk.topPhotos) root.album.photos = *walk.topPhotos;
+        found.push_back(std::move(root));
+        frames.push_back(std::move(frame));
+    }
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.subfolders.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const QString name = frame.subfolders[frame.next++];
+        const int parent = frame.found;
+        const QString path = JoinPath(found[parent].album.path, name);
+        std::optional<FolderHandle> folder = frame.folder.openSubfolder(name);
+        if (!folder) {
+            // Gone since it was listed, or swapped for something else: not walked.
+            if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
+            ThrowUnlistable(frame.folder.filePath(name), errno);
+        }
+        const FolderFacts facts = FactsOf(*folder);
+        if (!seen.insert(facts.identity).second) continue;
+        Found next;
+        next.album.path = path;
+        next.album.name = name;
+        next.album.parent = parent;
+        next.album.stamp = facts.stampMs;
+        Frame below{std::move(*folder), static_cast<int>(found.size()), {}, 0};
+        ListFolder(below.folder, path, pattern, thumbnailLevel, true, next.album, below.subfolders,
+                   tree.linksNotFollowed);
+        found[parent].subfolders.push_back(static_cast<int>(found.size()));
+        found.push_back(std::move(next));
+        frames.push_back(std::move(below));  // `frame` is not used past this point
+    }
+
+    // Counts from the deepest up: a folder is found after the one above it.
+    for (int i = static_cast<int>(found.size()) - 1; i >= 0; --i) {
+        Album& album = found[i].album;
+        album.photosBelow += static_cast<int>(album.photos.size());
+        if (album.parent >= 0) found[album.parent].album.photosBelow += album.photosBelow;
+    }
+
+    // The albums in their order, every one before those below it.
+    std::vector<std::pair<int, int>> pending{{0, -1}};  // found index, album parent
+    while (!pending.empty()) {
+        const auto [index, parent] = pending.back();
+        pending.pop_back();
+        const int number = static_cast<int>(tree.albums.size());
+        Album album = std::move(found[index].album);
+        album.parent = parent;
+        album.children.clear();
+        tree.albums.push_back(std::move(album));
+        if (parent >= 0) tree.albums[parent].children.push_back(number);
+        std::vector<int> children;
+        for (int sub : found[index].subfolders)
+            if (found[sub].album.photosBelow > 0) children.push_back(sub);
+        OrderChildren(children, found, walk.sortMode);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(*it, number);
+    }
+    // Each album's own subtree ends where the next album not below it starts.
+    for (int i = static_cast<int>(tree.albums.size()) - 1; i >= 0; --i) {
+        Album& album = tree.albums[i];
+        album.subtreeEnd =
+            album.children.empty() ? i + 1 : tree.albums[album.children.back()].subtreeEnd;
+    }
+    return tree;
+}
+
+AlbumTree SingleAlbum(const FolderHandle& top, const QStringList& photos) {
+    AlbumTree tree;
+    Album album;
+    album.name = top.path().section(u'/', -1);
+    album.photos = photos;
+    album.photosBelow = static_cast<int>(photos.size());
+    album.subtreeEnd = 1;
+    tree.albums.push_back(std::move(album));
+    return tree;
+}
+
+FolderHandle OpenAlbumFolder(const FolderHandle& top, const QString& path) {
+    FolderHandle folder = top.duplicate();
+    for (const QString& level : path.split(u'/', Qt::SkipEmptyParts)) {
+        std::optional<FolderHandle> next = folder.openSubfolder(level);
+        if (!next)
+            throw Failure(RunMessages::tr("Не удаётся открыть папку альбома %1: %2")
+                              .arg(NameForMessage(folder.filePath(level)), qt_error_string(errno)));
+        folder = std::move(*next);
+    }
+    return folder;
+}
+
+}  // namespace brovanta
