@@ -71,6 +71,16 @@ ScopedMount ScopedMount::ReadOnlyView(const QString& folder) {
     return m;
 }
 
+ScopedMount ScopedMount::BindAt(const QString& folder, const QString& at) {
+    ScopedMount m;
+    m.at_ = at;
+    QDir().mkpath(at);
+    QString output;
+    m.mounted_ = Run(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, at}, &output) == 0;
+    if (!m.mounted_) m.why_ = QStringLiteral("cannot bind-mount a folder here: ") + output;
+    return m;
+}
+
 ScopedMount::ScopedMount(ScopedMount&& other) noexcept
     : at_(std::move(other.at_)), why_(std::move(other.why_)), mounted_(other.mounted_) {
     other.mounted_ = false;

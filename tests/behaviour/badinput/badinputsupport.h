@@ -19,13 +19,14 @@ QByteArray PngBytes();
 // sub-folders (relative) left out, such as the thumbnail folder a run rewrites.
 QMap<QString, QByteArray> FilesUnder(const QString& root, const QStringList& skip = {});
 
-// A file system mounted for one test and unmounted at its end: a small tmpfs, or a
-// read-only view of a folder. `ok()` is false (with `why()`) where mounting is not
-// allowed, so the test can skip with a reason.
+// A file system mounted for one test and unmounted at its end: a small tmpfs, a
+// read-only view of a folder, or a folder shown at a second place. `ok()` is false (with `why()`)
+// where mounting is not allowed, so the test can skip with a reason.
 class ScopedMount {
 public:
     static ScopedMount SmallTmpfs(const QString& at, int kilobytes);
     static ScopedMount ReadOnlyView(const QString& folder);
+    static ScopedMount BindAt(const QString& folder, const QString& at);
     ScopedMount(ScopedMount&& other) noexcept;
     ~ScopedMount();
     bool ok() const { return mounted_; }
