@@ -94,6 +94,10 @@ struct Options {
     const QCommandLineOption force{
         QStringLiteral("force"),
         QStringLiteral("Make every thumbnail again, also those that are up to date.")};
+    const QCommandLineOption albums{
+        QStringLiteral("albums"),
+        QStringLiteral("Make every subfolder with photos (at any depth) an album of its own, "
+                       "linked from the page above it.")};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral(
@@ -101,7 +105,7 @@ struct Options {
             "photo\nin a sub-folder and one HTML page that links each thumbnail to its photo.\n"
             "Without arguments it starts the window program; with a FOLDER alone it starts it\n"
             "in that folder, opened (as a desktop's \"Open with\" does)."));
-        parser.addOptions({generate, profile, scale, mask, captions, yes, open, force});
+        parser.addOptions({generate, profile, scale, mask, captions, yes, open, force, albums});
         parser.addHelpOption();
         parser.addVersionOption();
     }
@@ -207,7 +211,9 @@ int Generate(const Request& request) {
                           ? ReadProfileInPlace(AbsoluteCleanPath(*request.profile), true)
                           : ReadProfileInPlace(WorkingProfileLocation(), false);
         if (request.force) in.settings.ConvertAll = true;
+        if (request.albums) in.settings.Albums = true;
         in.photoList = ListPhotos(folder, request.mask);
+        in.photoMask = request.mask;
         in.thumbnailScale = request.scale;
         if (request.captions) {
             in.captions.enabled = true;
@@ -310,6 +316,7 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     request.yes = o.parser.isSet(o.yes);
     request.open = o.parser.isSet(o.open);
     request.force = o.parser.isSet(o.force);
+    request.albums = o.parser.isSet(o.albums);
     return request;
 }
 

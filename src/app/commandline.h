@@ -38,6 +38,7 @@ struct Request {
     bool yes = false;
     bool open = false;
     bool force = false;
+    bool albums = false;  // --albums: the Albums extra on for this run
 
     bool operator==(const Request&) const = default;
 };

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+#include <cwchar>
 
 #include "filenames.h"
 #include "folderlisting.h"
@@ -16,6 +18,19 @@ namespace {
 QString ForTerminal(QString text) {
     text.remove(u'\r');
     return text.trimmed();
+}
+
+// The columns a character takes on a terminal; one where the locale can't tell.
+int ColumnsOf(char32_t c) {
+    const int columns = ::wcwidth(static_cast<wchar_t>(c));
+    return columns < 0 ? 1 : columns;
+}
+
+// The terminal's width, or the usual 80 where it can't be told.
+int TerminalColumns(std::FILE* terminal) {
+    winsize size{};
+    if (::ioctl(fileno(terminal), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
 }
 
 }  // namespace
@@ -35,6 +50,36 @@ QString ProgressLine(int done, int total, double elapsedSeconds) {
                 .arg(left / 60)
                 .arg(left % 60, 2, 10, QLatin1Char('0'));
     return line;
+}
+
+QString WithAlbum(const QString& line, const QString& album, int columns) {
+    if (album.isEmpty()) return line;
+    // A control character in a folder's name would move the cursor off the bar's line.
+    QList<uint> path = album.toUcs4();
+    for (uint& c : path)
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) c = u'?';
+    const QString gap = QStringLiteral("  ");
+    int room = columns - 1 - static_cast<int>(line.size() + gap.size());
+    int width = 0;
+    for (uint c : path) width += ColumnsOf(c);
+    qsizetype from = 0;
+    QString cut;
+    if (width > room) {
+        // The end of the path names the album; "…" stands for what is cut.
+        cut = QStringLiteral("…");
+        room -= 1;
+        constexpr int kLeast = 4;
+        if (room < kLeast) return line;
+        from = path.size();
+        for (int kept = 0; from > 0 && kept + ColumnsOf(path[from - 1]) <= room;)
+            kept += ColumnsOf(path[--from]);
+        // Whole names read better: the cut moves on to the next slash, where there is one.
+        if (path[from - 1] != u'/')
+            if (const qsizetype slash = path.indexOf(u'/', from); slash >= 0) from = slash;
+    }
+    return line + gap + cut +
+           QString::fromUcs4(reinterpret_cast<const char32_t*>(path.constData()) + from,
+                             path.size() - from);
 }
 
 ConsoleView::ConsoleView(bool writeIntoExistingFolder, bool openWhenDone, QString resultDir,
@@ -66,6 +111,19 @@ bool ConsoleView::ConfirmExistingFolder() {
     return false;
 }
 
+bool ConsoleView::ConfirmExistingFolders(int albums) {
+    if (writeIntoExistingFolder_) return true;
+    if (albums == 1)
+        print(QStringLiteral("brovanta: 1 album already has its thumbnail folder \"%1\"; nothing "
+                             "was written. Use --yes to write into it.")
+                  .arg(resultDir_));
+    else
+        print(QStringLiteral("brovanta: %1 albums already have their thumbnail folders \"%2\"; "
+                             "nothing was written. Use --yes to write into them.")
+                  .arg(QString::number(albums), resultDir_));
+    return false;
+}
+
 void ConsoleView::BeginProgress(int total) {
     total_ = total;
     clock_.start();
@@ -74,11 +132,16 @@ void ConsoleView::BeginProgress(int total) {
 
 void ConsoleView::StepProgress(int done) {
     if (!terminal_) return;
-    const QString line = ProgressLine(done, total_, clock_.nsecsElapsed() / 1e9);
-    // The line can only grow, but clear what is left of it all the same.
+    QString line = ProgressLine(done, total_, clock_.nsecsElapsed() / 1e9);
+    if (!album_.isEmpty()) line = WithAlbum(line, album_, TerminalColumns(err_));
+    // The album's name can be shorter than the last one: clear what is left of the line.
     std::fprintf(err_, "\r%s\033[K", line.toUtf8().constData());
     std::fflush(err_);
     barShown_ = true;
+}
+
+void ConsoleView::NoteLinksNotFollowed(const QStringList& links) {
+    for (const QString& link : links) print(QStringLiteral("brovanta: not followed: ") + link);
 }
 
 void ConsoleView::EndProgress() {

@@ -12,6 +12,11 @@ namespace brovanta {
 // time left at that rate ("[###...] 12/48  3.4 photos/s  0:11 left").
 QString ProgressLine(int done, int total, double elapsedSeconds);
 
+// The progress line with the album being made after it, its path cut from the left
+// ("…/b/c") so that the line fits in `columns` without reaching the last one, where a
+// terminal would wrap it; the line alone when too little of the path would be left.
+QString WithAlbum(const QString& line, const QString& album, int columns);
+
 // The command line's view of a run: a progress bar on a terminal, messages on
 // standard error, questions answered by the options given.
 class ConsoleView : public GalleryRunView {
@@ -20,10 +25,13 @@ public:
                 std::FILE* err = stderr);
 
     bool ConfirmExistingFolder() override;
+    bool ConfirmExistingFolders(int albums) override;
     void BeginProgress(int total) override;
     void ShowCurrentPhoto(const Picture*) override {}
     bool ShowsPictures() const override { return false; }
     void StepProgress(int done) override;
+    void ShowAlbum(const QString& album) override { album_ = album; }
+    void NoteLinksNotFollowed(const QStringList& links) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;
@@ -42,6 +50,7 @@ private:
     bool terminal_;
     bool barShown_ = false;
     int total_ = 0;
+    QString album_;  // the album being made, shown on the bar; empty for the top one
     QElapsedTimer clock_;
 };
 

@@ -25,7 +25,7 @@ void PrintTo(const Request& r, std::ostream* os) {
         << r.windowOptions.join(u' ').toStdString() << "\" folder " << text(r.folder) << " profile "
         << text(r.profile) << " scale " << r.scale << " mask \"" << r.mask.toStdString()
         << "\" captions " << text(r.captions) << " yes " << r.yes << " open " << r.open << " force "
-        << r.force;
+        << r.force << " albums " << r.albums;
 }
 
 void PrintTo(const Exit& e, std::ostream* os) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
             "GenerateWithDefaults", {"--generate", "photos"}, kWithWindows, Generate("photos")},
         ParseCase{"EveryOption",
                   {"--generate", "/p", "--profile", "my.ini", "--scale", "0", "--mask", "*.jpeg",
-                   "--captions", "c.of", "--yes", "--open", "--force"},
+                   "--captions", "c.of", "--yes", "--open", "--force", "--albums"},
                   kWithWindows,
                   Generate("/p",
                            [](Request& r) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                r.scale = 0;
                                r.mask = QStringLiteral("*.jpeg");
                                r.captions = QStringLiteral("c.of");
-                               r.yes = r.open = r.force = true;
+                               r.yes = r.open = r.force = r.albums = true;
                            })},
         ParseCase{"ValuesAfterEquals",
                   {"--scale=3", "--mask=*.jpg", "--generate=p"},
@@ -330,7 +330,7 @@ TEST(CommandLineHelp, NamesTheProgramAsCalledAndEveryOptionThenTheExitStatuses) 
         << help.toStdString();
     for (const char* option :
          {"--generate <FOLDER>", "--profile <FILE>", "--scale <0|1|2|3>", "--mask <MASK>",
-          "--captions <FILE>", "--yes", "--open", "--force", "--help", "--version"})
+          "--captions <FILE>", "--yes", "--open", "--force", "--albums", "--help", "--version"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(help.contains(
         u"\n\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"))

@@ -40,4 +40,37 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"NoPhotos", 0, 0, 0.0, "[########################################] 0/0"}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
 
+struct AlbumCase {
+    const char* name;
+    const char* album;
+    int columns;
+    const char* expected;  // after the line "[##] 1/2"
+};
+
+class AlbumOnTheBar : public ::testing::TestWithParam<AlbumCase> {};
+
+// The line is 8 columns here; the path follows two spaces after it, and the last column
+// is left free.
+TEST_P(AlbumOnTheBar, FollowsTheLineCutFromTheLeftToFitOrNotAtAll) {
+    const AlbumCase& c = GetParam();
+    const QString line = QStringLiteral("[##] 1/2");
+    EXPECT_EQ(WithAlbum(line, QString::fromUtf8(c.album), c.columns),
+              line + QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlbumOnTheBar,
+    ::testing::Values(
+        AlbumCase{"TheTopAlbumShowsNothing", "", 80, ""},
+        AlbumCase{"Whole", "2024/summer", 80, "  2024/summer"},
+        AlbumCase{"JustFits", "2024/summer", 22, "  2024/summer"},
+        AlbumCase{"OneColumnShortCutsTheStartAtASlash", "2024/summer", 21, "  …/summer"},
+        AlbumCase{"ANameTooLongAloneIsCutInIt", "holidays", 17, "  …idays"},
+        AlbumCase{"LettersNotBytes", "лето/море", 20, "  лето/море"},
+        AlbumCase{"CutLettersNotBytes", "2024/лето/море", 20, "  …/море"},
+        AlbumCase{"TooNarrowForAnyOfIt", "2024/summer", 15, ""},
+        AlbumCase{"NarrowerThanTheLine", "a", 5, ""},
+        AlbumCase{"ControlCharactersShowAsQuestionMarks", "a\nb\x1b[2Jc", 80, "  a?b?[2Jc"}),
+    [](const ::testing::TestParamInfo<AlbumCase>& info) { return info.param.name; });
+
 }  // namespace

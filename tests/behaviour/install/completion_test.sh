@@ -31,7 +31,7 @@ completes() {
 }
 
 check "a dash offers every option" completes brovanta - -- \
-    --generate --profile --scale --mask --captions --yes --open --force --help --help-all --version
+    --generate --profile --scale --mask --captions --yes --open --force --albums --help --help-all --version
 check "... and a start picks among them" completes brovanta --help -- --help --help-all
 check "--generate offers folders only" completes brovanta --generate "" -- photos profiles "with space"
 check "... and completes a started name" completes brovanta --generate ph -- photos
