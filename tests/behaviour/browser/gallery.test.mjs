@@ -7,10 +7,10 @@
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { check, chromiumPath, finish, generate, jpegSize, launchBrowser, scratchFolder, watch } from './browser.mjs';
 
 const [brovanta, samples, shotFolder] = process.argv.slice(2);
 if (!brovanta || !samples || !shotFolder) {
@@ -18,33 +18,9 @@ if (!brovanta || !samples || !shotFolder) {
     process.exit(2);
 }
 
-let failures = 0;
-function check(ok, what) {
-    if (!ok) {
-        failures++;
-        console.error(`FAIL: ${what}`);
-    }
-}
-
-const root = fs.mkdtempSync(path.join(os.tmpdir(), 'brovanta-browser-'));
-process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+const root = scratchFolder();
 
 // ---- Galleries ----
-
-// The size of a JPEG from its frame header.
-function jpegSize(file) {
-    const b = fs.readFileSync(file);
-    let i = 2;
-    while (i + 9 < b.length) {
-        if (b[i] !== 0xff) { i++; continue; }
-        const marker = b[i + 1];
-        const length = b.readUInt16BE(i + 2);
-        if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker))
-            return { width: b.readUInt16BE(i + 7), height: b.readUInt16BE(i + 5) };
-        i += 2 + length;
-    }
-    throw new Error(`no frame header in ${file}`);
-}
 
 // A file name is bytes, not always UTF-8 (an old archive's names are Windows-1251): photos
 // are told apart by their names' bytes in hex, and shown as the program reads them.
@@ -80,9 +56,7 @@ function makeGallery(name, { hostile, useScript, newWindow, parameterLines = '',
     fs.writeFileSync(profile,
         `[Parameters]\r\nBox9=${newWindow ? 1 : 0}\r\nBox10=${useScript ? 1 : 0}\r\nBox6=1\r\nBox5=1\r\n` +
         parameterLines + extraLines);
-    const env = { ...process.env, XDG_CONFIG_HOME: path.join(root, 'config'), QT_QPA_PLATFORM: 'offscreen' };
-    execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2'],
-        { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    generate(brovanta, folder, profile, root);
     const photos = new Map();  // by the hex of the name's bytes
     for (const file of fs.readdirSync(folder, { encoding: 'buffer' })) {
         if (!file.toString('latin1').toLowerCase().endsWith('.jpg')) continue;
@@ -103,30 +77,7 @@ function fileNameOf(url) {
 
 // ---- Browser ----
 
-const chromiumPath = '/usr/bin/chromium';
-if (!fs.existsSync(chromiumPath)) {
-    console.error(`FAIL: no browser at ${chromiumPath} (scripts/setup installs chromium)`);
-    process.exit(1);
-}
-const userData = fs.mkdtempSync(path.join(root, 'chromium-'));
-const context = await chromium.launchPersistentContext(userData, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: null,  // let the pop-up script size its own window
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--window-size=1280,900'],
-});
-
-// Any dialog or script error on any page means a name ran script or the script broke.
-function watch(page, label) {
-    page.on('dialog', async (dialog) => {
-        check(false, `${label}: a dialog appeared: ${dialog.type()} "${dialog.message()}"`);
-        await dialog.dismiss().catch(() => {});
-    });
-    page.on('pageerror', (error) => check(false, `${label}: script error: ${error.message}`));
-}
-context.on('page', (page) => watch(page, 'new window'));
+const context = await launchBrowser(root);
 
 // Opens the page and checks every thumbnail: it loaded, has a quarter of its photo's size,
 // shows a listed photo, and each photo appears once.
@@ -377,8 +328,4 @@ try {
     await context.close();
 }
 
-if (failures) {
-    console.error(`${failures} check(s) failed`);
-    process.exit(1);
-}
-console.log('all browser checks passed');
+finish();
