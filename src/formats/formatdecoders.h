@@ -1,0 +1,46 @@
+#pragma once
+
+// Inside the formats library: each format's decoder gives its picture as the library
+// made it, and one finishing step brings every one of them to the run's 8-bit sRGB.
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "otherformats.h"
+
+namespace brovanta::formats {
+
+// A picture as a format's library decoded it.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    int channels = 3;        // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; interleaved
+    int bitsPerSample = 8;   // 8, or 16 with samples in the machine's byte order
+    bool alphaPremultiplied = false;
+    std::vector<std::uint8_t> pixels;  // rows top to bottom, no padding
+    QByteArray iccProfile;             // embedded ICC profile, or empty for sRGB
+    int orientation = 1;               // EXIF orientation still to apply (1 = as stored)
+};
+
+// Turns upright, lays transparency on white, brings 16-bit and grey to 8-bit RGB and
+// converts an embedded ICC profile's colours to sRGB (a profile that can't be read is
+// passed over and the colours kept as they are).
+Picture FinishDecoded(DecodedImage image);
+
+// Each format's header and decoder. The decoders refuse a picture larger than
+// `maxPixels` before they decode it, and throw Failure with a message naming no file.
+std::optional<OtherFormatHeader> ReadPngHeader(const QByteArray& bytes);
+DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels);
+std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes);
+DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels);
+std::optional<OtherFormatHeader> ReadGifHeader(const QByteArray& bytes);
+DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels);
+std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes);
+DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels);
+// HEIC, HEIF and AVIF alike: libheif applies the HEIF transforms itself.
+std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes);
+DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels);
+
+}  // namespace brovanta::formats

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "picture.h"
+
+namespace brovanta {
+
+// The photo formats a run takes besides JPEG, with the extra for other formats on.
+enum class PhotoFormat { Jpeg, Png, Webp, Gif, Tiff, Heif, Avif, Unknown };
+
+// The format a photo's name says, by its extension in any letter case: .jpg .jpeg, .png,
+// .webp, .gif, .tif .tiff, .heic .heif, .avif; Unknown for any other.
+PhotoFormat FormatOfName(const QString& name);
+
+// True for the formats every browser shows as they are (JPEG, PNG, WebP, GIF, AVIF): the
+// page links to the photo itself. HEIC/HEIF and TIFF are linked through a JPEG copy.
+bool BrowsersShow(PhotoFormat format);
+
+// What a photo's header says, read without decoding its pixels.
+struct OtherFormatHeader {
+    QSize size;  // as stored, before the photo is turned upright
+    // The bytes its decoding holds at its peak beyond the file itself (the decoded picture
+    // at the library's own pixel format, the library's buffers, the RGB result).
+    std::uint64_t decodingBytes = 0;
+};
+
+// The header of a photo in `format` (not Jpeg); none when the bytes are not one.
+std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes,
+                                                        PhotoFormat format);
+
+// Decodes a whole photo in `format` (not Jpeg) held in memory, with the library made for
+// it, to 8-bit sRGB: turned upright (HEIF transforms, EXIF orientation in PNG, WebP and
+// TIFF), transparency laid on white, 16-bit, palette and grey pictures brought to 8-bit
+// RGB, an embedded ICC profile converted to sRGB; a GIF's first frame. A photo larger than
+// `maxPixels` (width × height, as its header says) is refused before anything is decoded.
+// Throws Failure with a message that says what is wrong and names no file (the caller
+// adds the photo's name). Thread-safe: no state is shared between calls.
+Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int64_t maxPixels);
+
+// The picture at 1/2^scale of each side, rounded up, by averaging the area each new pixel
+// covers (a last row or column that is cut short averages what there is). Scale 0 is the
+// picture itself.
+Picture ScaleByAreaAverage(const Picture& picture, int scale);
+
+}  // namespace brovanta

@@ -1,0 +1,2 @@
+// Filled in by the formats work.
+#include "formatdecoders.h"
