@@ -327,7 +327,10 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         if (OpenGalleryFolders(in.folder.path(), settings.ResultDir, hiDpi, view, topFolders) ==
             FoldersOpened::Declined)
             return RunEnd::FolderDeclined;
+        // A tree of one album still names the links to folders its walk met.
+        QStringList notFollowed = std::move(tree.linksNotFollowed);
         tree = SingleAlbum(topFolders.photos, in.photoList);
+        tree.linksNotFollowed = std::move(notFollowed);
     }
 
     TreeRun run(in, tree, captions, view, started);
