@@ -223,7 +223,9 @@ void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
     if (!file.open())
         throw Failure(
             QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                .arg(settings.ResultName),
+                .arg(albums && !albums->path.isEmpty()
+                         ? NameForMessage(albums->path + u'/' + settings.ResultName)
+                         : settings.ResultName),
             FailureBox::Notice);
     PageFile page(file, path);
 

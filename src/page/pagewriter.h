@@ -29,6 +29,10 @@ struct AlbumCell {
     std::optional<QSize> coverSize;  // the cover thumbnail's size, when it could be read
 };
 struct AlbumLinks {
+    // The album's folder, held, relative to the run's folder; empty for the top one. A
+    // sub-album's page that can't be created is named by its path from there, since every
+    // album's page has the same name.
+    QString path;
     bool linkUp = false;               // a link up to the parent album's page, at ../ResultName
     QString parentName;                // the parent album's folder name, held
     std::vector<AlbumCell> subAlbums;  // in the albums' order; listed as photos are
@@ -36,9 +40,9 @@ struct AlbumLinks {
 
 // Writes the gallery page ResultName into `folder`. Throws Failure when it cannot: a page
 // that cannot be created as the notice "Ошибка создания файла <ResultName>"
-// (FailureBox::Notice), a failure while loading the description file or writing as any
-// other. With `hiDpiThumbnails` each thumbnail is offered with its twice-as-fine one in
-// <ResultDir>/2x.
+// (FailureBox::Notice; a sub-album's names <its path>/<ResultName>), a failure while
+// loading the description file or writing as any other. With `hiDpiThumbnails` each
+// thumbnail is offered with its twice-as-fine one in <ResultDir>/2x.
 void WriteGalleryPage(const QDir& folder, const GallerySettings& settings,
                       const QStringList& photoNames, const CaptionsChoice& captions,
                       CaptionTable& table, bool hiDpiThumbnails = false);

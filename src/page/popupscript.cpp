@@ -65,9 +65,13 @@ QByteArray PopupScriptText(const GallerySettings& settings) {
 
 namespace {
 
-Failure NotCreated() {
+Failure NotCreated(const GallerySettings& settings, const QString& album) {
+    const QString name = QStringLiteral("popup.js");
     return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                       .arg(QStringLiteral("popup.js")),
+                       .arg(album.isEmpty() ? name
+                                            : NameForMessage(album + u'/' +
+                                                             QDir::cleanPath(settings.ResultDir) +
+                                                             u'/' + name)),
                    FailureBox::Notice);
 }
 
@@ -76,16 +80,17 @@ Failure NotCreated() {
 void WritePopupScript(const QDir& folder, const GallerySettings& settings) {
     const std::optional<FolderHandle> thumbs =
         FolderHandle::TryOpen(folder.filePath(settings.ResultDir));
-    if (!thumbs) throw NotCreated();
+    if (!thumbs) throw NotCreated(settings, {});
     WritePopupScript(*thumbs, settings);
 }
 
-void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings) {
+void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
+                      const QString& album) {
     // A link planted at the script's name gives way to the script.
     const QString name = QStringLiteral("popup.js");
     const QString path = thumbs.filePath(name);
     FileReplacement file(thumbs, name);
-    if (!file.open()) throw NotCreated();
+    if (!file.open()) throw NotCreated(settings, album);
     // Written exactly as held: the script's own line ends only.
     if (!file.write(PopupScriptText(settings)) || !file.commit())
         throw Failure(RunMessages::tr("Не удаётся записать %1: %2")

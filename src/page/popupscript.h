@@ -19,7 +19,10 @@ QByteArray PopupScriptText(const GallerySettings& settings);
 // Writes ResultDir/popup.js into `folder`. Throws Failure when it cannot: a file that
 // cannot be created as the notice "Ошибка создания файла popup.js" (FailureBox::Notice).
 void WritePopupScript(const QDir& folder, const GallerySettings& settings);
-// The same into the thumbnail folder held open.
-void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings);
+// The same into the thumbnail folder held open. `album` is a sub-album's folder, held,
+// relative to the run's folder: a script that can't be created there is named by its path
+// from the run's folder, since every album's script has the same name.
+void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& settings,
+                      const QString& album = {});
 
 }  // namespace brovanta

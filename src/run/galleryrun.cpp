@@ -243,13 +243,14 @@ private:
 
     void writePage(int a, OpenAlbum& album) {
         const Album& place = tree_.albums[a];
-        if (settings_.UseScript) WritePopupScript(album.folders.thumbs, settings_);
+        if (settings_.UseScript) WritePopupScript(album.folders.thumbs, settings_, place.path);
         if (!manyAlbums_) {
             WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
                              in_.captions, captions_, hiDpi_);
             return;
         }
         AlbumLinks links;
+        links.path = place.path;
         links.linkUp = a != 0;
         if (a != 0) links.parentName = tree_.albums[place.parent].name;
         for (int child : place.children) {
@@ -327,7 +328,10 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         if (OpenGalleryFolders(in.folder.path(), settings.ResultDir, hiDpi, view, topFolders) ==
             FoldersOpened::Declined)
             return RunEnd::FolderDeclined;
+        // A tree of one album still names the links to folders its walk met.
+        QStringList notFollowed = std::move(tree.linksNotFollowed);
         tree = SingleAlbum(topFolders.photos, in.photoList);
+        tree.linksNotFollowed = std::move(notFollowed);
     }
 
     TreeRun run(in, tree, captions, view, started);

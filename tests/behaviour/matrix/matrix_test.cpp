@@ -1,7 +1,8 @@
 // Every feature of a run crossed with every edge a photo folder can hold, checked by what
 // must always be true rather than by what each case should print:
 //  - every photo, and every file that isn't one of the gallery's own outputs (a sentinel
-//    folder beside the photo folder, a subfolder of photos inside it), keeps its bytes;
+//    folder beside the photo folder, a tree of subfolders of photos inside it), keeps its
+//    bytes;
 //  - the run finishes with every photo on the page, or ends with a message naming the
 //    cause;
 //  - every href, src and srcset of the page, read as a browser reads it, reaches the
@@ -9,6 +10,9 @@
 //  - a further unchanged run keeps every thumbnail and leaves the same bytes, and so
 //    does a run that makes every thumbnail again;
 //  - nothing stray is left.
+// With the Albums extra the subfolders are albums, and all of this holds for each: its
+// own outputs are the only files that change, its page links every photo, every album
+// below it and the page above, and every link to a folder in the tree is named at the end.
 // A new feature adds a row to kFeatures, a new edge a row to kEdges; both tables are
 // crossed whole.
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@
 #include "jpegfixtures.h"
 #include "language.h"
 #include "permissions.h"
+#include "qstringprint.h"
 #include "recordingview.h"
 #include "testfiles.h"
 #include "text1251.h"
@@ -154,7 +159,7 @@ QByteArray UrlPathBytes(const QString& url) {
 }
 
 struct PageLink {
-    QByteArray attribute;  // href, src, srcset or popup (the pop-up script's argument)
+    QByteArray attribute;  // href, src, srcset, popup (the pop-up script's argument), script
     QByteArray path;       // what the browser asks for, relative to the page
 };
 
@@ -178,43 +183,106 @@ std::vector<PageLink> LinksOf(const QByteArray& page) {
             links.push_back({"popup", UrlPathBytes(c.captured(1))});
             continue;
         }
-        if (name == "src" && value.endsWith(Q("popup.js"))) continue;
-        links.push_back({name, UrlPathBytes(value)});
+        links.push_back({name == "src" && value.endsWith(Q("popup.js")) ? "script" : name,
+                         UrlPathBytes(value)});
     }
     return links;
 }
 
 // ---- The matrix ---------------------------------------------------------------------
 
-// A photo folder with photos, a subfolder of photos and a sentinel folder beside it.
+// The view of a matrix run: it also notes the albums the run shows and the links it
+// names as not followed.
+class MatrixView : public RecordingView {
+public:
+    QStringList albumsShown;
+    QStringList linksNotFollowed;
+
+    void ShowAlbum(const QString& album) override { albumsShown << album; }
+    void NoteLinksNotFollowed(const QStringList& links) override { linksNotFollowed << links; }
+};
+
+// Photos of an album or a folder, by folder relative to the photo folder ("" for it).
+using Folders = QMap<QByteArray, QList<QByteArray>>;
+
+// A run with the Albums extra: the album where the edge is met, which holds the edge's
+// photos, and the photos every other album holds.
+struct AlbumLayout {
+    QByteArray place;
+    Folders others;
+};
+
+// The tree below the photo folder where the run makes no albums: folders it leaves alone.
+const Folders kPlainTree = {{"sub", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}};
+
+QByteArray ParentOf(const QByteArray& folder) {
+    return folder.contains('/') ? folder.left(folder.lastIndexOf('/')) : QByteArray();
+}
+
+// A path below a folder, both relative to the photo folder; empty for the folder itself.
+QByteArray Join(const QByteArray& folder, const QByteArray& below) {
+    return folder.isEmpty() ? below : below.isEmpty() ? folder : folder + '/' + below;
+}
+
+// A photo folder with photos, a tree of folders below it (sub/ and sub/deeper/, albums
+// with the Albums extra) and a sentinel folder beside it.
 class Gallery {
 public:
-    Gallery() : root_(DiskName(scratch_.path())) {
+    explicit Gallery(const std::optional<AlbumLayout>& layout)
+        : root_(DiskName(scratch_.path())), layout_(layout) {
         ::mkdir(photos().constData(), 0777);
-        ::mkdir((photos() + "/sub").constData(), 0777);
+        ::mkdir(folder("sub").constData(), 0777);
+        ::mkdir(folder("sub/deeper").constData(), 0777);
         ::mkdir(outside().constData(), 0777);
         in.folder = QDir(NameFromDisk(photos()));
+        in.settings.Albums = layout_.has_value();
+        if (layout_) place = layout_->place;
         names = {"a.jpg", "b.jpg"};
+    }
+    // Folders made read-only are made writable again, so that the scratch folder is
+    // removed whole where permission bits bind.
+    ~Gallery() {
+        for (const QByteArray& path : readOnly_) ::chmod(path.constData(), 0777);
     }
 
     QByteArray photos() const { return root_ + "/photos"; }
     QByteArray outside() const { return root_ + "/sentinel"; }
-    QByteArray at(const QByteArray& relative) const { return photos() + '/' + relative; }
+    // A path relative to the photo folder.
+    QByteArray folder(const QByteArray& relative) const {
+        return relative.isEmpty() ? photos() : photos() + '/' + relative;
+    }
+    // The folder where the edge is met, and a path in it.
+    QByteArray album() const { return folder(place); }
+    QByteArray at(const QByteArray& relative) const { return album() + '/' + relative; }
 
-    // Writes the photos, the subfolder's photo and the sentinel's files.
+    void makeReadOnly(const QByteArray& path) {
+        ASSERT_EQ(::chmod(path.constData(), 0555), 0) << path.constData();
+        readOnly_ << path;
+    }
+    void makeUnlistable(const QByteArray& path) {
+        ASSERT_EQ(::chmod(path.constData(), 0311), 0) << path.constData();
+        readOnly_ << path;
+    }
+
+    // Writes the photos of every album or folder, and the sentinel's files.
     void fill() {
+        Folders written = layout_ ? layout_->others : kPlainTree;
+        written[place] = names;
         int shade = 0;
-        for (const QByteArray& name : names) {
-            ASSERT_TRUE(WriteBytesAtName(NameFromDisk(photos()), name, Photo(shade++)));
-            in.photoList << NameFromDisk(name);
+        for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+            for (const QByteArray& name : *it)
+                ASSERT_TRUE(WriteBytesAtName(NameFromDisk(folder(it.key())), name, Photo(shade++)));
+            if (!layout_ && !it.key().isEmpty()) continue;
+            photosIn.insert(it.key(), *it);
+            // Each album's captions are a description file of the same name in its folder.
+            ASSERT_TRUE(WriteBytesAtName(NameFromDisk(folder(it.key())), "captions.of",
+                                         ToWindows1251(Q("a.jpg\r\nПодпись\r\n"))));
         }
+        for (const QByteArray& name : photosIn.value({})) in.photoList << NameFromDisk(name);
         in.photoList.sort();  // the run orders them itself; the list's order doesn't matter
-        ASSERT_TRUE(WriteBytesAtName(NameFromDisk(photos() + "/sub"), "a.jpg", Photo(7)));
         ASSERT_TRUE(WriteBytesAtName(NameFromDisk(outside()), "a.jpg", "the user's own a.jpg\n"));
         ASSERT_TRUE(WriteBytesAtName(NameFromDisk(outside()), "popup.js", "// the user's\n"));
         ASSERT_TRUE(WriteBytesAtName(NameFromDisk(outside()), "index.html", "<p>the user's</p>\n"));
-        ASSERT_TRUE(WriteBytesAtName(NameFromDisk(photos()), "captions.of",
-                                     ToWindows1251(Q("a.jpg\r\nПодпись\r\n"))));
     }
 
     static QByteArray Photo(int shade) {
@@ -223,11 +291,45 @@ public:
         return fixtures::MakePhoto(recipe);
     }
 
-    // The run's outputs: the thumbnail folder and the page, when the run makes them.
+    // The albums the run makes: the photo folder, and with the Albums extra every folder
+    // below with a photo in it or further down, each after the one above it.
+    QList<QByteArray> albums() const {
+        QList<QByteArray> albums{{}};
+        for (auto it = photosIn.constBegin(); it != photosIn.constEnd(); ++it) {
+            if (it.key().isEmpty()) continue;
+            bool photosBelow = false;
+            for (auto below = photosIn.constBegin(); below != photosIn.constEnd(); ++below)
+                if ((below.key() == it.key() || below.key().startsWith(it.key() + '/')) &&
+                    !below->isEmpty())
+                    photosBelow = true;
+            if (photosBelow) albums << it.key();
+        }
+        return albums;
+    }
+    QList<QByteArray> subAlbumsOf(const QByteArray& album) const {
+        QList<QByteArray> below;
+        for (const QByteArray& a : albums())
+            if (!a.isEmpty() && ParentOf(a) == album) below << a;
+        return below;
+    }
+    int photoCount() const {
+        int count = 0;
+        for (const QByteArray& a : albums()) count += int(photosIn.value(a).size());
+        return count;
+    }
+
+    // The run's outputs: each album's thumbnail folder and page, when the run makes them.
     bool isOutput(const QByteArray& relative) const {
         const QByteArray dir = DiskName(in.settings.ResultDir);
-        return relative == dir || relative.startsWith(dir + '/') ||
-               (!in.settings.NoHtml && relative == DiskName(in.settings.ResultName));
+        for (const QByteArray& a : albums()) {
+            const QByteArray prefix = a.isEmpty() ? a : a + '/';
+            if (!relative.startsWith(prefix)) continue;
+            const QByteArray inAlbum = relative.mid(prefix.size());
+            if (inAlbum == dir || inAlbum.startsWith(dir + '/') ||
+                (!in.settings.NoHtml && inAlbum == DiskName(in.settings.ResultName)))
+                return true;
+        }
+        return false;
     }
 
     // Everything the run must leave as it is, from the root.
@@ -241,11 +343,12 @@ public:
     struct Outcome {
         std::optional<RunEnd> end;  // none when the run throws
         QString failure;            // the Failure that ended the run, or empty
-        RecordingView view;
+        MatrixView view;
     };
 
     Outcome run() {
-        WaitForTheFileClockToPass(NameFromDisk(photos()));
+        for (const QByteArray& f : {QByteArray(), QByteArray("sub"), QByteArray("sub/deeper")})
+            WaitForTheFileClockToPass(NameFromDisk(folder(f)));
         Outcome out;
         CaptionTable table;
         RunSnapshot snapshot;
@@ -255,11 +358,15 @@ public:
     }
 
     RunInputs in;
-    QList<QByteArray> names;
+    QByteArray place;         // the album, or the folder, where the edge is met
+    QList<QByteArray> names;  // the photos there, as the edge sets them before they are written
+    Folders photosIn;         // the photos of each album the run should find, by folder
 
 private:
     ScratchFolder scratch_;
     QByteArray root_;
+    std::optional<AlbumLayout> layout_;
+    QList<QByteArray> readOnly_;
 };
 
 struct Feature {
@@ -267,6 +374,7 @@ struct Feature {
     Language language;  // of the windows and messages while it runs
     std::function<void(RunInputs&)> first;
     std::function<void(RunInputs&)> second;  // the settings of a further run, or none
+    std::optional<AlbumLayout> albums = {};  // the Albums extra on, and where the edge is met
 };
 
 void Defaults(RunInputs&) {}
@@ -297,27 +405,69 @@ const Feature kFeatures[] = {
          in.captions = {true, Q("captions.of")};
      },
      {}},
+    // Albums: the edge met in the top album, in a sub-album and in one below that, each
+    // crossed with other features that change what an album's page links.
+    {"Albums", Language::Russian, Defaults, [](RunInputs& in) { in.settings.ConvertAll = true; },
+     AlbumLayout{"", {{"sub", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}},
+    {"AlbumsFinerLazyInSub", Language::English,
+     [](RunInputs& in) {
+         in.settings.HiDpiThumbnails = true;
+         in.settings.LazyLoading = true;
+     },
+     [](RunInputs& in) { in.thumbnailScale = 3; },
+     AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}},
+    // The album between holds no photo of its own: its cover, and the top's, come from
+    // the album below it.
+    {"AlbumsScriptCaptionsDeeper",
+     Language::Russian,
+     [](RunInputs& in) {
+         in.settings.UseScript = true;
+         in.settings.UseCaptions = true;
+         in.captions = {true, Q("captions.of")};
+     },
+     {},
+     AlbumLayout{"sub/deeper", {{"", {"a.jpg"}}, {"sub", {}}}}},
+    {"AlbumsNoHtmlInSub",
+     Language::English,
+     [](RunInputs& in) { in.settings.NoHtml = true; },
+     {},
+     AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}},
 };
 
 // What an edge expects of a run made with these inputs: nothing (it finishes), or a
 // failure whose message holds this text, in the language of the run.
-using Expectation = std::function<QString(const RunInputs&, Language)>;
+using Expectation = std::function<QString(const Gallery&, Language)>;
 
 struct Edge {
     std::string label;
     std::function<void(Gallery&)> prepare;  // before the photos are written
     std::function<void(Gallery&)> plant;    // after
     Expectation fails;
-    std::function<void(Gallery&)> betweenRuns = {};
+    // A change between runs; gives the photos it changed, relative to the photo folder.
+    std::function<QList<QByteArray>(Gallery&)> betweenRuns = {};
+    Expectation failsAfterChange = {};  // for the runs after it, when not `fails`
 };
 
 Expectation Finishes() {
-    return [](const RunInputs&, Language) { return QString(); };
+    return [](const Gallery&, Language) { return QString(); };
 }
 Expectation FailsNaming(const char* russian, const char* english = nullptr) {
-    return [=](const RunInputs&, Language language) {
+    return [=](const Gallery&, Language language) {
         return Q(language == Language::English && english ? english : russian);
     };
+}
+// The tree below the photo folder is the run's only with the Albums extra.
+Expectation FailsWithAlbumsNaming(const char* text) {
+    return [=](const Gallery& g, Language) { return g.in.settings.Albums ? Q(text) : QString(); };
+}
+// A gallery file that can't be created ends the run naming it, as a notice: by its name in
+// the top album, by its path from the photo folder in a sub-album, where every album has
+// one of that name.
+QString NotCreated(Language language, const QByteArray& album, const QByteArray& inAlbum,
+                   const QByteArray& name) {
+    return (language == Language::English ? Q("Error creating the file ")
+                                          : Q("Ошибка создания файла ")) +
+           QString::fromUtf8(album.isEmpty() ? name : album + '/' + inAlbum);
 }
 
 auto Names(const QList<QByteArray>& names) {
@@ -328,6 +478,10 @@ void Nothing(Gallery&) {}
 
 void Symlink(const QByteArray& target, const QByteArray& at) {
     ASSERT_EQ(::symlink(target.constData(), at.constData()), 0) << at.constData();
+}
+
+void Rename(const QByteArray& from, const QByteArray& to) {
+    ASSERT_EQ(::rename(from.constData(), to.constData()), 0) << from.constData();
 }
 
 // Where a planted link leads, from the folder that holds it: a link at a folder's name
@@ -351,7 +505,8 @@ const Target kTargets[] = {
     {"Nowhere", [](const Gallery&, const QByteArray&) { return QByteArray("missing"); }},
 };
 
-// A link planted at each name the run writes, leading to each target.
+// A link planted at each name the run writes, leading to each target. Where the edge is
+// met in a sub-album, these are its thumbnail folder, page and popup.js.
 std::vector<Edge> PlantedLinks() {
     struct At {
         const char* label;
@@ -362,8 +517,8 @@ std::vector<Edge> PlantedLinks() {
     const At places[] = {
         {"ThumbnailFolder", "lowsrc", "", FailsNaming("lowsrc")},
         {"FinerFolder", "lowsrc/2x", "",
-         [](const RunInputs& in, Language) {
-             return in.settings.HiDpiThumbnails && in.thumbnailScale > 0 ? Q("2x") : QString();
+         [](const Gallery& g, Language) {
+             return g.in.settings.HiDpiThumbnails && g.in.thumbnailScale > 0 ? Q("2x") : QString();
          }},
         {"Thumbnail", "lowsrc/a.jpg", "a.jpg", Finishes()},
         {"PopupScript", "lowsrc/popup.js", "popup.js", Finishes()},
@@ -381,6 +536,73 @@ std::vector<Edge> PlantedLinks() {
                              },
                              place.fails});
         }
+    return edges;
+}
+
+// Edges of the tree itself, met at sub/ and sub/deeper/ whichever album the other edges
+// are met in. Without the Albums extra they are folders the run leaves alone.
+std::vector<Edge> TreeEdges() {
+    std::vector<Edge> edges;
+    // A link to a folder where an album could be: never followed, named at the end.
+    for (const Target& target : kTargets) {
+        const auto path = target.path;
+        edges.push_back({std::string("FolderLinkInSubAlbumTo") + target.label, Nothing,
+                         [path](Gallery& g) { Symlink(path(g, {}), g.folder("sub/away")); },
+                         Finishes()});
+    }
+    const auto forget = [](Gallery& g, const QByteArray& folder) {
+        for (auto it = g.photosIn.begin(); it != g.photosIn.end();)
+            it = it.key() == folder || it.key().startsWith(folder + '/') ? g.photosIn.erase(it)
+                                                                         : std::next(it);
+    };
+    std::vector<Edge> others = {
+        {"ReadOnlySubAlbum", Nothing, [](Gallery& g) { g.makeReadOnly(g.folder("sub")); },
+         FailsWithAlbumsNaming("photos/sub/lowsrc")},
+        {"UnlistableSubAlbum", Nothing,
+         [](Gallery& g) { g.makeUnlistable(g.folder("sub/deeper")); },
+         FailsWithAlbumsNaming("photos/sub/deeper")},
+        // Its thumbnail folder made: the page can't be written.
+        {"SubAlbumReadOnlyBetweenRuns", Nothing, Nothing, Finishes(),
+         [](Gallery& g) {
+             g.makeReadOnly(g.folder("sub"));
+             return QList<QByteArray>();
+         },
+         [](const Gallery& g, Language language) {
+             if (!g.in.settings.Albums || g.in.settings.NoHtml) return QString();
+             return NotCreated(language, "sub", "index.html", "index.html");
+         }},
+        // A sub-album gone between runs: the page above no longer links it, and what the
+        // runs before made in it is left as it is.
+        {"SubAlbumEmptiedBetweenRuns", Nothing, Nothing, Finishes(),
+         [forget](Gallery& g) {
+             for (const QByteArray& name : NamesIn(NameFromDisk(g.folder("sub/deeper"))))
+                 if (name.endsWith(".jpg")) {
+                     EXPECT_EQ(::unlink((g.folder("sub/deeper") + '/' + name).constData()), 0);
+                 }
+             forget(g, "sub/deeper");
+             return QList<QByteArray>();
+         }},
+        {"SubAlbumHiddenBetweenRuns", Nothing, Nothing, Finishes(),
+         [forget](Gallery& g) {
+             Rename(g.folder("sub/deeper"), g.folder("sub/.deeper"));
+             forget(g, "sub/deeper");
+             return QList<QByteArray>();
+         }},
+        {"SubAlbumMovedOutBetweenRuns", Nothing, Nothing, Finishes(),
+         [forget](Gallery& g) {
+             Rename(g.folder("sub"), g.outside() + "/sub");
+             forget(g, "sub");
+             return QList<QByteArray>();
+         }},
+        {"SubAlbumSwappedForALinkBetweenRuns", Nothing, Nothing, Finishes(),
+         [forget](Gallery& g) {
+             Rename(g.folder("sub/deeper"), g.outside() + "/deeper");
+             Symlink(g.outside() + "/deeper", g.folder("sub/deeper"));
+             forget(g, "sub/deeper");
+             return QList<QByteArray>();
+         }},
+    };
+    for (Edge& e : others) edges.push_back(std::move(e));
     return edges;
 }
 
@@ -403,7 +625,7 @@ std::vector<Edge> AllEdges() {
          },
          FailsNaming("это не обычный файл", "it is not a regular file")},
         {"FileAtTheThumbnailFolder", Nothing,
-         [](Gallery& g) { ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.photos()), "lowsrc", "x")); },
+         [](Gallery& g) { ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.album()), "lowsrc", "x")); },
          FailsNaming("на её месте файл", "a file of that name is in the way")},
         {"ReadOnlyThumbnail", Nothing,
          [](Gallery& g) {
@@ -412,33 +634,32 @@ std::vector<Edge> AllEdges() {
              ::chmod(g.at("lowsrc/a.jpg").constData(), 0444);
          },
          FailsNaming("только для чтения", "read-only")},
-        // A gallery file that can't be created ends the run naming it, as a notice.
         {"FolderAtThePopupScript", Nothing,
          [](Gallery& g) {
              ::mkdir(g.at("lowsrc").constData(), 0777);
              ::mkdir(g.at("lowsrc/popup.js").constData(), 0777);
          },
-         [](const RunInputs& in, Language language) {
-             if (in.settings.NoHtml || !in.settings.UseScript) return QString();
-             return Q(language == Language::English ? "Error creating the file popup.js"
-                                                    : "Ошибка создания файла popup.js");
+         [](const Gallery& g, Language language) {
+             if (g.in.settings.NoHtml || !g.in.settings.UseScript) return QString();
+             return NotCreated(language, g.place, "lowsrc/popup.js", "popup.js");
          }},
         {"FolderAtThePage", Nothing,
          [](Gallery& g) { ::mkdir(g.at("index.html").constData(), 0777); },
-         [](const RunInputs& in, Language language) {
-             if (in.settings.NoHtml) return QString();
-             return Q(language == Language::English ? "Error creating the file index.html"
-                                                    : "Ошибка создания файла index.html");
+         [](const Gallery& g, Language language) {
+             if (g.in.settings.NoHtml) return QString();
+             return NotCreated(language, g.place, "index.html", "index.html");
          }},
         {"UnreadablePhoto", Nothing, [](Gallery& g) { ::chmod(g.at("a.jpg").constData(), 0); },
          FailsNaming("a.jpg")},
         {"PhotoChangedBetweenRuns", Nothing, Nothing, Finishes(),
          [](Gallery& g) {
-             ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.photos()), "a.jpg", Gallery::Photo(9)));
+             EXPECT_TRUE(WriteBytesAtName(NameFromDisk(g.album()), "a.jpg", Gallery::Photo(9)));
+             return QList<QByteArray>{Join(g.place, "a.jpg")};
          }},
     };
     for (Edge& e : others) edges.push_back(std::move(e));
     for (Edge& e : PlantedLinks()) edges.push_back(std::move(e));
+    for (Edge& e : TreeEdges()) edges.push_back(std::move(e));
     return edges;
 }
 
@@ -447,47 +668,135 @@ const std::vector<Edge>& Edges() {
     return edges;
 }
 
-// Checks a finished run's page: every photo is linked once, each link reaches the file
-// it should.
-void CheckPage(const Gallery& g) {
-    const RunInputs& in = g.in;
-    if (in.settings.NoHtml) return;
-    const QByteArray page = Bytes(g.at(DiskName(in.settings.ResultName)));
-    ASSERT_FALSE(page.isEmpty());
-    const QByteArray thumbs = DiskName(in.settings.ResultDir);
-    QList<QByteArray> linked;
-    for (const PageLink& link : LinksOf(page)) {
-        if (link.attribute == "href" || link.attribute == "popup") {
-            linked << link.path;
-            EXPECT_TRUE(g.names.contains(link.path)) << "links to " << link.path.constData();
-            EXPECT_EQ(Lstat(g.at(link.path)).st_mode & S_IFMT, S_IFREG) << link.path.constData();
-        } else {
-            const QByteArray folder = link.attribute == "srcset" ? thumbs + "/2x/" : thumbs + '/';
-            EXPECT_TRUE(link.path.startsWith(folder)) << link.path.constData();
-            EXPECT_TRUE(g.names.contains(link.path.mid(folder.size())))
-                << "shows " << link.path.constData();
-            EXPECT_EQ(Lstat(g.at(link.path)).st_mode & S_IFMT, S_IFREG) << link.path.constData();
-            EXPECT_EQ(fixtures::ReadFrame(Bytes(g.at(link.path))).components, 3)
-                << link.path.constData();
-        }
-    }
-    std::sort(linked.begin(), linked.end());
-    QList<QByteArray> names = g.names;
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(linked, names) << "every photo on the page, once";
+bool IsRegularFile(const QByteArray& path) {
+    return (Lstat(path).st_mode & S_IFMT) == S_IFREG;
 }
 
-// Identities of the thumbnails, to tell a kept thumbnail from one written again.
+// Checks a finished run's pages: on each album's page every photo and every sub-album is
+// linked once, a sub-album's page links up once, and each link reaches the file it
+// should; a thumbnail, the album's own or a cover, is one of the photos of the album it
+// is in.
+void CheckPages(const Gallery& g) {
+    const RunInputs& in = g.in;
+    if (in.settings.NoHtml) return;
+    const QByteArray pageName = DiskName(in.settings.ResultName);
+    const QByteArray thumbs = DiskName(in.settings.ResultDir);
+    const QList<QByteArray> albums = g.albums();
+    for (const QByteArray& album : albums) {
+        SCOPED_TRACE("the page of the album \"" + album.toStdString() + '"');
+        const QByteArray page = Bytes(g.folder(Join(album, pageName)));
+        ASSERT_FALSE(page.isEmpty());
+        const auto reach = [&](const QByteArray& path) { return g.folder(album) + '/' + path; };
+        QList<QByteArray> linked, linkedAlbums, shownOwn, covered;
+        int ups = 0;
+        for (const PageLink& link : LinksOf(page)) {
+            const QByteArray& path = link.path;
+            EXPECT_TRUE(IsRegularFile(reach(path)))
+                << link.attribute.constData() << ' ' << path.constData();
+            if (link.attribute == "script") {
+                EXPECT_EQ(path, thumbs + "/popup.js");
+            } else if (path.startsWith("../")) {
+                ++ups;
+                EXPECT_EQ(path, "../" + pageName) << "links up to the page above";
+                EXPECT_EQ(link.attribute, "href");
+            } else if (path.contains('/') && link.attribute == "href") {
+                // A photo's name holds no '/': this links a sub-album's page.
+                EXPECT_TRUE(path.endsWith('/' + pageName)) << path.constData();
+                linkedAlbums << Join(album, ParentOf(path));
+            } else if (link.attribute == "href" || link.attribute == "popup") {
+                linked << path;
+            } else {
+                // <album below, or none>/<thumbnail folder>[/2x]/<photo>
+                const QByteArray shown = path.mid(path.lastIndexOf('/') + 1);
+                const QByteArray folder =
+                    link.attribute == "srcset" ? thumbs + "/2x/" : thumbs + '/';
+                QByteArray from = path.left(path.size() - shown.size());
+                EXPECT_TRUE(from.endsWith(folder)) << path.constData();
+                from.chop(folder.size() + (from.size() > folder.size() ? 1 : 0));
+                const QByteArray holder = Join(album, from);
+                EXPECT_TRUE(albums.contains(holder)) << "shows " << path.constData();
+                EXPECT_TRUE(g.photosIn.value(holder).contains(shown))
+                    << "shows " << path.constData();
+                EXPECT_EQ(fixtures::ReadFrame(Bytes(reach(path))).components, 3)
+                    << path.constData();
+                if (link.attribute != "src") continue;
+                if (from.isEmpty()) {
+                    shownOwn << shown;
+                } else {
+                    // A sub-album's cover is a photo of its own, or else its first
+                    // sub-album's cover (each album here has one sub-album at most).
+                    const QByteArray cover = Join(
+                        album, from.left(from.indexOf('/') < 0 ? from.size() : from.indexOf('/')));
+                    covered << cover;
+                    QByteArray expected = cover;
+                    while (g.photosIn.value(expected).isEmpty() &&
+                           !g.subAlbumsOf(expected).isEmpty())
+                        expected = g.subAlbumsOf(expected).first();
+                    EXPECT_EQ(holder, expected) << "the cover of " << cover.constData();
+                }
+            }
+        }
+        QList<QByteArray> photos = g.photosIn.value(album), below = g.subAlbumsOf(album);
+        for (QList<QByteArray>* list :
+             {&linked, &photos, &linkedAlbums, &below, &shownOwn, &covered})
+            std::sort(list->begin(), list->end());
+        EXPECT_EQ(linked, photos) << "every photo on the page, once";
+        EXPECT_EQ(shownOwn, photos) << "every photo's thumbnail on the page, once";
+        EXPECT_EQ(linkedAlbums, below) << "every sub-album on the page, once";
+        EXPECT_EQ(covered, below) << "every sub-album's cover on the page, once";
+        EXPECT_EQ(ups, album.isEmpty() ? 0 : 1);
+    }
+}
+
+// Identities of the thumbnails of every album, by their paths from the photo folder, to
+// tell a kept thumbnail from one written again.
 QMap<QByteArray, std::pair<ino_t, qint64>> ThumbnailIdentities(const Gallery& g) {
     QMap<QByteArray, std::pair<ino_t, qint64>> ids;
-    const Tree tree = TreeOf(g.at(DiskName(g.in.settings.ResultDir)));
-    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
-        if (it->kind != 'f' || !g.names.contains(it.key().mid(it.key().lastIndexOf('/') + 1)))
-            continue;
-        const struct stat st = Lstat(g.at(DiskName(g.in.settings.ResultDir)) + '/' + it.key());
-        ids.insert(it.key(), {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec});
+    const QByteArray thumbs = DiskName(g.in.settings.ResultDir);
+    for (const QByteArray& album : g.albums()) {
+        const QByteArray folder = Join(album, thumbs);
+        const Tree tree = TreeOf(g.folder(folder));
+        for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
+            const QByteArray name = it.key().mid(it.key().lastIndexOf('/') + 1);
+            if (it->kind != 'f' || !g.photosIn.value(album).contains(name)) continue;
+            const struct stat st = Lstat(g.folder(folder) + '/' + it.key());
+            ids.insert(folder + '/' + it.key(),
+                       {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec});
+        }
     }
     return ids;
+}
+
+// Whether the thumbnail at this path (from the photo folder) is the photo's.
+bool IsThumbnailOf(const Gallery& g, const QByteArray& thumbnail, const QByteArray& photo) {
+    const QByteArray thumbs = Join(ParentOf(photo), DiskName(g.in.settings.ResultDir));
+    const QByteArray name = photo.mid(photo.lastIndexOf('/') + 1);
+    return thumbnail == thumbs + '/' + name || thumbnail == thumbs + "/2x/" + name;
+}
+
+// The links to folders that the walk of the tree meets, from the photo folder: those in
+// every folder it walks into, which are neither hidden nor a thumbnail folder.
+QStringList LinksToFolders(const Gallery& g) {
+    QStringList links;
+    const QByteArray thumbs = DiskName(g.in.settings.ResultDir);
+    std::vector<QByteArray> pending{{}};
+    while (!pending.empty()) {
+        const QByteArray folder = pending.back();
+        pending.pop_back();
+        for (const QByteArray& name : NamesIn(NameFromDisk(g.folder(folder)))) {
+            if (name.startsWith('.') || name == thumbs) continue;
+            const QByteArray path = Join(folder, name);
+            struct stat target {};
+            if (S_ISLNK(Lstat(g.folder(path)).st_mode)) {
+                if (::stat(g.folder(path).constData(), &target) == 0 && S_ISDIR(target.st_mode))
+                    links << QString::fromUtf8(path);
+            } else if (S_ISDIR(Lstat(g.folder(path)).st_mode)) {
+                pending.push_back(path);
+            }
+        }
+    }
+    links.sort();
+    return links;
 }
 
 void CheckNothingStray(const Gallery& g) {
@@ -497,13 +806,14 @@ void CheckNothingStray(const Gallery& g) {
 }
 
 // One run and the invariants after it; true when it finished.
-bool RunAndCheck(Gallery& g, const Edge& edge, Language language, const char* step) {
+bool RunAndCheck(Gallery& g, const Expectation& fails, Language language, const char* step) {
     SCOPED_TRACE(step);
     const Tree before = g.untouchable();
+    const QStringList links = g.in.settings.Albums ? LinksToFolders(g) : QStringList();
     const Gallery::Outcome out = g.run();
     EXPECT_EQ(g.untouchable(), before) << "a file outside the gallery's outputs changed";
     CheckNothingStray(g);
-    const QString expected = edge.fails(g.in, language);
+    const QString expected = fails(g, language);
     if (!expected.isEmpty()) {
         // The message is the program's own, in its language; the paths in it are ASCII.
         static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
@@ -519,8 +829,22 @@ bool RunAndCheck(Gallery& g, const Edge& edge, Language language, const char* st
     EXPECT_EQ(out.end, RunEnd::Finished);
     EXPECT_TRUE(out.view.failures.isEmpty()) << out.view.failures.join(u'\n').toStdString();
     EXPECT_TRUE(out.view.notices.isEmpty()) << out.view.notices.join(u'\n').toStdString();
-    EXPECT_EQ(out.view.steps, g.names.size());
-    CheckPage(g);
+    EXPECT_EQ(out.view.steps, g.photoCount());
+    // Every link to a folder in the tree is named at the end, by where it stands.
+    QStringList named;
+    for (const QString& link : out.view.linksNotFollowed) named << link.section(Q(" → "), 0, 0);
+    named.sort();
+    EXPECT_EQ(named, links) << out.view.linksNotFollowed.join(u'\n').toStdString();
+    // Each album with photos of its own is shown as its first photo is done.
+    QStringList shown;
+    const QList<QByteArray> albums = g.albums();
+    if (albums.size() > 1)
+        for (const QByteArray& album : albums)
+            if (!g.photosIn.value(album).isEmpty()) shown << QString::fromUtf8(album);
+    QStringList albumsShown = out.view.albumsShown;
+    albumsShown.sort();
+    EXPECT_EQ(albumsShown, shown);
+    CheckPages(g);
     return out.failure.isEmpty() && out.end == RunEnd::Finished;
 }
 
@@ -541,34 +865,49 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
     for (const Feature& feature : kFeatures) {
         SCOPED_TRACE(feature.label);
         ASSERT_EQ(InstallProgramLanguage(App(), feature.language), QString());
-        Gallery g;
+        Gallery g(feature.albums);
         edge.prepare(g);
         g.fill();
         edge.plant(g);
         feature.first(g.in);
-        if (!RunAndCheck(g, edge, feature.language, "first run")) continue;
+        Expectation fails = edge.fails;
+        if (!RunAndCheck(g, fails, feature.language, "first run")) continue;
         if (feature.second) {
             feature.second(g.in);
-            if (!RunAndCheck(g, edge, feature.language, "second run")) continue;
+            if (!RunAndCheck(g, fails, feature.language, "second run")) continue;
         }
         if (edge.betweenRuns) {
             const auto ids = ThumbnailIdentities(g);
-            edge.betweenRuns(g);
-            if (!RunAndCheck(g, edge, feature.language, "run after the change")) continue;
-            EXPECT_NE(ThumbnailIdentities(g), ids) << "a changed photo's thumbnail was kept";
+            const QList<QByteArray> changed = edge.betweenRuns(g);
+            if (edge.failsAfterChange) fails = edge.failsAfterChange;
+            if (!RunAndCheck(g, fails, feature.language, "run after the change")) continue;
+            const auto now = ThumbnailIdentities(g);
+            for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
+                if (!now.contains(it.key())) continue;
+                const bool ofChanged = std::any_of(changed.begin(), changed.end(), [&](auto& p) {
+                    return IsThumbnailOf(g, it.key(), p);
+                });
+                if (ofChanged) {
+                    EXPECT_NE(now[it.key()], *it)
+                        << "a changed photo's thumbnail was kept: " << it.key().constData();
+                } else if (!g.in.settings.ConvertAll) {
+                    EXPECT_EQ(now[it.key()], *it) << "an unchanged photo's thumbnail was written "
+                                                  << "again: " << it.key().constData();
+                }
+            }
         }
 
         // Unchanged: every thumbnail kept, every byte the same.
         g.in.settings.ConvertAll = false;
         const Tree made = TreeOf(g.photos());
         const auto ids = ThumbnailIdentities(g);
-        if (!RunAndCheck(g, edge, feature.language, "unchanged run")) continue;
+        if (!RunAndCheck(g, fails, feature.language, "unchanged run")) continue;
         EXPECT_EQ(TreeOf(g.photos()), made) << "an unchanged run changed the gallery";
         EXPECT_EQ(ThumbnailIdentities(g), ids) << "an unchanged run wrote a thumbnail again";
 
         // Made again from scratch: the same bytes as the run that kept them.
         g.in.settings.ConvertAll = true;
-        if (!RunAndCheck(g, edge, feature.language, "forced run")) continue;
+        if (!RunAndCheck(g, fails, feature.language, "forced run")) continue;
         EXPECT_EQ(TreeOf(g.photos()), made) << "a forced run made other bytes";
     }
 }
