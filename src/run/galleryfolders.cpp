@@ -1,5 +1,8 @@
 #include "galleryfolders.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "failure.h"
@@ -94,7 +97,15 @@ FolderHandle CheckLevels(const FolderHandle& photos, const QStringList& levels,
 bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer) {
     const QStringList levels = Levels(resultDir);
     const FolderHandle parent = CheckLevels(photos, levels, resultDir, finer);
-    return parent.kindOf(levels.last()) != EntryKind::Missing;
+    if (parent.kindOf(levels.last()) != EntryKind::Missing) return true;
+    // One that will have to be made: a folder where it can't be ends the run now, before
+    // the albums ahead of it are written.
+    if (::faccessat(parent.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM))
+        throw Failure(
+            RunMessages::tr("Не удаётся создать папку миниатюр %1: в папку нельзя записывать")
+                .arg(NameForMessage(photos.filePath(resultDir))));
+    return false;
 }
 
 FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,

@@ -31,7 +31,8 @@ enum class ExistingFolder {
 
 // Looks at the thumbnail folder below the photo folder held open, and its `2x` when
 // `finer`, writing nothing: true when it is there. A link at any level, or a file in the
-// way, throws Failure as OpenGalleryFolders does.
+// way, throws Failure as OpenGalleryFolders does; so does a folder where the missing one
+// can't be made.
 bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer);
 
 // Opens the photo folder, takes the gallery's lock, then makes or opens the thumbnail

@@ -211,6 +211,20 @@ TEST_P(AlbumRun, ASubfolderThatCannotBeListedEndsTheRunBeforeAnythingIsWritten) 
     EXPECT_EQ(FilesUnder(tmp.path()), before);
 }
 
+// Read-only, the folder's thumbnail folder can't be made: the run ends before it writes
+// the albums ahead of it.
+TEST_P(AlbumRun, ASubAlbumWhereNothingCanBeWrittenEndsTheRunBeforeAnythingIsWritten) {
+    if (!RunsWherePermissionsHold()) return;
+    Tree();
+    const QByteArray readOnly = QFile::encodeName(tmp.filePath(Q("z")));
+    const auto before = FilesUnder(tmp.path());
+    ASSERT_EQ(::chmod(readOnly.constData(), 0555), 0);
+    const QString why = FailureOf([&] { Run(); });
+    ::chmod(readOnly.constData(), 0755);
+    EXPECT_TRUE(why.contains(tmp.filePath(Q("z/lowsrc")))) << why.toStdString();
+    EXPECT_EQ(FilesUnder(tmp.path()), before);
+}
+
 TEST_P(AlbumRun, LinkedFoldersAreNamedAndNothingIsWrittenThroughThem) {
     Tree();
     ScratchFolder outside;
