@@ -424,6 +424,14 @@
         <translation>a gallery in every subfolder with photos, linked from the page above</translation>
     </message>
     <message>
+        <source>Фото в других форматах</source>
+        <translation>Photos in other formats</translation>
+    </message>
+    <message>
+        <source>PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG</source>
+        <translation>PNG, WebP, GIF, TIFF, HEIC and AVIF; thumbnails and browser copies in JPEG</translation>
+    </message>
+    <message>
         <source>Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново</source>
         <translation>Otherwise a thumbnail that has not changed since the last run is not made again</translation>
     </message>

@@ -169,7 +169,11 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& fo
 }
 
 QRegularExpression PhotoPattern(const QString& mask) {
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+    QStringList alternatives;
+    for (const QString& one : mask.split(u' ', Qt::SkipEmptyParts))
+        alternatives << QRegularExpression::wildcardToRegularExpression(one);
+    return QRegularExpression(alternatives.size() == 1 ? alternatives.front()
+                                                       : u'(' + alternatives.join(u'|') + u')',
                               QRegularExpression::CaseInsensitiveOption);
 }
 

@@ -85,7 +85,8 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& fo
 // the folder cannot be read.
 QStringList ListPhotos(const QDir& folder, const QString& mask);
 
-// The mask as a pattern that matches the names (as shown) of the photos it takes.
+// The mask as a pattern that matches the names (as shown) of the photos it takes; a mask
+// of several patterns ("*.jpg *.png") takes a name that any of them takes.
 QRegularExpression PhotoPattern(const QString& mask);
 
 // Reads a whole regular file; throws Failure with a message naming the path.

@@ -21,6 +21,20 @@ PhotoFormat FormatOfName(const QString& name);
 // page links to the photo itself. HEIC/HEIF and TIFF are linked through a JPEG copy.
 bool BrowsersShow(PhotoFormat format);
 
+// Every photo a run takes with the extra for other formats on, as a file mask.
+QString OtherFormatsMask();
+
+// The name of a photo's thumbnail in the thumbnail folder: a JPEG photo's own name, any
+// other photo's name with ".jpg" after it (IMG_0001.HEIC.jpg), so that a.png and a.jpg
+// never share one.
+QString ThumbnailName(const QString& photo);
+
+// True for a photo the page links to through a JPEG copy of it (HEIC/HEIF and TIFF,
+// which browsers don't show), made in the thumbnail folder's `web` folder under its
+// thumbnail's name.
+bool LinksThroughWebCopy(const QString& photo);
+inline constexpr char16_t kWebCopyFolderName[] = u"web";
+
 // What a photo's header says, read without decoding its pixels.
 struct OtherFormatHeader {
     QSize size;  // as stored, before the photo is turned upright

@@ -68,8 +68,12 @@ QByteArray PageLinkName(const QString& fileName) {
 }
 
 QByteArray PopupCallName(const QString& fileName) {
+    return PopupCallLink(PageLinkName(fileName));
+}
+
+QByteArray PopupCallLink(QByteArray pageLink) {
     // Numeric references hold no '%', so only our own escapes are doubled.
-    return PageLinkName(fileName).replace("%", "%25");
+    return pageLink.replace("%", "%25");
 }
 
 QByteArray PageLinkFolder(const QString& folder) {

@@ -21,6 +21,8 @@ QByteArray PageLinkName(const QString& fileName);
 // javascript: link once before running it, so the escapes are encoded once more: the
 // script then receives exactly the escaped path that a plain link holds.
 QByteArray PopupCallName(const QString& fileName);
+// The same for a link already escaped for the page (PageLinkName, PageLinkFolder).
+QByteArray PopupCallLink(QByteArray pageLink);
 
 // ResultDir for src attributes: every folder level escaped like a file name.
 QByteArray PageLinkFolder(const QString& folder);

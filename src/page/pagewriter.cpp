@@ -8,6 +8,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "jpegsize.h"
+#include "otherformats.h"
 #include "pagelinks.h"
 #include "productinfo.h"
 #include "runmessages.h"
@@ -86,6 +87,7 @@ QString SizeText(const FolderHandle& folder, const QString& photo, bool inKiloby
 struct CellContext {
     const FolderHandle& folder;
     const FolderHandle* thumbs;
+    const FolderHandle* webCopies;  // <ResultDir>/web, where there is one
     const GallerySettings& settings;
     const PageTexts& texts;
     const CaptionTable& table;
@@ -95,16 +97,16 @@ struct CellContext {
 // What our own additions put after the thumbnail's address; nothing by default, so the
 // page stays as it always was. A lazily loaded thumbnail gets its real size, so the page
 // doesn't jump as thumbnails arrive, unless the page already gives every one a size.
-QByteArray ThumbnailExtras(const CellContext& c, const QString& photo) {
+QByteArray ThumbnailExtras(const CellContext& c, const QString& thumbnail) {
     QByteArray extras;
     if (c.texts.hiDpi)
-        extras += " srcset=\"" + c.texts.folderLink + "/2x/" + PageLinkName(photo) + " 2x\"";
+        extras += " srcset=\"" + c.texts.folderLink + "/2x/" + PageLinkName(thumbnail) + " 2x\"";
     if (c.settings.LazyLoading) {
         extras += " loading=\"lazy\"";
         if (!c.settings.ResizeEnabled && c.thumbs) {
             std::optional<QSize> size;
             try {
-                size = JpegFrameSize(c.thumbs->readFile(photo));
+                size = JpegFrameSize(c.thumbs->readFile(thumbnail));
             } catch (const Failure&) {
                 // A thumbnail that can't be read gets no size; the browser finds it.
             }
@@ -122,8 +124,16 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
     QByteArray annotationValue;
     QByteArray underImage;
 
+    // A photo that browsers don't show is linked, and its size given, as its JPEG copy.
+    const QString thumbnail = ThumbnailName(photo);
+    const bool throughCopy = LinksThroughWebCopy(photo);
     QString size;
-    if (s.ShowFileSize) size = SizeText(c.folder, photo, s.SizeInKilobytes);
+    if (s.ShowFileSize) {
+        if (!throughCopy)
+            size = SizeText(c.folder, photo, s.SizeInKilobytes);
+        else if (c.webCopies)
+            size = SizeText(*c.webCopies, thumbnail, s.SizeInKilobytes);
+    }
     QByteArray sizeBytes = size.isEmpty() ? QByteArray() : Html(size) + ' ' + Html(s.SizePrefix);
     // Links carry the name's bytes; where the name shows as text, and where captions
     // are looked up, it is the name as people read it.
@@ -159,15 +169,20 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 
     if (!s.StartText.isEmpty()) page.line(Html(s.StartText));
 
+    const QByteArray target = throughCopy
+                                  ? c.texts.folderLink + '/' +
+                                        PageLinkName(QString::fromUtf16(kWebCopyFolderName)) + '/' +
+                                        PageLinkName(thumbnail)
+                                  : PageLinkName(photo);
     if (s.UseScript)
-        page.line("<A href=\"javascript:OpenPopUp('" + PopupCallName(photo) + "','');\">");
+        page.line("<A href=\"javascript:OpenPopUp('" + PopupCallLink(target) + "','');\">");
     else if (s.NewWindow)
-        page.line("<A href=\"" + PageLinkName(photo) + "\" Target=\"_blank\">");
+        page.line("<A href=\"" + target + "\" Target=\"_blank\">");
     else
-        page.line("<A href=\"" + PageLinkName(photo) + "\">");
+        page.line("<A href=\"" + target + "\">");
 
-    page.line("<img src=\"" + c.texts.folderLink + '/' + PageLinkName(photo) + '"' +
-              ThumbnailExtras(c, photo) + ' ' + c.texts.sizeAttributes + " BORDER=\"" +
+    page.line("<img src=\"" + c.texts.folderLink + '/' + PageLinkName(thumbnail) + '"' +
+              ThumbnailExtras(c, thumbnail) + ' ' + c.texts.sizeAttributes + " BORDER=\"" +
               c.texts.borderText + "\" " + annotationName + annotationValue + "></A>" + underImage);
 
     if (!s.Endtext.isEmpty()) page.line(Html(s.Endtext));
@@ -178,7 +193,7 @@ void WriteCell(PageFile& page, const CellContext& c, const QString& photo) {
 void WriteAlbumCell(PageFile& page, const GallerySettings& s, const PageTexts& texts,
                     const AlbumCell& album) {
     const QByteArray coverFolder = PageLinkFolder(album.coverFolder) + '/' + texts.folderLink;
-    const QByteArray cover = PageLinkName(album.coverPhoto);
+    const QByteArray cover = PageLinkName(ThumbnailName(album.coverPhoto));
     QByteArray extras;
     if (texts.hiDpi) extras += " srcset=\"" + coverFolder + "/2x/" + cover + " 2x\"";
     if (s.LazyLoading) {
@@ -278,7 +293,11 @@ void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
     }
 
     // Entries 0..n are searched, as far as the table reaches.
-    const CellContext cell{folder, thumbs, s, texts, table, std::min(n, table.size() - 1)};
+    std::optional<FolderHandle> webCopies;
+    if (thumbs && std::any_of(photoNames.begin(), photoNames.end(), LinksThroughWebCopy))
+        webCopies = thumbs->openSubfolder(QString::fromUtf16(kWebCopyFolderName));
+    const CellContext cell{folder, thumbs, webCopies ? &*webCopies : nullptr, s,
+                           texts,  table,  std::min(n, table.size() - 1)};
     // The page lists the photos last to first.
     for (int k = n; k > 0;) {
         page.line("<TR>");

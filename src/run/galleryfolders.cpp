@@ -8,6 +8,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "galleryrunview.h"
+#include "otherformats.h"
 #include "runmessages.h"
 
 namespace brovanta {
@@ -94,6 +95,25 @@ FolderHandle CheckLevels(const FolderHandle& photos, const QStringList& levels,
 
 }  // namespace
 
+// A folder of the thumbnail folder's own (`2x`, `web`), made when it isn't there.
+static FolderHandle OpenFolderInThumbnails(const FolderHandle& thumbs, const QString& name,
+                                           const QString& resultDir) {
+    if (!thumbs.makeSubfolder(name) && errno != EEXIST)
+        throw Failure(RunMessages::tr("Не удаётся создать папку %1: %2")
+                          .arg(NameForMessage(thumbs.filePath(name)), ErrorText(errno)));
+    const EntryKind kind = thumbs.kindOf(name);
+    if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + name, thumbs, name);
+    if (kind != EntryKind::Folder) ThrowFileInTheWay(thumbs.filePath(name), false);
+    return OpenChecked(thumbs, name, resultDir + u'/' + name);
+}
+
+void OpenWebCopyFolder(GalleryFolders& folders, const QString& resultDir) {
+    if (folders.webCopies) return;
+    folders.webCopies =
+        OpenFolderInThumbnails(folders.thumbs, QString::fromUtf16(kWebCopyFolderName), resultDir);
+    folders.webCopies->removeStrayTemporaries();
+}
+
 bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer) {
     const QStringList levels = Levels(resultDir);
     const FolderHandle parent = CheckLevels(photos, levels, resultDir, finer);
@@ -157,16 +177,7 @@ FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, 
                                       "миниатюры заменили бы фотографии.")
                           .arg(NameForMessage(resultDir)));
 
-    if (finer) {
-        const FolderHandle& thumbs = folders.thumbs;
-        if (!thumbs.makeSubfolder(finerName) && errno != EEXIST)
-            throw Failure(RunMessages::tr("Не удаётся создать папку %1: %2")
-                              .arg(NameForMessage(thumbs.filePath(finerName)), ErrorText(errno)));
-        const EntryKind kind = thumbs.kindOf(finerName);
-        if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, thumbs, finerName);
-        if (kind != EntryKind::Folder) ThrowFileInTheWay(thumbs.filePath(finerName), false);
-        folders.finer = OpenChecked(thumbs, finerName, resultDir + u'/' + finerName);
-    }
+    if (finer) folders.finer = OpenFolderInThumbnails(folders.thumbs, finerName, resultDir);
 
     folders.photos.removeStrayTemporaries();
     folders.thumbs.removeStrayTemporaries();

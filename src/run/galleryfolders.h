@@ -17,6 +17,8 @@ struct GalleryFolders {
     FolderHandle photos;
     FolderHandle thumbs;                // ResultDir
     std::optional<FolderHandle> finer;  // ResultDir/2x, when the run makes it
+    // ResultDir/web, for the JPEG copies of photos browsers don't show, when there are any.
+    std::optional<FolderHandle> webCopies;
 };
 
 inline constexpr auto kFinerFolderName = u"2x";
@@ -47,5 +49,10 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
 FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
                                  ExistingFolder existing, GalleryRunView& view,
                                  GalleryFolders& folders);
+
+// Opens (making it when it isn't there) the folder of web copies in the thumbnail folder
+// held in `folders`, with the thumbnail folder's checks: a link or a file in its place
+// throws Failure.
+void OpenWebCopyFolder(GalleryFolders& folders, const QString& resultDir);
 
 }  // namespace brovanta

@@ -15,6 +15,7 @@
 #include "galleryfolders.h"
 #include "galleryrunview.h"
 #include "jpegsize.h"
+#include "otherformats.h"
 #include "popupscript.h"
 #include "runmessages.h"
 #include "thumbnailupdate.h"
@@ -214,6 +215,12 @@ private:
                            .startedNs = startedNs_};
         if (hiDpi_)
             plan.finerFolder = settings_.ResultDir + u'/' + QString::fromUtf16(kFinerFolderName);
+        if (std::any_of(album->names.begin(), album->names.end(), LinksThroughWebCopy)) {
+            OpenWebCopyFolder(album->folders, settings_.ResultDir);
+            plan.webCopies = &*album->folders.webCopies;
+            plan.webCopyFolder =
+                settings_.ResultDir + u'/' + QString::fromUtf16(kWebCopyFolderName);
+        }
         album->update = std::make_unique<ThumbnailUpdate>(plan, album->names);
         open_[a] = std::move(album);
     }
@@ -228,8 +235,8 @@ private:
             covers_[a] = {place.path, album.names.first(), {}};
             if (settings_.LazyLoading && !settings_.ResizeEnabled) {
                 try {
-                    covers_[a].size =
-                        JpegFrameSize(album.folders.thumbs.readFile(album.names.first()));
+                    covers_[a].size = JpegFrameSize(
+                        album.folders.thumbs.readFile(ThumbnailName(album.names.first())));
                 } catch (const Failure&) {
                     // A cover that can't be read gets no size; the browser finds it.
                 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "jpegsize.h"
+#include "otherformats.h"
 
 namespace brovanta {
 namespace {
@@ -34,7 +35,34 @@ PhotoCost CostOfOpenFile(int fd, int scale) {
     return cost;
 }
 
+// Decoding HEIF and AVIF takes several times as long a pixel as a plain JPEG.
+constexpr int kHeifWeight = 4;
+// Most formats say their size in their first bytes; TIFF and HEIF may say it anywhere.
+constexpr qint64 kHeaderBytes = 256 * 1024;
+
 }  // namespace
+
+PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale) {
+    QFile file;
+    const int fd = photos.openForReading(name);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
+    const PhotoFormat format = FormatOfName(name);
+    std::optional<OtherFormatHeader> header =
+        ReadOtherFormatHeader(file.read(kHeaderBytes), format);
+    if (!header && file.size() > kHeaderBytes && file.seek(0))
+        header = ReadOtherFormatHeader(file.readAll(), format);
+    if (!header) return cost;
+    const QSize size = header->size;
+    const bool heif = format == PhotoFormat::Heif || format == PhotoFormat::Avif;
+    cost.time = double(size.width()) * size.height() * (heif ? kHeifWeight : 1);
+    cost.memory +=
+        header->decodingBytes + 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
+    return cost;
+}
 
 PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale) {
     return CostOfOpenFile(photos.openForReading(name), scale);

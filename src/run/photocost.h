@@ -27,6 +27,9 @@ struct PhotoCost {
 // The photo is opened without waiting: a fifo put at its name costs nothing here, and
 // its conversion reports it.
 PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale);
+// The same for a photo in another format than JPEG, decoded whole and then scaled to
+// 1/2^scale.
+PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale);
 // The same for a path.
 PhotoCost photoCost(const QString& path, int scale);
 

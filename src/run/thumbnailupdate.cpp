@@ -5,11 +5,19 @@
 #include "files.h"
 #include "galleryrunview.h"
 #include "jpegcodec.h"
+#include "otherformats.h"
 #include "photocost.h"
 #include "runmessages.h"
 
 namespace brovanta {
 namespace {
+
+// A web copy is a full-size JPEG of this quality, whatever the thumbnails' quality.
+constexpr int kWebCopyQuality = 90;
+constexpr int kWebCopyScale = 0;
+// The most pixels a photo in another format may have: its decoding holds up to 8 bytes
+// a pixel (16-bit RGBA), within the memory any one photo may take.
+constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
 
 ConvertedPhoto Failed(Failure failure) {
     ConvertedPhoto failed;
@@ -25,7 +33,12 @@ ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& p
       records_(ThumbnailRecords::Load(RecordFileFor(CanonicalPath(plan.photos->path())),
                                       CanonicalPath(plan.photos->path()), LibjpegIdentity())),
       keep_(photoNames.size(), 0),
-      keepFiner_(photoNames.size(), 1) {
+      keepFiner_(photoNames.size(), 1),
+      keepCopy_(photoNames.size(), 1) {
+    thumbnailNames_.reserve(names_.size());
+    for (const QString& name : names_) thumbnailNames_ << ThumbnailName(name);
+    if (plan_.webCopies)
+        for (int i = 0; i < names_.size(); ++i) keepCopy_[i] = !LinksThroughWebCopy(names_[i]);
     // The file starts afresh from what was read, and every change is added as the run
     // goes.
     records_.rewrite();
@@ -34,21 +47,24 @@ ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& p
         return;
     }
     for (int i = 0; i < names_.size(); ++i) {
-        keep_[i] = upToDate(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale);
+        keep_[i] = upToDate(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale, plan_.quality);
         if (plan_.finer)
-            keepFiner_[i] = upToDate(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1);
+            keepFiner_[i] =
+                upToDate(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1, plan_.quality);
+        if (!keepCopy_[i])
+            keepCopy_[i] =
+                upToDate(*plan_.webCopies, plan_.webCopyFolder, i, kWebCopyScale, kWebCopyQuality);
     }
 }
 
-bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder, int i,
-                               int scale) const {
+bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale,
+                               int quality) const {
     const auto record = records_.find(folder, names_[i]);
     if (!record) return false;
     const auto photo = plan_.photos->identify(names_[i], /*followLink=*/true);
     // The thumbnail itself, never what a link at its name leads to.
-    const auto thumbnail = thumbs.identify(names_[i], /*followLink=*/false);
-    return photo && thumbnail &&
-           *record == ThumbnailRecord{*photo, *thumbnail, scale, plan_.quality};
+    const auto thumbnail = thumbs.identify(thumbnailNames_[i], /*followLink=*/false);
+    return photo && thumbnail && *record == ThumbnailRecord{*photo, *thumbnail, scale, quality};
 }
 
 void ThumbnailUpdate::keepOnlyWhatIsShown(std::optional<Picture>& picture) const {
@@ -62,12 +78,39 @@ void ThumbnailUpdate::keepOnlyWhatIsShown(std::optional<Picture>& picture) const
 PhotoCost ThumbnailUpdate::cost(int i) const {
     const bool makesMain = !keep_[i];
     const bool makesFiner = !keepFiner_[i];
-    if (!makesMain && !makesFiner) return {};
+    const bool makesCopy = !keepCopy_[i];
+    if (!makesMain && !makesFiner && !makesCopy) return {};
+    // A photo in another format is decoded once, at full size, for all it needs.
+    if (FormatOfName(names_[i]) != PhotoFormat::Jpeg)
+        return otherFormatCost(*plan_.photos, names_[i], makesCopy ? 0 : plan_.scale);
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
     PhotoCost cost =
         photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale);
     if (makesMain && makesFiner) cost.time *= 2;
     return cost;
+}
+
+ThumbnailResult ThumbnailUpdate::encode(Picture picture, int quality,
+                                        std::optional<Picture>* shown) const {
+    ThumbnailResult made;
+    made.jpeg = EncodeThumbnail(picture, quality, /*progressive=*/false);
+    if (shown) {
+        *shown = std::move(picture);
+        keepOnlyWhatIsShown(*shown);
+    }
+    return made;
+}
+
+void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out,
+                                          bool convertMain, bool convertFiner,
+                                          bool convertCopy) const {
+    Picture picture = DecodeOtherFormat(data, FormatOfName(names_[i]), kMaxOtherFormatPixels);
+    data = QByteArray();
+    if (convertFiner)
+        out.finer = encode(ScaleByAreaAverage(picture, plan_.scale - 1), plan_.quality, nullptr);
+    if (convertMain)
+        out.main = encode(ScaleByAreaAverage(picture, plan_.scale), plan_.quality, &out.picture);
+    if (convertCopy) out.webCopy = encode(std::move(picture), kWebCopyQuality, nullptr);
 }
 
 ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
@@ -96,7 +139,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
         out.main.kept = true;
         if (plan_.showPictures) {
             try {
-                out.picture = DecodePhoto(plan_.thumbs->readFile(name), 0).picture;
+                out.picture = DecodePhoto(plan_.thumbs->readFile(thumbnailNames_[i]), 0).picture;
             } catch (const Failure&) {
             } catch (const std::bad_alloc&) {
             }
@@ -107,7 +150,9 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     const bool convertMain = !out.main.kept;
     const bool convertFiner = makesFiner && !keepFiner_[i];
     out.finer.kept = makesFiner && !convertFiner;
-    if (!convertMain && !convertFiner) return out;
+    const bool convertCopy = !keepCopy_[i];
+    out.webCopy.kept = !convertCopy;
+    if (!convertMain && !convertFiner && !convertCopy) return out;
 
     // Taken before the photo is read: a photo changed meanwhile no longer matches it.
     out.photoBefore = plan_.photos->identify(name, /*followLink=*/true);
@@ -120,8 +165,12 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     // Read once, decoded once for each thumbnail made, so each is what a run making it
     // alone would make. The finer one first, while the photo is still wanted.
     try {
-        if (convertFiner) out.finer = make(data, plan_.scale - 1, nullptr);
-        if (convertMain) out.main = make(std::move(data), plan_.scale, &out.picture);
+        if (FormatOfName(name) != PhotoFormat::Jpeg) {
+            makeFromOtherFormat(std::move(data), i, out, convertMain, convertFiner, convertCopy);
+        } else {
+            if (convertFiner) out.finer = make(data, plan_.scale - 1, nullptr);
+            if (convertMain) out.main = make(std::move(data), plan_.scale, &out.picture);
+        }
     } catch (const Failure& failure) {
         return Failed(Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message()));
     } catch (const std::bad_alloc&) {
@@ -133,12 +182,12 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
 }
 
 void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& folder, int i,
-                                   int scale, const ConvertedPhoto& photo,
+                                   int scale, int quality, const ConvertedPhoto& photo,
                                    const ThumbnailResult& made) {
     if (made.kept) return;
     // A thumbnail of a photo that reported a decode error is never kept: its message must
     // show again next time.
-    const auto thumbnail = thumbs.identify(names_[i], /*followLink=*/false);
+    const auto thumbnail = thumbs.identify(thumbnailNames_[i], /*followLink=*/false);
     // A photo stamped in the run's own tick may change again within it, unseen by its
     // times: it is made again next time rather than trusted.
     const bool settled = photo.photoBefore && photo.photoBefore->modifiedNs < plan_.startedNs &&
@@ -147,7 +196,7 @@ void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& fo
         records_.remove(folder, names_[i]);
     else
         records_.put(folder, names_[i],
-                     ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, plan_.quality});
+                     ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, quality});
 }
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {
@@ -157,12 +206,20 @@ void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view)
         view.ShowFailure(NameForMessage(name) + QStringLiteral(": ") + photo.main.decodeError);
     view.ShowCurrentPhoto(photo.picture ? &*photo.picture : nullptr);
     photo.picture.reset();  // one picture at a time while thumbnails are written
-    if (!photo.main.kept) WriteThumbnailFile(*plan_.thumbs, name, photo.main.jpeg);
+    const QString& thumbnail = thumbnailNames_[i];
+    if (!photo.main.kept) WriteThumbnailFile(*plan_.thumbs, thumbnail, photo.main.jpeg);
     const bool makesFiner = plan_.finer != nullptr;
-    if (makesFiner && !photo.finer.kept) WriteThumbnailFile(*plan_.finer, name, photo.finer.jpeg);
-    updateRecord(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale, photo, photo.main);
+    if (makesFiner && !photo.finer.kept)
+        WriteThumbnailFile(*plan_.finer, thumbnail, photo.finer.jpeg);
+    if (!photo.webCopy.kept) WriteThumbnailFile(*plan_.webCopies, thumbnail, photo.webCopy.jpeg);
+    updateRecord(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale, plan_.quality, photo,
+                 photo.main);
     if (makesFiner)
-        updateRecord(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1, photo, photo.finer);
+        updateRecord(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1, plan_.quality, photo,
+                     photo.finer);
+    if (plan_.webCopies && LinksThroughWebCopy(name))
+        updateRecord(*plan_.webCopies, plan_.webCopyFolder, i, kWebCopyScale, kWebCopyQuality,
+                     photo, photo.webCopy);
 }
 
 }  // namespace brovanta

@@ -27,7 +27,8 @@ struct ThumbnailResult {
 // One photo's thumbnails made in memory, waiting for their turn to be shown and written.
 struct ConvertedPhoto {
     ThumbnailResult main;
-    ThumbnailResult finer;  // made only when the run makes twice-as-fine thumbnails
+    ThumbnailResult finer;    // made only when the run makes twice-as-fine thumbnails
+    ThumbnailResult webCopy;  // made only for a photo the page links through a JPEG copy
     // What is shown of the main thumbnail: its picture, or for a kept one the thumbnail
     // on disk decoded; none when nothing was decoded or the view shows no pictures.
     std::optional<Picture> picture;
@@ -45,7 +46,10 @@ struct ThumbnailPlan {
     const FolderHandle* finer = nullptr;   // <ResultDir>/2x, or null when none is made
     QString thumbFolder;                   // ResultDir, as the records name it
     QString finerFolder;                   // <ResultDir>/2x, likewise, or empty
-    int scale = 2;                         // 1/2^scale
+    // <ResultDir>/web, for photos the page links through a JPEG copy; null when none is.
+    const FolderHandle* webCopies = nullptr;
+    QString webCopyFolder;  // <ResultDir>/web, as the records name it
+    int scale = 2;          // 1/2^scale
     int quality = 85;
     bool convertAll = false;   // make every thumbnail again, up to date or not
     bool showPictures = true;  // a kept thumbnail is decoded, to be shown
@@ -83,16 +87,24 @@ private:
     // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
     // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
     ThumbnailResult make(QByteArray data, int scale, std::optional<Picture>* shown) const;
-    bool upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale) const;
+    // The same for a photo in another format than JPEG: decoded once, at full size, for
+    // every thumbnail and copy it still needs.
+    void makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out, bool convertMain,
+                             bool convertFiner, bool convertCopy) const;
+    ThumbnailResult encode(Picture picture, int quality, std::optional<Picture>* shown) const;
+    bool upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale,
+                  int quality) const;
     // Brings the record of one thumbnail in line with what was just written (or not).
     void updateRecord(const FolderHandle& thumbs, const QString& folder, int i, int scale,
-                      const ConvertedPhoto& photo, const ThumbnailResult& thumbnail);
+                      int quality, const ConvertedPhoto& photo, const ThumbnailResult& thumbnail);
 
     ThumbnailPlan plan_;
     QStringList names_;
+    QStringList thumbnailNames_;  // each photo's thumbnail (and web copy), by its format
     ThumbnailRecords records_;
     std::vector<char> keep_;       // the thumbnail is up to date
     std::vector<char> keepFiner_;  // so is the twice-as-fine one (or none is made)
+    std::vector<char> keepCopy_;   // so is the web copy (or none is made)
 };
 
 }  // namespace brovanta

@@ -48,6 +48,7 @@ struct GallerySettings {
     bool PopupEscape{};      // Esc closes the pop-up viewer too
     bool ConvertAll{};       // convert every photo, even where the thumbnail is up to date
     bool Albums{};           // every subfolder with photos becomes a gallery of its own
+    bool OtherFormats{};     // PNG, WebP, GIF, TIFF, HEIC/HEIF and AVIF photos too
 
     bool operator==(const GallerySettings&) const = default;
 };
@@ -202,6 +203,7 @@ inline constexpr Setting kSettings[] = {
     Extra(u"PopupEscape",     &GallerySettings::PopupEscape,                               30, "PopupEscape"),
     Extra(u"ConvertAll",      &GallerySettings::ConvertAll,                                31, "ConvertAll"),
     Extra(u"Albums",          &GallerySettings::Albums,                                    32, "Albums"),
+    Extra(u"OtherFormats",    &GallerySettings::OtherFormats,                              33, "OtherFormats"),
 };
 // clang-format on
 

@@ -118,6 +118,7 @@ private:
     QCheckBox* PopupEscape;
     QCheckBox* ConvertAll;
     QCheckBox* Albums;
+    QCheckBox* OtherFormats;
     QPushButton* BitBtn5;  // "Загрузить настройки": load a profile
     QPushButton* BitBtn4;  // "Сохранить настройки": save a profile
     QPushButton* BitBtn6;  // "Закрыть окно": save the working profile and close

@@ -61,6 +61,7 @@ struct OptionsControls {
         {"PopupEscape", &TOptionsForm::PopupEscape},
         {"ConvertAll", &TOptionsForm::ConvertAll},
         {"Albums", &TOptionsForm::Albums},
+        {"OtherFormats", &TOptionsForm::OtherFormats},
     };
 
     static constexpr std::size_t kNone = std::size(kAll);

@@ -66,6 +66,7 @@ GallerySettings Poisoned() {
     s.PopupEscape = !s.PopupEscape;
     s.ConvertAll = !s.ConvertAll;
     s.Albums = !s.Albums;
+    s.OtherFormats = !s.OtherFormats;
     return s;
 }
 
@@ -113,7 +114,8 @@ const QByteArray kDefaultExtras =
     "HiDpiThumbnails=0\r\n"
     "PopupEscape=0\r\n"
     "ConvertAll=0\r\n"
-    "Albums=0\r\n";
+    "Albums=0\r\n"
+    "OtherFormats=0\r\n";
 
 class ProfileTest : public testing::Test {
 protected:
@@ -395,7 +397,8 @@ TEST_F(ProfileTest, FieldsAreStoredAndReportedInReadingOrder) {
                                   S("HiDpiThumbnails"),
                                   S("PopupEscape"),
                                   S("ConvertAll"),
-                                  S("Albums")};
+                                  S("Albums"),
+                                  S("OtherFormats")};
     EXPECT_EQ(order, expected);
 }
 
