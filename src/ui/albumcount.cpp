@@ -35,6 +35,7 @@ AlbumCounter::~AlbumCounter() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         waiting_.reset();
+        abandoned_ = true;
     }
     wake_.notify_one();
     if (worker_.joinable()) worker_.join();
@@ -44,6 +45,8 @@ void AlbumCounter::Count(const QString& folder, const AlbumWalk& walk) {
     {
         std::lock_guard lock(mutex_);
         waiting_ = Request{folder, walk, ++latest_};
+        waiting_->walk.abandoned = &abandoned_;
+        abandoned_ = true;
     }
     if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
     wake_.notify_one();
@@ -58,6 +61,7 @@ void AlbumCounter::Work() {
             if (stopping_) return;
             request = std::move(*waiting_);
             waiting_.reset();
+            abandoned_ = false;
         }
         AlbumCount count = walk_(request.folder, request.walk);
         // Posted while this object lives: the destructor waits for this thread, and

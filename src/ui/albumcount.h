@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -55,6 +56,8 @@ private:
     std::condition_variable wake_;
     std::optional<Request> waiting_;
     bool stopping_ = false;
+    // The walk going on is no longer wanted: a newer request waits, or the object goes.
+    std::atomic<bool> abandoned_{false};
     quint64 latest_ = 0;  // the number of the latest request; the object's thread only
     std::thread worker_;  // started with the first request
 };
