@@ -11,6 +11,12 @@
 namespace brovanta {
 namespace {
 
+// The records of the photo folder, found by its canonical path, worked out once.
+ThumbnailRecords LoadRecords(const FolderHandle& photos) {
+    const QString folder = CanonicalPath(photos.path());
+    return ThumbnailRecords::Load(RecordFileFor(folder), folder, LibjpegIdentity());
+}
+
 ConvertedPhoto Failed(Failure failure) {
     ConvertedPhoto failed;
     failed.failure = std::move(failure);
@@ -22,8 +28,7 @@ ConvertedPhoto Failed(Failure failure) {
 ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
     : plan_(plan),
       names_(photoNames),
-      records_(ThumbnailRecords::Load(RecordFileFor(CanonicalPath(plan.photos->path())),
-                                      CanonicalPath(plan.photos->path()), LibjpegIdentity())),
+      records_(LoadRecords(*plan.photos)),
       keep_(photoNames.size(), 0),
       keepFiner_(photoNames.size(), 1) {
     // The file starts afresh from what was read, and every change is added as the run
