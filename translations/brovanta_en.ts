@@ -32,6 +32,20 @@
         <translation>
 <byte value="xd"/>View the result?</translation>
     </message>
+    <message numerus="yes">
+        <source>Папки миниатюр уже существуют в альбомах: %n.
+<byte value="xd"/>Произвести в них запись файлов ?</source>
+        <translation>
+            <numerusform>%n album already has its thumbnail folder!
+<byte value="xd"/>Write the files into it?</numerusform>
+            <numerusform>%n albums already have their thumbnail folders!
+<byte value="xd"/>Write the files into them?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>не пройдено: %1</source>
+        <translation>not followed: %1</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::RunMessages</name>
@@ -231,6 +245,18 @@
     <message>
         <source>Не удалось открыть папку %1</source>
         <translation>Unable to open the folder %1</translation>
+    </message>
+    <message>
+        <source>Альбомы: подсчёт…</source>
+        <translation>Albums: counting…</translation>
+    </message>
+    <message>
+        <source>Альбомы не сосчитаны</source>
+        <translation>The albums could not be counted</translation>
+    </message>
+    <message>
+        <source>Альбомов: %1, фотографий: %2</source>
+        <translation>Albums: %1, photos: %2</translation>
     </message>
 </context>
 <context>
@@ -517,6 +543,10 @@
     <message>
         <source>Процесс...</source>
         <translation>Working...</translation>
+    </message>
+    <message>
+        <source>Альбом:</source>
+        <translation>Album:</translation>
     </message>
 </context>
 <context>

@@ -124,6 +124,7 @@ AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
         frames.push_back(std::move(frame));
     }
     while (!frames.empty()) {
+        if (walk.abandoned && walk.abandoned->load(std::memory_order_relaxed)) return {};
         Frame& frame = frames.back();
         if (frame.next == frame.subfolders.size()) {
             frames.pop_back();

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <optional>
 #include <vector>
 
 #include "folderhandle.h"
@@ -39,6 +41,9 @@ struct AlbumWalk {
     int sortMode = 0;  // orders sub-albums as photos: by name, or by the folder's time
     // The top album's photos as the run was given them; otherwise they are listed.
     std::optional<QStringList> topPhotos;
+    // Set when the walk's answer is no longer wanted: it stops at the next folder and
+    // gives an empty tree.
+    const std::atomic<bool>* abandoned = nullptr;
 };
 
 // The tree below the folder held open as `top`, walked without recursion: every folder

@@ -133,6 +133,9 @@ ThumbnailRecords ThumbnailRecords::Load(const QString& recordFile, const QString
     QHash<QString, ThumbnailRecord> found;
     for (const QByteArray& line : lines)
         if (!ApplyLine(line, found)) return records;
+    // One whole line for each record, none for a removal or an earlier change: the file is
+    // what a rewrite would make of it, but for the order of its lines.
+    records.fileHoldsRecords_ = bytes.endsWith('\n') && lines.size() == found.size();
     records.records_ = std::move(found);
     return records;
 }
@@ -148,17 +151,25 @@ void ThumbnailRecords::put(const QString& thumbFolder, const QString& photo,
                            const ThumbnailRecord& record) {
     const QString key = RecordKey(thumbFolder, photo);
     records_.insert(key, record);
+    fileHoldsRecords_ = false;
     append(PutLine(key, record));
 }
 
 void ThumbnailRecords::remove(const QString& thumbFolder, const QString& photo) {
     if (records_.remove(RecordKey(thumbFolder, photo)) == 0) return;
+    fileHoldsRecords_ = false;
     append(RemoveLine(thumbFolder, photo));
 }
 
 bool ThumbnailRecords::rewrite() {
     appending_ = false;
     if (file_.isEmpty()) return false;
+    // A re-run over a folder that has not changed leaves its file alone: writing it
+    // afresh for every album of a tree took a sixth of such a run.
+    if (fileHoldsRecords_) {
+        appending_ = true;
+        return true;
+    }
     QByteArray bytes = Header(folder_, libjpeg_);
     for (auto it = records_.constBegin(); it != records_.constEnd(); ++it)
         bytes += PutLine(it.key(), *it);

@@ -38,10 +38,11 @@ public:
 
     std::optional<ThumbnailRecord> find(const QString& thumbFolder, const QString& photo) const;
 
-    // Replaces the file with the records as they stand, whole or not at all, and from
-    // then on adds each change to its end as a line of its own, so that a run that stops
-    // half-way keeps the records of what it finished. False when the file cannot be
-    // written: the next run then makes more thumbnails again, nothing worse.
+    // Replaces the file with the records as they stand, whole or not at all (a file that
+    // holds just them, one line each, is left as it is), and from then on adds each change
+    // to its end as a line of its own, so that a run that stops half-way keeps the records
+    // of what it finished. False when the file cannot be written: the next run then makes
+    // more thumbnails again, nothing worse.
     bool rewrite();
     void put(const QString& thumbFolder, const QString& photo, const ThumbnailRecord& record);
     void remove(const QString& thumbFolder, const QString& photo);
@@ -51,6 +52,8 @@ private:
 
     QString file_;
     bool appending_ = false;
+    // The file holds the records as they stand, one whole line each.
+    bool fileHoldsRecords_ = false;
     QString folder_;
     QString libjpeg_;
     QHash<QString, ThumbnailRecord> records_;  // by RecordKey

@@ -19,6 +19,12 @@ constexpr int kWebCopyScale = 0;
 // a pixel (16-bit RGBA), within the memory any one photo may take.
 constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
 
+// The records of the photo folder, found by its canonical path, worked out once.
+ThumbnailRecords LoadRecords(const FolderHandle& photos) {
+    const QString folder = CanonicalPath(photos.path());
+    return ThumbnailRecords::Load(RecordFileFor(folder), folder, LibjpegIdentity());
+}
+
 ConvertedPhoto Failed(Failure failure) {
     ConvertedPhoto failed;
     failed.failure = std::move(failure);
@@ -30,8 +36,7 @@ ConvertedPhoto Failed(Failure failure) {
 ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
     : plan_(plan),
       names_(photoNames),
-      records_(ThumbnailRecords::Load(RecordFileFor(CanonicalPath(plan.photos->path())),
-                                      CanonicalPath(plan.photos->path()), LibjpegIdentity())),
+      records_(LoadRecords(*plan.photos)),
       keep_(photoNames.size(), 0),
       keepFiner_(photoNames.size(), 1),
       keepCopy_(photoNames.size(), 1) {

@@ -27,6 +27,8 @@ namespace brovanta {
 
 namespace {
 constexpr int kRowHeight = 16;
+constexpr QSize kClientSize{439, 374};
+constexpr int kStatusHeight = 19;
 
 QPushButton* FlatButton(const char* name, const QString& text, QWidget* parent) {
     auto* button = Named<QPushButton>(name, text, parent);
@@ -41,7 +43,7 @@ TForm1::TForm1(Program& program, QWidget* parent)
       program_(program) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kMainWindowTitle.toString());
-    setFixedSize(439, 374);
+    setFixedSize(kClientSize);
     BuildControls();
     // Held as its bytes: Qt's own current path turns a name that is not UTF-8 into
     // replacement characters, and nothing in it could be listed or opened.
@@ -55,7 +57,7 @@ void TForm1::BuildControls() {
     // Every control lives in one client widget, so a run can disable them all at once
     // and give each its own state back afterwards.
     client_ = Named<QWidget>("client", this);
-    client_->setGeometry(0, 0, 439, 374);
+    client_->setGeometry(QRect(QPoint(0, 0), kClientSize));
     QStyle* look = style();
 
     auto* GroupBox2 = Named<QGroupBox>("GroupBox2", client_);
@@ -123,6 +125,15 @@ void TForm1::BuildControls() {
     SpeedButton2->setGeometry(9, 339, 115, 22);
     SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
 
+    StatusBar1 = Named<QWidget>("StatusBar1", this);
+    StatusBar1->setGeometry(0, kClientSize.height(), kClientSize.width(), kStatusHeight);
+    AlbumStatus = Named<QLabel>("AlbumStatus", StatusBar1);
+    AlbumStatus->setFrameShape(QFrame::Panel);
+    AlbumStatus->setFrameShadow(QFrame::Sunken);
+    AlbumStatus->setGeometry(0, 1, kClientSize.width(), kStatusHeight - 1);
+    AlbumStatus->setTextFormat(Qt::PlainText);
+    StatusBar1->hide();
+
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::FilterComboBox1Change);
     connect(FileListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::FileListBox1Change);
     // A click on the entry that is already selected changes no selection, yet the
@@ -147,6 +158,7 @@ void TForm1::BuildControls() {
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(&albumCounter_, &AlbumCounter::Counted, this, &TForm1::AlbumsCounted);
 }
 
 // --- what other windows read -------------------------------------------------------
@@ -227,7 +239,7 @@ void TForm1::RefillFileList() {
     {
         QSignalBlocker blocker(FileListBox1);
         FileListBox1->clear();
-        const QString mask = FilterComboBox1->currentData().toString();
+        const QString mask = PhotoMask();
         QStringList names;
         try {
             names = ListPhotos(QDir(folder_), mask);
@@ -242,7 +254,12 @@ void TForm1::RefillFileList() {
         }
         FileListBox1->setCurrentRow(-1);
     }
+    ShowAlbumCount(true);
     FileListBox1Change();
+}
+
+QString TForm1::PhotoMask() const {
+    return FilterComboBox1->currentData().toString();
 }
 
 // Opening the folder that is already open is an opening too: its photos are read
@@ -377,6 +394,7 @@ void TForm1::WindowZoomClick() {
 void TForm1::OptionsButtonClick() {
     if (!SaveWorkingProfile()) return;
     program_.OptionsForm->exec();
+    ShowAlbumCount(false);
 }
 
 void TForm1::GoButtonClick() {
@@ -385,8 +403,11 @@ void TForm1::GoButtonClick() {
                      program_.settings,
                      PhotoList(),
                      ThumbnailScale(),
-                     {podpis->isChecked(), program_.DescriptionFileName}};
-    GuiRunView view(program_.desktop, *program_.ProgressForm, this);
+                     {podpis->isChecked(), program_.DescriptionFileName},
+                     PhotoMask()};
+    const QString ownName = folder_.section(u'/', -1);
+    GuiRunView view(program_.desktop, *program_.ProgressForm, this,
+                    ownName.isEmpty() ? NameForMessage(folder_) : DisplayName(ownName));
     // The run goes on off the GUI thread; meanwhile nothing can be started or changed.
     SetBusy(true);
     RunGalleryOffGuiThread(inputs, program_.captions, view, program_.snapshot);
@@ -418,6 +439,38 @@ void TForm1::SetBusy(bool busy) {
     program_.ViewForm->SetBusy(busy);
 }
 
+void TForm1::ShowAlbumCount(bool again) {
+    const bool on = program_.settings.Albums;
+    if (on != !StatusBar1->isHidden()) {
+        StatusBar1->setVisible(on);
+        setFixedSize(kClientSize + QSize(0, on ? kStatusHeight : 0));
+    }
+    if (!on) {
+        countedFor_.clear();
+        AlbumStatus->clear();
+        AlbumStatus->setToolTip({});
+        return;
+    }
+    const QStringList what{folder_, PhotoMask(), program_.settings.ResultDir};
+    if (!again && what == countedFor_) return;
+    countedFor_ = what;
+    AlbumStatus->setText(tr("Альбомы: подсчёт…"));
+    AlbumStatus->setToolTip({});
+    albumCounter_.Count(
+        folder_, {.photoMask = what[1], .resultDir = what[2], .sortMode = 0, .topPhotos = {}});
+}
+
+void TForm1::AlbumsCounted(const AlbumCount& count) {
+    if (StatusBar1->isHidden()) return;  // counted before the extra went off
+    if (!count.failure.isEmpty()) {
+        // A short note; the whole message waits under the pointer.
+        AlbumStatus->setText(tr("Альбомы не сосчитаны"));
+        AlbumStatus->setToolTip(count.failure);
+        return;
+    }
+    AlbumStatus->setText(tr("Альбомов: %1, фотографий: %2").arg(count.albums).arg(count.photos));
+}
+
 // --- activation, profile, close ----------------------------------------------------
 
 void TForm1::FormActivate() {
@@ -435,6 +488,7 @@ void TForm1::LoadWorkingProfile() {
                         if (options) options->ShowField(field);
                     });
         lastProfileFailure_.clear();
+        ShowAlbumCount(false);
         emit ProfileLoaded();
     } catch (const Failure& failure) {
         if (failure.message() == lastProfileFailure_) return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "View_window.h"
+#include "albumcount.h"
 #include "photolistaccess.h"
 
 namespace brovanta {
@@ -59,6 +60,8 @@ public:
     QPushButton* SpeedButton1;  // "Инфо...": the about box
     QPushButton* SpeedButton3;  // "Помощ": the quick help
     QPushButton* SpeedButton2;  // "Выход": closes the program
+    QWidget* StatusBar1;        // under the controls, shown only with the Albums extra
+    QLabel* AlbumStatus;        // the albums and photos of the folder's tree
 
 signals:
     // The main window closed: the program ends.
@@ -99,6 +102,12 @@ private:
     void LoadWorkingProfile();
     bool SaveWorkingProfile();
     void SetBusy(bool busy);
+    // With the Albums extra the status line shows the folder's tree as a run would make
+    // it into albums, counted off the GUI thread; without it there is no status line.
+    // `again` counts anew also when the folder, mask and thumbnail folder are the same.
+    void ShowAlbumCount(bool again);
+    void AlbumsCounted(const AlbumCount& count);
+    QString PhotoMask() const;
 
     Program& program_;
     QWidget* client_;
@@ -113,6 +122,9 @@ private:
     bool countsActive_ = false;
     bool shown_ = false;
     QString lastProfileFailure_;
+    // What the status line's count was asked for: folder, mask, thumbnail folder.
+    QStringList countedFor_;
+    AlbumCounter albumCounter_;
 };
 
 }  // namespace brovanta

@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "desktopservices.h"
 #include "failure.h"
@@ -17,8 +18,12 @@
 
 namespace brovanta {
 
-GuiRunView::GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow)
-    : desktop_(desktop), progress_(progress), mainWindow_(mainWindow) {}
+GuiRunView::GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow,
+                       QString topAlbum)
+    : desktop_(desktop),
+      progress_(progress),
+      mainWindow_(mainWindow),
+      topAlbum_(std::move(topAlbum)) {}
 
 QWidget* GuiRunView::BoxParent() const {
     return progress_.isVisible() ? &progress_ : mainWindow_;
@@ -30,6 +35,18 @@ bool GuiRunView::ConfirmExistingFolder() {
         QCoreApplication::translate("brovanta::GuiRunView",
                                     "Директория с таким именем уже существует!\n\r"
                                     "Произвести в неё запись файлов ?"),
+        QMessageBox::Yes | QMessageBox::No};
+    return desktop_.showBox(BoxParent(), content) == QMessageBox::Yes;
+}
+
+// The number stands alone after a colon: the Russian text reads right for any count.
+bool GuiRunView::ConfirmExistingFolders(int albums) {
+    const BoxContent content{
+        QMessageBox::Warning, QCoreApplication::translate("brovanta::GuiRunView", "Внимание"),
+        QCoreApplication::translate("brovanta::GuiRunView",
+                                    "Папки миниатюр уже существуют в альбомах: %n.\n\r"
+                                    "Произвести в них запись файлов ?",
+                                    nullptr, albums),
         QMessageBox::Yes | QMessageBox::No};
     return desktop_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }
@@ -55,13 +72,31 @@ void GuiRunView::StepProgress(int done) {
     progress_.StepProgress(done);
 }
 
+void GuiRunView::ShowAlbum(const QString& album) {
+    progress_.ShowAlbum(album.isEmpty() ? topAlbum_ : album);
+}
+
+void GuiRunView::NoteLinksNotFollowed(const QStringList& links) {
+    linksNotFollowed_ += links;
+}
+
+QString GuiRunView::WithLinksNotFollowed(const QString& text) {
+    if (linksNotFollowed_.isEmpty()) return text;
+    QString lines;
+    for (const QString& link : std::exchange(linksNotFollowed_, {}))
+        lines += QCoreApplication::translate("brovanta::GuiRunView", "не пройдено: %1").arg(link) +
+                 u'\n';
+    return lines + text;
+}
+
 void GuiRunView::EndProgress() {
     progress_.SetRunning(false);
     progress_.EndProgress();
 }
 
 void GuiRunView::ShowInfo(const QString& caption, const QString& text) {
-    desktop_.showBox(BoxParent(), {QMessageBox::NoIcon, caption, text, QMessageBox::Ok});
+    desktop_.showBox(BoxParent(),
+                     {QMessageBox::NoIcon, caption, WithLinksNotFollowed(text), QMessageBox::Ok});
 }
 
 void GuiRunView::ShowNotice(const QString& text) {
@@ -76,7 +111,8 @@ bool GuiRunView::AskViewResult() {
     const BoxContent content{
         QMessageBox::NoIcon,
         QCoreApplication::translate("brovanta::GuiRunView", "Файлы успешно обработаны!"),
-        QCoreApplication::translate("brovanta::GuiRunView", "\n\rПросмотреть результат ?"),
+        WithLinksNotFollowed(
+            QCoreApplication::translate("brovanta::GuiRunView", "\n\rПросмотреть результат ?")),
         QMessageBox::Yes | QMessageBox::No};
     return desktop_.showBox(BoxParent(), content) == QMessageBox::Yes;
 }

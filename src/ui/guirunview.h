@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "galleryrun.h"
@@ -19,13 +20,20 @@ class TProgressForm;
 // Every call must come on the GUI thread.
 class GuiRunView : public GalleryRunView {
 public:
-    GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow);
+    // `topAlbum`: the run's folder's name as people read it, shown for the top album of a
+    // run over a tree of albums.
+    GuiRunView(DesktopServices& desktop, TProgressForm& progress, QWidget* mainWindow,
+               QString topAlbum = {});
 
     bool ConfirmExistingFolder() override;
+    bool ConfirmExistingFolders(int albums) override;
     void BeginProgress(int total) override;
     void ShowCurrentPhoto(const Picture* picture) override;
     QSize PicturePartShown() const override;
     void StepProgress(int done) override;
+    void ShowAlbum(const QString& album) override;
+    // The links are named in the run's end message (AskViewResult or ShowInfo).
+    void NoteLinksNotFollowed(const QStringList& links) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;
@@ -38,10 +46,14 @@ public:
 
 private:
     QWidget* BoxParent() const;
+    // `text` after a line for each link not followed, which are then told.
+    QString WithLinksNotFollowed(const QString& text);
 
     DesktopServices& desktop_;
     TProgressForm& progress_;
     QWidget* mainWindow_;
+    QString topAlbum_;
+    QStringList linksNotFollowed_;
 };
 
 // Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop

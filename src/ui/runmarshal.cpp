@@ -50,6 +50,10 @@ bool MarshallingView::ConfirmExistingFolder() {
     return OnGui([&] { return gui_.ConfirmExistingFolder(); });
 }
 
+bool MarshallingView::ConfirmExistingFolders(int albums) {
+    return OnGui([&] { return gui_.ConfirmExistingFolders(albums); });
+}
+
 void MarshallingView::BeginProgress(int total) {
     OnGui([&] { gui_.BeginProgress(total); });
 }
@@ -67,6 +71,14 @@ QSize MarshallingView::PicturePartShown() const {
 
 void MarshallingView::StepProgress(int done) {
     PutLatest([&](Latest& latest) { latest.done = done; });
+}
+
+void MarshallingView::ShowAlbum(const QString& album) {
+    PutLatest([&](Latest& latest) { latest.album = album; });
+}
+
+void MarshallingView::NoteLinksNotFollowed(const QStringList& links) {
+    OnGui([&] { gui_.NoteLinksNotFollowed(links); });
 }
 
 void MarshallingView::EndProgress() {
@@ -105,7 +117,9 @@ MarshallingView::Latest MarshallingView::Take(bool answersWakeUp) {
 }
 
 void MarshallingView::Show(const Latest& latest) {
-    // The picture first: the run shows a photo before counting it.
+    // The album first, as the run names it with its first photo; then the picture, as
+    // the run shows a photo before counting it.
+    if (latest.album) gui_.ShowAlbum(*latest.album);
     if (latest.part) gui_.ShowVisiblePart(*latest.part);
     if (latest.done) gui_.StepProgress(*latest.done);
 }

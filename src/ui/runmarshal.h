@@ -16,13 +16,13 @@ class GuiRunView;
 
 // Carries the calls of a run on a worker thread over to the GUI thread's view.
 //
-// Questions and messages (every call but ShowCurrentPhoto and StepProgress) wait until
-// the GUI thread has run them. Pictures and steps do not wait: each replaces the one
-// before it in a single slot, and at most one wake-up for the slot is posted to
+// Questions and messages (every call but ShowCurrentPhoto, StepProgress and ShowAlbum)
+// wait until the GUI thread has run them. Pictures, steps and albums do not wait: each
+// replaces the one before it in a single slot, and at most one wake-up for the slot is posted to
 // `guiContext` at a time, so a window slower than the run skips pictures and steps
-// instead of piling them up. What the window shows never goes back: the last picture
-// and step are always shown, and a question or message comes only after the picture and
-// step the run made before it.
+// instead of piling them up. What the window shows never goes back: the last picture,
+// step and album are always shown, and a question or message comes only after the
+// picture, step and album the run made before it.
 //
 // Calls made on the GUI thread itself run at once. `guiContext` lives on the GUI thread
 // and outlives this object's posted wake-ups (deleting it drops them).
@@ -31,10 +31,13 @@ public:
     MarshallingView(GuiRunView& gui, QObject* guiContext) : gui_(gui), context_(guiContext) {}
 
     bool ConfirmExistingFolder() override;
+    bool ConfirmExistingFolders(int albums) override;
     void BeginProgress(int total) override;
     void ShowCurrentPhoto(const Picture* picture) override;
     QSize PicturePartShown() const override;
     void StepProgress(int done) override;
+    void ShowAlbum(const QString& album) override;
+    void NoteLinksNotFollowed(const QStringList& links) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;
@@ -42,7 +45,7 @@ public:
     bool AskViewResult() override;
     void OpenDocument(const QString& path) override;
 
-    // Shows the picture and step waiting in the slot, if any. GUI thread only.
+    // Shows the album, picture and step waiting in the slot, if any. GUI thread only.
     void ShowLatest();
 
 private:
@@ -50,6 +53,7 @@ private:
     struct Latest {
         std::optional<QImage> part;  // a null image when the photo did not decode
         std::optional<int> done;
+        std::optional<QString> album;
     };
 
     template <typename Put>

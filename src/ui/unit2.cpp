@@ -34,6 +34,13 @@ TProgressForm::TProgressForm(QWidget* parent)
 
     Image1 = Named<ImageArea>("Image1", ImageArea::Placement::Centre, Panel1);
     Image1->setGeometry(QRect(QPoint(1, 1), kShownSize));
+
+    // Left of the picture, where a run of one folder shows nothing.
+    AlbumLabel = Named<QLabel>("AlbumLabel", GroupBox1);
+    AlbumLabel->setGeometry(9, 51, 166, 40);
+    AlbumLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    AlbumLabel->setTextFormat(Qt::PlainText);
+    AlbumLabel->hide();
 }
 
 void TProgressForm::BeginProgress(int total) {
@@ -41,6 +48,8 @@ void TProgressForm::BeginProgress(int total) {
     ProgressBar1->setRange(0, std::max(total, 1));
     ProgressBar1->setValue(0);
     Image1->setImage({});
+    AlbumLabel->clear();
+    AlbumLabel->hide();
     CentreOnDesktop(this);
     show();
     raise();
@@ -58,6 +67,15 @@ QImage TProgressForm::VisiblePart(const Picture& picture) {
 void TProgressForm::StepProgress(int done) {
     ProgressBar1->setValue(done);
     ProgressBar1->repaint();
+}
+
+void TProgressForm::ShowAlbum(const QString& album) {
+    // A long path keeps its start and its own name.
+    const QString shown =
+        AlbumLabel->fontMetrics().elidedText(album, Qt::ElideMiddle, AlbumLabel->width());
+    AlbumLabel->setText(tr("Альбом:") + u'\n' + shown);
+    AlbumLabel->show();
+    AlbumLabel->repaint();
 }
 
 void TProgressForm::EndProgress() {

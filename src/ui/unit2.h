@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
 
@@ -10,7 +11,8 @@
 namespace brovanta {
 
 // The progress window of a gallery run: a bar counting the converted photos and the
-// photo being converted, centred at its own size in a small picture area.
+// photo being converted, centred at its own size in a small picture area; in a run over
+// a tree of albums also the album being made, beside the picture.
 class TProgressForm : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +26,15 @@ public:
     // Safe on any thread, so that a run cuts it out without waiting for the GUI.
     static QImage VisiblePart(const Picture& picture);
     void StepProgress(int done);
+    // `album` as people read it; the line stays hidden in a run of one folder.
+    void ShowAlbum(const QString& album);
     void EndProgress();
     // While a run converts, the window cannot be closed.
     void SetRunning(bool running) { running_ = running; }
 
     QProgressBar* ProgressBar1;  // photos converted so far
     ImageArea* Image1;           // the photo being converted
+    QLabel* AlbumLabel;          // the album being made
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -210,6 +210,13 @@ TEST_F(AlbumTreeTest, OpeningAnAlbumNeverGoesThroughALink) {
     EXPECT_TRUE(why.contains(tmp.filePath(QStringLiteral("a/b")))) << why.toStdString();
 }
 
+TEST_F(AlbumTreeTest, AnAbandonedWalkStopsWithAnEmptyTree) {
+    File(QStringLiteral("p.jpg"));
+    File(QStringLiteral("a/b/p.jpg"));
+    const std::atomic<bool> abandoned{true};
+    EXPECT_TRUE(Walk([&](AlbumWalk& w) { w.abandoned = &abandoned; }).albums.empty());
+}
+
 // Hundreds of levels deep: the walk makes no call per level.
 TEST_F(AlbumTreeTest, AVeryDeepTreeIsWalkedWithoutRecursion) {
     constexpr int kDepth = 400;

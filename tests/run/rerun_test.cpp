@@ -255,6 +255,41 @@ INSTANTIATE_TEST_SUITE_P(
         RerunCase{"ConvertAll", [](PhotoFolder& f) { f.in.settings.ConvertAll = true; }, kAll}),
     [](const auto& info) { return info.param.title; });
 
+// The record file is written afresh only when it holds more than the records: a re-run
+// with nothing changed leaves it as it is, one after a change or a line cut short makes it
+// whole again, and the thumbnails stay kept throughout.
+TEST(Rerun, RecordFileIsWrittenAfreshOnlyWhenItHoldsMore) {
+    PhotoFolder folder;
+    folder.run();
+    const auto lines = [&] { return ReadAll(folder.recordFile()).count('\n'); };
+    const qsizetype whole = lines();
+    const auto before = folder.thumbnails();
+    const auto file = StampOf(folder.recordFile());
+    folder.run();
+    EXPECT_TRUE(StampOf(folder.recordFile()) == file);
+
+    // a.jpg made again adds its record's line to the end; the next run writes it afresh.
+    QFile photo(folder.path(Q("a.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(photo.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+    folder.run();
+    EXPECT_EQ(lines(), whole + 1);
+    const auto afterChange = folder.thumbnails();
+    folder.run();
+    EXPECT_EQ(lines(), whole);
+    EXPECT_EQ(folder.convertedSince(afterChange), (std::set<std::string>{"d.jpg"}));
+
+    // A line cut short is dropped by the next run, never added to.
+    ASSERT_TRUE(WriteAll(folder.recordFile(), ReadAll(folder.recordFile()) + "+ 6c6f77"));
+    folder.run();
+    const auto afterCut = folder.thumbnails();
+    folder.run();
+    EXPECT_EQ(folder.convertedSince(afterCut), (std::set<std::string>{"d.jpg"}));
+    EXPECT_EQ(lines(), whole);
+    EXPECT_EQ(folder.convertedSince(before).count("b.jpg"), 0u);
+}
+
 // A view that shows no pictures (the command line's) gets none, made or kept; it is still
 // called for every photo.
 TEST(Rerun, AViewWithoutPicturesGetsNoneMadeOrKept) {

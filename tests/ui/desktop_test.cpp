@@ -14,6 +14,7 @@
 #include "xdesktop.h"
 
 using namespace brovanta;
+using brovanta::testing::ReadyTestDesktop;
 using brovanta::testing::XDesktop;
 
 namespace {
@@ -51,21 +52,8 @@ void DesktopTest::initTestCase() {
     SetUpTestApplication();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     x_ = std::make_unique<XDesktop>();
-    QVERIFY2(x_->problem().isEmpty(), qPrintable(x_->problem()));
-    const QString wm = qEnvironmentVariable("BROVANTA_TEST_WM");
-    QVERIFY2(wm == QStringLiteral("openbox") || wm == QStringLiteral("none"),
-             "run this test through with_x_server.sh");
-    windowManager_ = wm == QStringLiteral("openbox");
-    if (windowManager_) {
-        QVERIFY2(x_->WaitForWindowManager(10000), "openbox did not start");
-        // It answers only from its event loop, once it has started (a window mapped
-        // before then would not be given the focus), and a request sent before it
-        // listens is lost: ask until it answers.
-        bool answered = false;
-        for (QDeadlineTimer deadline(10000); !answered && !deadline.hasExpired();)
-            answered = x_->SyncWithWindowManager(250);
-        QVERIFY2(answered, "openbox does not answer");
-    }
+    const QString problem = ReadyTestDesktop(*x_, windowManager_);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QString DesktopTest::MainWindowNotActive(TForm1& form, QWidget& preview) {

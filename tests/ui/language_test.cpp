@@ -22,6 +22,7 @@
 #include "Convert_menu1.h"
 #include "Help.h"
 #include "View_window.h"
+#include "guirunview.h"
 #include "helpnew.h"
 #include "options.h"
 #include "podpisform.h"
@@ -115,6 +116,8 @@ private slots:
     void everyWindowInItsLanguage_data();
     void everyWindowInItsLanguage();
     void filesAreTheSameInEveryLanguage();
+    void albumTextsInEveryLanguage_data();
+    void albumTextsInEveryLanguage();
     void cleanup() { SetUpTestApplication(Language::Russian); }
 
 private:
@@ -153,6 +156,13 @@ void LanguageTest::everyWindowInItsLanguage() {
     main.show();
     main.OpenFolder(folder);
     Look(&main, QStringLiteral("main"));
+    // With the Albums extra, the status line under it.
+    program.settings.Albums = true;
+    main.OpenFolder(folder);
+    QTRY_VERIFY(main.AlbumStatus->text().contains(u'2'));
+    Look(&main, QStringLiteral("main-albums"));
+    program.settings.Albums = false;
+    main.OpenFolder(folder);
 
     QTest::mouseClick(main.miniview, Qt::LeftButton);
     Look(program.ViewForm, QStringLiteral("preview"));
@@ -175,6 +185,8 @@ void LanguageTest::everyWindowInItsLanguage() {
     program.ProgressForm->BeginProgress(2);
     program.ProgressForm->StepProgress(1);
     Look(program.ProgressForm, QStringLiteral("progress"));
+    program.ProgressForm->ShowAlbum(QStringLiteral("2004/лето"));
+    Look(program.ProgressForm, QStringLiteral("progress-album"));
     program.ProgressForm->EndProgress();
 
     program.helpForm->show();
@@ -239,6 +251,55 @@ void LanguageTest::filesAreTheSameInEveryLanguage() {
     QVERIFY(written[0].value(QStringLiteral("saved.ini")).contains("Box5=1"));
     for (auto it = written[0].cbegin(); it != written[0].cend(); ++it)
         QVERIFY2(written[1].value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void LanguageTest::albumTextsInEveryLanguage_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("texts");  // one album's folder, three, the links, the count
+    QTest::newRow("ru") << Language::Russian
+                        << QStringList{
+                               QStringLiteral("Папки миниатюр уже существуют в альбомах: 1.\n\r"
+                                              "Произвести в них запись файлов ?"),
+                               QStringLiteral("Папки миниатюр уже существуют в альбомах: 3.\n\r"
+                                              "Произвести в них запись файлов ?"),
+                               QStringLiteral("не пройдено: a → /b\nне пройдено: c → /d\n"
+                                              "\n\rПросмотреть результат ?"),
+                               QStringLiteral("Альбомов: 2, фотографий: 3")};
+    QTest::newRow("en") << Language::English
+                        << QStringList{QStringLiteral("1 album already has its thumbnail folder!"
+                                                      "\n\rWrite the files into it?"),
+                                       QStringLiteral("3 albums already have their thumbnail "
+                                                      "folders!\n\rWrite the files into them?"),
+                                       QStringLiteral("not followed: a → /b\nnot followed: c → /d\n"
+                                                      "\n\rView the result?"),
+                                       QStringLiteral("Albums: 2, photos: 3")};
+}
+
+// The texts a run over albums shows, in the windows' language: the one question for
+// the thumbnail folders there already, as many as they are, the links not followed in
+// the end box, and the status line's count.
+void LanguageTest::albumTextsInEveryLanguage() {
+    QFETCH(Language, language);
+    QFETCH(QStringList, texts);
+    SetUpTestApplication(language);
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    sandbox.MakeFolder("photos/a");
+    WriteJpeg(folder + "/1.jpg", 16, 12);
+    WriteJpeg(folder + "/a/2.jpg", 16, 12);
+    WriteJpeg(folder + "/a/3.jpg", 16, 12);
+    Program& program = sandbox.Start();
+    GuiRunView view(program.desktop, *program.ProgressForm, program.Form1.get());
+    view.ConfirmExistingFolders(1);
+    view.ConfirmExistingFolders(3);
+    view.NoteLinksNotFollowed({QStringLiteral("a → /b"), QStringLiteral("c → /d")});
+    view.AskViewResult();
+    QStringList shown;
+    for (const BoxContent& box : sandbox.desktop.boxes) shown << box.text;
+    program.settings.Albums = true;
+    program.Form1->OpenFolder(folder);
+    QTRY_COMPARE(program.Form1->AlbumStatus->text(), texts[3]);
+    QCOMPARE(shown, texts.mid(0, 3));
 }
 
 QTEST_MAIN(LanguageTest)

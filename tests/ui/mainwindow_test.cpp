@@ -1,9 +1,13 @@
 // The main window: controls, enabling after folder, filter and drive changes, and the
 // moments at which the working profile is read and written.
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <future>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include "View_window.h"
 #include "filenames.h"
 #include "folderlisting.h"
+#include "options.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -99,6 +104,8 @@ private slots:
     void profileReadAtActivation();
     void profileSavedBeforeOptionsAndAtClose();
     void unwritableProfileReportedOnce();
+    void albumStatusLine();
+    void albumCountAnswersTheLatest();
 };
 
 void MainWindowTest::controls_data() {
@@ -519,6 +526,121 @@ void MainWindowTest::unwritableProfileReportedOnce() {
     QVERIFY(form.close());
     QCOMPARE(closed.size(), 1);
     QCOMPARE(sandbox.desktop.boxes.size(), 3);
+}
+
+// With the Albums extra the status line under the controls counts the tree of the folder
+// as a run would make it into albums, again as the folder, the filter or the thumbnail
+// folder change; a tree that can't be walked gets a short note. Without the extra the
+// window is as it always was.
+void MainWindowTest::albumStatusLine() {
+    Sandbox sandbox;
+    const QString top = sandbox.MakeFolder("top");
+    sandbox.MakeFolder("top/a/b");
+    sandbox.MakeFolder("top/empty");
+    sandbox.MakeFolder("top/lowsrc");
+    sandbox.MakeFolder("top/.hidden");
+    for (const char* name : {"1.jpg", "a/2.jpg", "a/3.jpeg", "a/b/4.jpg", "a/b/5.jpg",
+                             "lowsrc/1.jpg", ".hidden/6.jpg"})
+        WriteJpeg(top + u'/' + QLatin1String(name), 16, 12);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    Activate(&form);
+    form.OpenFolder(top);
+    QVERIFY(form.StatusBar1->isHidden());
+    QCOMPARE(form.size(), QSize(439, 374));
+
+    // What a user changes in the Options window shows when it closes.
+    TOptionsForm& options = *program.OptionsForm;
+    const auto inOptions = [&](const std::function<void()>& change) {
+        QTimer::singleShot(0, [&] {
+            change();
+            options.findChild<QPushButton*>("BitBtn6")->click();
+        });
+        QTest::mouseClick(form.OptionsButton, Qt::LeftButton);
+    };
+    inOptions([&] { options.findChild<QCheckBox*>("Albums")->click(); });
+    QVERIFY(program.settings.Albums);
+    QVERIFY(!form.StatusBar1->isHidden());
+    QCOMPARE(form.size(), QSize(439, 393));
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомов: 3, фотографий: 4"));
+
+    form.FilterComboBox1->setCurrentIndex(1);  // "*.jpeg": only a/ holds one
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомов: 2, фотографий: 1"));
+    form.FilterComboBox1->setCurrentIndex(0);
+    // a/ as the thumbnail folder: no album, nor is anything below it.
+    inOptions([&] { options.findChild<QLineEdit*>("Edit3")->setText(QStringLiteral("a")); });
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомов: 2, фотографий: 2"));
+    form.OpenFolder(top + "/a");
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомов: 2, фотографий: 3"));
+
+    // The folder gone: a note, the reason under the pointer.
+    QVERIFY(QDir(top).removeRecursively());
+    form.FilterComboBox1->setCurrentIndex(1);
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомы не сосчитаны"));
+    QVERIFY2(form.AlbumStatus->toolTip().contains(top + "/a"),
+             qPrintable(form.AlbumStatus->toolTip()));
+
+    inOptions([&] { options.findChild<QCheckBox*>("Albums")->click(); });
+    QVERIFY(!program.settings.Albums);
+    QVERIFY(form.StatusBar1->isHidden());
+    QCOMPARE(form.size(), QSize(439, 374));
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+}
+
+// The counter walks the tree as a run does; a tree that can't be walked is counted as its
+// failure. Of folders asked for one after the other only the latest one's count comes,
+// also when an older walk was under way.
+void MainWindowTest::albumCountAnswersTheLatest() {
+    Sandbox sandbox;
+    const QString big = sandbox.MakeFolder("big");
+    for (int i = 0; i < 200; ++i) {
+        const QString album = sandbox.MakeFolder(QStringLiteral("big/%1/%1").arg(i));
+        WriteJpeg(album + "/p.jpg", 8, 8);
+    }
+    const AlbumWalk walk{.photoMask = QStringLiteral("*.jpg"),
+                         .resultDir = QStringLiteral("lowsrc"),
+                         .sortMode = 0,
+                         .topPhotos = std::nullopt};
+    QList<AlbumCount> counts;
+    const auto record = [&counts](const AlbumCount& count) { counts.append(count); };
+    {
+        AlbumCounter counter;
+        QObject::connect(&counter, &AlbumCounter::Counted, record);
+        counter.Count(big, walk);
+        QTRY_COMPARE(counts.size(), 1);
+        QCOMPARE(counts[0].albums, 401);
+        QCOMPARE(counts[0].photos, 200);
+        QVERIFY(counts[0].failure.isEmpty());
+        counter.Count(sandbox.Path("missing"), walk);
+        QTRY_COMPARE(counts.size(), 2);
+        QVERIFY2(counts[1].failure.contains(sandbox.Path("missing")),
+                 qPrintable(counts[1].failure));
+    }
+
+    // Each walk counts as many photos as its folder's name is long, and the first one
+    // waits until it is let go.
+    std::promise<void> firstStarted, letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    std::atomic<int> walks{0};
+    AlbumCounter counter([&](const QString& folder, const AlbumWalk&) {
+        if (walks++ == 0) {
+            firstStarted.set_value();
+            gate.wait();
+        }
+        return AlbumCount{1, static_cast<int>(folder.size()), {}};
+    });
+    counts.clear();
+    QObject::connect(&counter, &AlbumCounter::Counted, record);
+    counter.Count(QStringLiteral("first"), walk);
+    firstStarted.get_future().wait();
+    counter.Count(QStringLiteral("second"), walk);  // waits, then is replaced
+    counter.Count(QStringLiteral("3"), walk);
+    letGo.set_value();
+    QTRY_COMPARE(counts.size(), 1);
+    QCOMPARE(counts[0].photos, 1);
+    // The walks done: the first (dropped) and the third; the second never ran.
+    QCOMPARE(walks.load(), 2);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -197,6 +197,7 @@ void OptionsTest::controls_data() {
         QStringLiteral("Чёткие миниатюры для экранов высокой плотности"));
     row("PopupEscape", "QCheckBox", QStringLiteral("Закрывать всплывающее окно клавишей Esc"));
     row("ConvertAll", "QCheckBox", QStringLiteral("Пересоздать все миниатюры"));
+    row("Albums", "QCheckBox", QStringLiteral("Альбомы из подпапок"));
     row("BitBtn5", "QPushButton", QStringLiteral("Загрузить настройки"));
     row("BitBtn4", "QPushButton", QStringLiteral("Сохранить настройки"));
     row("BitBtn6", "QPushButton", QStringLiteral("З&акрыть окно"));
@@ -502,6 +503,7 @@ void OptionsTest::eachControlHasItsField_data() {
     row("HiDpiThumbnails", "", "HiDpiThumbnails=1", "Brovanta extras");
     row("PopupEscape", "", "PopupEscape=1", "Brovanta extras");
     row("ConvertAll", "", "ConvertAll=1", "Brovanta extras");
+    row("Albums", "", "Albums=1", "Brovanta extras");
 }
 
 void OptionsTest::eachControlHasItsField() {

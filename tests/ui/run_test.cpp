@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Convert_menu1.h"
+#include "guirunview.h"
 #include "pictureimage.h"
 #include "thumbnail.h"
 #include "uisandbox.h"
@@ -28,6 +29,42 @@ bool Same(const BoxContent& a, const BoxContent& b) {
     return a.icon == b.icon && a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
 }
 
+BoxContent ConfirmAlbums(int albums) {
+    return {QMessageBox::Warning, QStringLiteral("Внимание"),
+            QStringLiteral("Папки миниатюр уже существуют в альбомах: %1.\n\r"
+                           "Произвести в них запись файлов ?")
+                .arg(albums),
+            QMessageBox::Yes | QMessageBox::No};
+}
+
+// The box with the links not followed named first.
+BoxContent WithLinks(BoxContent box, const QStringList& links) {
+    QString lines;
+    for (const QString& link : links) lines += QStringLiteral("не пройдено: ") + link + u'\n';
+    box.text.prepend(lines);
+    return box;
+}
+
+// A tree of albums: photos in the top folder, in a/ and in a/b/, a folder without photos,
+// and a link to a folder outside, which is not followed.
+struct AlbumTreeFixture {
+    QString top, outside;
+    explicit AlbumTreeFixture(const Sandbox& sandbox) {
+        top = sandbox.MakeFolder("Фото");
+        outside = sandbox.MakeFolder("outside");
+        sandbox.MakeFolder("Фото/a/b");
+        sandbox.MakeFolder("Фото/empty");
+        WriteJpeg(top + "/1.jpg", 64, 48);
+        WriteJpeg(top + "/a/2.jpg", 64, 48);
+        WriteJpeg(top + "/a/3.jpeg", 64, 48);
+        WriteJpeg(top + "/a/b/4.jpg", 64, 48);
+        WriteJpeg(outside + "/5.jpg", 64, 48);
+        if (!QFile::link(outside, top + "/link")) qFatal("cannot make the fixture's link");
+    }
+    QString link() const { return QStringLiteral("link → ") + outside; }
+    QStringList albums() const { return {top, top + "/a", top + "/a/b"}; }
+};
+
 }  // namespace
 
 class RunTest : public QObject {
@@ -40,6 +77,12 @@ private slots:
     void visiblePartShowsWhatTheWholePictureWould_data();
     void visiblePartShowsWhatTheWholePictureWould();
     void realMessageBox();
+    void albumsFromTheButton_data();
+    void albumsFromTheButton();
+    void failedRunNamesItsAlbum();
+    void albumsTakeTheFilterMask();
+    void albumLineNamesTheAlbum_data();
+    void albumLineNamesTheAlbum();
 };
 
 void RunTest::runFromTheButton_data() {
@@ -237,6 +280,164 @@ void RunTest::realMessageBox() {
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(buttons, static_cast<int>(QMessageBox::Yes | QMessageBox::No));
     QVERIFY(!QFile::exists(folder + "/lowsrc/a.jpg"));
+}
+
+void RunTest::albumsFromTheButton_data() {
+    QTest::addColumn<int>("existing");  // albums whose thumbnail folder is there already
+    QTest::addColumn<bool>("noHtml");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("opened");
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("fresh, view yes") << 0 << false << QList<B>{B::Yes} << true << true;
+    QTest::newRow("fresh, view no") << 0 << false << QList<B>{B::No} << true << false;
+    QTest::newRow("one folder there, no") << 1 << false << QList<B>{B::No} << false << false;
+    QTest::newRow("two folders there, yes")
+        << 2 << false << QList<B>{B::Yes, B::Yes} << true << true;
+    QTest::newRow("thumbnails only") << 0 << true << QList<B>{B::Ok} << true << false;
+}
+
+// With the Albums extra one run makes the whole tree: one question for every thumbnail
+// folder already there, the album being made beside the picture, the link not followed
+// named in the run's end box, and the top page opened.
+void RunTest::albumsFromTheButton() {
+    QFETCH(int, existing);
+    QFETCH(bool, noHtml);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, written);
+    QFETCH(bool, opened);
+    Sandbox sandbox;
+    const AlbumTreeFixture tree(sandbox);
+    const QStringList albums = tree.albums();
+    for (int i = 0; i < existing; ++i) QDir(albums[albums.size() - 1 - i]).mkdir("lowsrc");
+    sandbox.desktop.answers = answers;
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(tree.top);
+    program.settings.Albums = true;
+    program.settings.NoHtml = noHtml;
+    TProgressForm& progress = *program.ProgressForm;
+    QString albumAtLastBox;
+    sandbox.desktop.onBox = [&](const BoxContent&) {
+        albumAtLastBox = progress.AlbumLabel->text();
+    };
+
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+
+    QList<BoxContent> expected;
+    if (existing > 0) expected << ConfirmAlbums(existing);
+    if (written) expected << WithLinks(noHtml ? kNoHtmlDone : kAskView, {tree.link()});
+    QCOMPARE(sandbox.desktop.boxes.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(Same(sandbox.desktop.boxes[i], expected[i]),
+                 qPrintable(sandbox.desktop.boxes[i].text));
+    // The folders made beforehand are the deepest ones.
+    for (int i = 0; i < albums.size(); ++i) {
+        QCOMPARE(QFileInfo::exists(albums[i] + "/lowsrc"),
+                 written || i >= albums.size() - existing);
+        QCOMPARE(QFile::exists(albums[i] + "/index.html"), written && !noHtml);
+    }
+    QCOMPARE(QFile::exists(tree.top + "/lowsrc/1.jpg"), written);
+    QCOMPARE(QFile::exists(tree.top + "/a/lowsrc/2.jpg"), written);
+    QCOMPARE(QFile::exists(tree.top + "/a/b/lowsrc/4.jpg"), written);
+    QVERIFY(!QFile::exists(tree.top + "/empty/lowsrc"));
+    QVERIFY(!QFile::exists(tree.outside + "/lowsrc"));
+    QCOMPARE(sandbox.desktop.opened,
+             opened ? QList<QUrl>{QUrl::fromLocalFile(tree.top + "/index.html")} : QList<QUrl>{});
+    if (written) {
+        // The last album made is the deepest; the end box came after it was named.
+        QCOMPARE(albumAtLastBox, QStringLiteral("Альбом:\na/b"));
+        QCOMPARE(progress.ProgressBar1->value(), 3);
+        QCOMPARE(progress.ProgressBar1->maximum(), 3);
+    }
+
+    // A run of one folder afterwards shows no album line.
+    program.settings.Albums = false;
+    sandbox.desktop.answers = {QMessageBox::Yes, QMessageBox::No};
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    QVERIFY(progress.AlbumLabel->isHidden());
+}
+
+// A photo that ends the run leaves the album it is in named: the top one by its folder's
+// name.
+void RunTest::failedRunNamesItsAlbum() {
+    Sandbox sandbox;
+    const AlbumTreeFixture tree(sandbox);
+    WriteGarbage(tree.top + "/1.jpg");
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(tree.top);
+    program.settings.Albums = true;
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(program.ProgressForm->isVisible());
+    QCOMPARE(program.ProgressForm->AlbumLabel->text(), QStringLiteral("Альбом:\nФото"));
+    QVERIFY(program.ProgressForm->close());
+}
+
+// The run's albums list the photos the file list's filter takes.
+void RunTest::albumsTakeTheFilterMask() {
+    Sandbox sandbox;
+    const AlbumTreeFixture tree(sandbox);
+    WriteJpeg(tree.top + "/6.jpeg", 64, 48);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(tree.top);
+    form.FilterComboBox1->setCurrentIndex(form.FilterComboBox1->findData(QStringLiteral("*.jpeg")));
+    QCOMPARE(form.PhotoList(), QStringList{"6.jpeg"});
+    program.settings.Albums = true;
+    sandbox.desktop.answers = {QMessageBox::No};
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    QVERIFY(QFile::exists(tree.top + "/lowsrc/6.jpeg"));
+    QVERIFY(!QFile::exists(tree.top + "/lowsrc/1.jpg"));
+    QVERIFY(QFile::exists(tree.top + "/a/lowsrc/3.jpeg"));
+    QVERIFY(!QFile::exists(tree.top + "/a/lowsrc/2.jpg"));
+    // Nothing in a/b/ is a photo under this filter: it is no album.
+    QVERIFY(!QFile::exists(tree.top + "/a/b/lowsrc"));
+    QVERIFY(!QFile::exists(tree.top + "/a/b/index.html"));
+    QVERIFY(QFile::exists(tree.top + "/a/index.html"));
+}
+
+void RunTest::albumLineNamesTheAlbum_data() {
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<QString>("shown");  // after "Альбом:"; empty: cut in its middle
+    QTest::newRow("the top album") << QString() << QStringLiteral("Фото");
+    QTest::newRow("a sub-album") << QStringLiteral("2004/лето") << QStringLiteral("2004/лето");
+    QTest::newRow("a long path") << QStringLiteral("путешествия/") + QString(60, u'д') +
+                                        QStringLiteral("/море")
+                                 << QString();
+}
+
+// The album line names the album the run makes; the top album by the run's folder's
+// name. A path longer than the line keeps its start and its own name.
+void RunTest::albumLineNamesTheAlbum() {
+    QFETCH(QString, album);
+    QFETCH(QString, shown);
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    TProgressForm& progress = *program.ProgressForm;
+    GuiRunView view(program.desktop, progress, program.Form1.get(), QStringLiteral("Фото"));
+    view.BeginProgress(2);
+    QVERIFY(progress.AlbumLabel->isHidden());
+    view.ShowAlbum(album);
+    QVERIFY(progress.AlbumLabel->isVisible());
+    const QStringList lines = progress.AlbumLabel->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Альбом:"));
+    if (!shown.isEmpty()) {
+        QCOMPARE(lines[1], shown);
+    } else {
+        QVERIFY(lines[1].startsWith(QStringLiteral("путеш")));
+        QVERIFY(lines[1].endsWith(QStringLiteral("/море")));
+        QVERIFY(lines[1].contains(QChar(0x2026)));
+    }
+    QVERIFY(progress.AlbumLabel->sizeHint().width() <= progress.AlbumLabel->width());
+    QVERIFY(progress.AlbumLabel->geometry().right() < progress.Image1->parentWidget()->x());
+    view.EndProgress();
 }
 
 QTEST_MAIN(RunTest)

@@ -32,6 +32,11 @@ Picture Numbered(int i) {
     return picture;
 }
 
+// The album that photo `photo` is in when every `albumSize` photos are one.
+QString AlbumOf(int photo, int albumSize) {
+    return QStringLiteral("album %1").arg((photo - 1) / albumSize);
+}
+
 // Calls `seen` for every event sent to the object it watches.
 class EventWatcher : public QObject {
 public:
@@ -63,9 +68,11 @@ struct Marshalled {
         QObject::connect(program.ProgressForm->ProgressBar1, &QProgressBar::valueChanged,
                          [this](int value) { steps.append(value); });
     }
-    // The run's photos 1..count, each shown and then counted.
-    void ShowPhotos(int count) {
+    // The run's photos 1..count, each shown and then counted; every `albumSize` photos
+    // are an album, named with its first photo.
+    void ShowPhotos(int count, int albumSize = 0) {
         for (int i = 1; i <= count; ++i) {
+            if (albumSize > 0 && (i - 1) % albumSize == 0) view.ShowAlbum(AlbumOf(i, albumSize));
             const Picture picture = Numbered(i);
             view.ShowCurrentPhoto(&picture);
             view.StepProgress(i);
@@ -93,8 +100,11 @@ private slots:
 
 void RunMarshalTest::windowGetsTheLatestNotABacklog_data() {
     QTest::addColumn<bool>("guiBusy");
-    QTest::newRow("GUI busy for the whole run") << true;
-    QTest::newRow("GUI handling events") << false;
+    QTest::addColumn<int>("albumSize");  // 0: a run of one folder
+    QTest::newRow("GUI busy for the whole run") << true << 0;
+    QTest::newRow("GUI handling events") << false << 0;
+    QTest::newRow("albums, GUI busy for the whole run") << true << 7;
+    QTest::newRow("albums, GUI handling events") << false << 7;
 }
 
 // However fast the photos come, what the window shows never goes back and ends at the
@@ -102,13 +112,14 @@ void RunMarshalTest::windowGetsTheLatestNotABacklog_data() {
 // one wake-up posted, not one event per picture and step.
 void RunMarshalTest::windowGetsTheLatestNotABacklog() {
     QFETCH(bool, guiBusy);
+    QFETCH(int, albumSize);
     constexpr int kPhotos = 2000;
     Marshalled m;
     m.view.BeginProgress(kPhotos);  // on the GUI thread: at once
     m.steps.clear();
     std::atomic<bool> finished{false};
     std::thread worker([&] {
-        m.ShowPhotos(kPhotos);
+        m.ShowPhotos(kPhotos, albumSize);
         finished = true;
     });
     if (guiBusy) {
@@ -131,6 +142,10 @@ void RunMarshalTest::windowGetsTheLatestNotABacklog() {
     }
     QCOMPARE(m.progress().ProgressBar1->value(), kPhotos);
     QCOMPARE(m.progress().Image1->image(), TProgressForm::VisiblePart(Numbered(kPhotos)));
+    QCOMPARE(m.progress().AlbumLabel->isHidden(), albumSize == 0);
+    if (albumSize > 0)
+        QCOMPARE(m.progress().AlbumLabel->text(),
+                 QStringLiteral("Альбом:\n") + AlbumOf(kPhotos, albumSize));
 }
 
 void RunMarshalTest::boxesComeAfterWhatWasShownBefore_data() {
@@ -143,6 +158,8 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore_data() {
     QTest::newRow("info") << "info" << 300;
     QTest::newRow("notice") << "notice" << 300;
     QTest::newRow("existing folder, asked again") << "confirm" << 300;
+    QTest::newRow("existing folders of albums") << "confirm albums" << 300;
+    QTest::newRow("links not followed, then the question") << "links" << 300;
     QTest::newRow("view the page?") << "ask" << 300;
     QTest::newRow("end of progress") << "end" << 300;
 }
@@ -157,9 +174,11 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore() {
     m.view.BeginProgress(photosBefore + 1);
     int stepWhenAsked = -1;
     QImage pictureWhenAsked;
+    QString albumWhenAsked;
     const auto note = [&] {
         stepWhenAsked = m.progress().ProgressBar1->value();
         pictureWhenAsked = m.progress().Image1->image();
+        albumWhenAsked = m.progress().AlbumLabel->text();
     };
     m.sandbox.desktop.onBox = [&](const BoxContent&) { note(); };
     EventWatcher hidden([&](QEvent::Type type) {
@@ -170,13 +189,19 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore() {
     std::promise<void> shown;
     std::atomic<bool> finished{false};
     bool answer = true;
+    constexpr int kAlbumSize = 7;
     std::thread worker([&] {
-        m.ShowPhotos(photosBefore);
+        m.ShowPhotos(photosBefore, kAlbumSize);
         shown.set_value();
         if (call == "failure") m.view.ShowFailure(QStringLiteral("b.jpg: not a JPEG file"));
         if (call == "info") m.view.ShowInfo(QStringLiteral("caption"), QStringLiteral("text"));
         if (call == "notice") m.view.ShowNotice(QStringLiteral("notice"));
         if (call == "confirm") answer = m.view.ConfirmExistingFolder();
+        if (call == "confirm albums") answer = m.view.ConfirmExistingFolders(3);
+        if (call == "links") {
+            m.view.NoteLinksNotFollowed({QStringLiteral("a/link → /elsewhere")});
+            answer = m.view.AskViewResult();
+        }
         if (call == "ask") answer = m.view.AskViewResult();
         if (call == "end") m.view.EndProgress();
         finished = true;
@@ -187,9 +212,15 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore() {
 
     QCOMPARE(stepWhenAsked, photosBefore);
     QCOMPARE(pictureWhenAsked, TProgressForm::VisiblePart(Numbered(photosBefore)));
+    QCOMPARE(albumWhenAsked, QStringLiteral("Альбом:\n") + AlbumOf(photosBefore, kAlbumSize));
     QVERIFY(StrictlyRising(m.steps));
-    if (call == "confirm" || call == "ask") QCOMPARE(answer, false);
+    if (call.startsWith(u"confirm") || call == "ask" || call == "links") QCOMPARE(answer, false);
     QCOMPARE(m.sandbox.desktop.boxes.size(), call == "end" ? 0 : 1);
+    if (call == "confirm albums")
+        QVERIFY(m.sandbox.desktop.boxes[0].text.contains(QStringLiteral("в альбомах: 3.")));
+    if (call == "links")
+        QVERIFY(m.sandbox.desktop.boxes[0].text.startsWith(
+            QStringLiteral("не пройдено: a/link → /elsewhere\n")));
     QCOMPARE(m.progress().isVisible(), call != "end");
 }
 

@@ -146,4 +146,20 @@ bool XDesktop::PressKey(std::uint32_t keysym) {
     return false;
 }
 
+QString ReadyTestDesktop(XDesktop& x, bool& windowManager) {
+    if (!x.problem().isEmpty()) return x.problem();
+    const QString wm = qEnvironmentVariable("BROVANTA_TEST_WM");
+    if (wm != QStringLiteral("openbox") && wm != QStringLiteral("none"))
+        return QStringLiteral("run this test through with_x_server.sh");
+    windowManager = wm == QStringLiteral("openbox");
+    if (!windowManager) return {};
+    if (!x.WaitForWindowManager(10000)) return QStringLiteral("openbox did not start");
+    // It answers only from its event loop, once it has started (a window mapped before
+    // then would not be given the focus), and a request sent before it listens is lost:
+    // ask until it answers.
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();)
+        if (x.SyncWithWindowManager(250)) return {};
+    return QStringLiteral("openbox does not answer");
+}
+
 }  // namespace brovanta::testing

@@ -54,4 +54,9 @@ private:
     QString problem_;
 };
 
+// Readies the desktop that with_x_server.sh started for a test: its window manager, when
+// BROVANTA_TEST_WM says there is one, has taken the screen and answers. Sets
+// `windowManager`; returns what is wrong, or empty when ready.
+QString ReadyTestDesktop(XDesktop& x, bool& windowManager);
+
 }  // namespace brovanta::testing
