@@ -74,14 +74,29 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// The few messages libtiff still sends to its process-wide handlers rather than to a
+// file's own would go to standard error: they are dropped, once, for every thread.
+void SilenceProcessWideHandlers() {
+    static const bool silenced = [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        return true;
+    }();
+    (void)silenced;
+}
+
 class Tiff {
 public:
-    explicit Tiff(const QByteArray& bytes) {
+    // `maxAlloc` bounds each of libtiff's own allocations, so that a damaged count or
+    // size in a directory is refused rather than held.
+    Tiff(const QByteArray& bytes, std::int64_t maxAlloc) {
+        SilenceProcessWideHandlers();
         source_.data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
         source_.size = std::size_t(bytes.size());
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &source_);
         TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &source_);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(maxAlloc));
         // "m" is left out, so libtiff maps the bytes through Map rather than copying them.
         tiff_ = TIFFClientOpenExt("photo", "r", &source_, ReadData, WriteData, Seek, Close, Size,
                                   Map, Unmap, options);
@@ -117,10 +132,13 @@ Fields FieldsOf(TIFF* tiff) {
     return f;
 }
 
+// Enough for the directory of any picture; the strips come later, with the size known.
+constexpr std::int64_t kHeaderAlloc = std::int64_t{64} << 20;
+
 }  // namespace
 
 std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
-    Tiff tiff(bytes);
+    Tiff tiff(bytes, kHeaderAlloc);
     if (!tiff.get()) return std::nullopt;
     const Fields f = FieldsOf(tiff.get());
     if (f.width == 0 || f.height == 0 || f.width > INT32_MAX || f.height > INT32_MAX)
@@ -136,7 +154,8 @@ std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
 }
 
 DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels) {
-    Tiff tiff(bytes);
+    // A strip or tile holds at most the whole picture, at up to 8 samples of 16 bits.
+    Tiff tiff(bytes, std::max(kHeaderAlloc, maxPixels * 16 + kHeaderAlloc));
     TIFF* t = tiff.get();
     if (!t) tiff.fail();
     const Fields f = FieldsOf(t);
