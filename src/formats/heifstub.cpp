@@ -4,7 +4,9 @@
 
 namespace brovanta::formats {
 
-std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray&) { return std::nullopt; }
+std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray&) {
+    return std::nullopt;
+}
 
 DecodedImage DecodeHeif(const QByteArray&, std::int64_t) {
     throw Failure(QStringLiteral("HEIF decoding is not built in yet"));
