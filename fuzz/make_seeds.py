@@ -2,11 +2,13 @@
 """Writes the fuzz targets' seed corpus into fuzz/corpus/<target>/.
 
 Every seed is made here: photos with cjpeg and jpegtran from pictures drawn below,
-then damaged on purpose; profiles, description files and page inputs are written out.
+PNG chunk by chunk here, WebP with cwebp, webpmux and img2webp, GIF and TIFF with
+GraphicsMagick, then damaged on purpose; profiles, description files and page inputs are written out.
 Run it again to remake the corpus; the files it writes are committed."""
 import pathlib
 import subprocess
 import tempfile
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
 
@@ -157,8 +159,167 @@ def pages():
     write("page", "no-photos", flags + b"lowsrc\n")
 
 
+def png_chunk(kind, data):
+    body = kind + data
+    return len(data).to_bytes(4, "big") + body + zlib.crc32(body).to_bytes(4, "big")
+
+
+def png(width, height, colour_type, depth, rows, chunks=(), trailing=()):
+    """A PNG of `rows` (each row's samples as bytes, no filter byte), with `chunks` before
+    its pixels and `trailing` after them."""
+    ihdr = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes((depth, colour_type, 0, 0, 0))
+    raw = b"".join(b"\x00" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + b"".join(chunks) +
+            png_chunk(b"IDAT", zlib.compress(raw)) + b"".join(trailing) + png_chunk(b"IEND", b""))
+
+
+def exif_tiff(orientation):
+    return (b"MM\x00*\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01" +
+            bytes((0, orientation, 0, 0)) + b"\x00\x00\x00\x00")
+
+
+def damaged(name, data, target):
+    write(target, "truncated-half-" + name, data[:len(data) // 2])
+    write(target, "truncated-end-" + name, data[:len(data) - 9])
+    flipped = bytearray(data)
+    for i in range(len(flipped) // 3, len(flipped), 17):
+        flipped[i] ^= 0x5A
+    write(target, "bit-flipped-" + name, bytes(flipped))
+
+
+def gm(args, data, suffix_in, suffix_out):
+    with tempfile.TemporaryDirectory() as folder:
+        source = pathlib.Path(folder) / ("in." + suffix_in)
+        source.write_bytes(data)
+        target = pathlib.Path(folder) / ("out." + suffix_out)
+        subprocess.run(["gm", "convert", str(source)] + args + [str(target)], check=True)
+        return target.read_bytes()
+
+
+def pngs():
+    w, h = 13, 7
+    rgb = [bytes(((x * 19) & 255, (y * 37) & 255, (x * y * 5) & 255) * 1)
+           for y in range(h) for x in range(w)]
+    rgb_rows = [b"".join(rgb[y * w:(y + 1) * w]) for y in range(h)]
+    rgba_rows = [b"".join(p + bytes(((x * 20) & 255,)) for x, p in enumerate(rgb[y * w:(y + 1) * w]))
+                 for y in range(h)]
+    grey_rows = [bytes((x * 20 + y) & 255 for x in range(w)) for y in range(h)]
+    wide_rows = [b"".join(((x * 5000 + y * 77) & 0xFFFF).to_bytes(2, "big") * 3 for x in range(w))
+                 for y in range(h)]
+    palette = png_chunk(b"PLTE", bytes(range(0, 48)))
+    index_rows = [bytes((x + y) % 16 for x in range(w)) for y in range(h)]
+    base = png(w, h, 2, 8, rgb_rows)
+    write("png", "rgb.png", base)
+    write("png", "rgba.png", png(w, h, 6, 8, rgba_rows))
+    write("png", "grey.png", png(w, h, 0, 8, grey_rows))
+    write("png", "grey-alpha.png", png(w, h, 4, 8, [bytes(v for g in r for v in (g, 255 - g)) for r in grey_rows]))
+    write("png", "grey-2bit.png", png(w, h, 0, 2, [bytes(((x * 3) % 256,)) * ((w * 2 + 7) // 8) for x in range(h)]))
+    write("png", "rgb-16bit.png", png(w, h, 2, 16, wide_rows))
+    write("png", "palette.png", png(w, h, 3, 8, index_rows, [palette]))
+    write("png", "palette-trns.png", png(w, h, 3, 8, index_rows, [palette, png_chunk(b"tRNS", bytes((0, 128, 255)))]))
+    write("png", "grey-trns.png", png(w, h, 0, 8, grey_rows, [png_chunk(b"tRNS", b"\x00\x14")]))
+    write("png", "interlaced.png", gm(["-interlace", "Line"], base, "png", "png"))
+    for orientation in (3, 6, 8):
+        write("png", "exif-%d.png" % orientation,
+              png(w, h, 2, 8, rgb_rows, [png_chunk(b"eXIf", exif_tiff(orientation))]))
+    write("png", "exif-after-pixels.png", png(w, h, 2, 8, rgb_rows, [], [png_chunk(b"eXIf", exif_tiff(5))]))
+    profile = pathlib.Path("/usr/share/color/icc/ghostscript/a98.icc")
+    if profile.exists():
+        icc = png_chunk(b"iCCP", b"wide\x00\x00" + zlib.compress(profile.read_bytes()))
+        write("png", "icc.png", png(w, h, 2, 8, rgb_rows, [icc]))
+    write("png", "huge-claimed-size.png", png(100000, 100000, 2, 8, rgb_rows))
+    write("png", "zero-width.png", png(0, h, 2, 8, rgb_rows))
+    write("png", "short-rows.png", png(w, h + 5, 2, 8, rgb_rows))
+    damaged("rgb.png", base, "png")
+
+
+def webps():
+    picture = ppm(13, 7)
+    with tempfile.TemporaryDirectory() as folder:
+        folder = pathlib.Path(folder)
+        (folder / "in.ppm").write_bytes(picture)
+        png_path = folder / "in.png"
+        png_path.write_bytes(gm([], picture, "ppm", "png"))
+        alpha_path = folder / "alpha.png"
+        alpha_path.write_bytes(png(4, 3, 6, 8, [bytes((200, 10, 10, x * 80)) * 1 + bytes((0, 0, 250, 255)) * 3
+                                                for x in range(3)]))
+
+        def cwebp(source, *args):
+            out = folder / "out.webp"
+            subprocess.run(["cwebp", "-quiet"] + list(args) + [str(source), "-o", str(out)], check=True)
+            return out.read_bytes()
+
+        lossy = cwebp(png_path, "-q", "60")
+        write("webp", "lossy.webp", lossy)
+        write("webp", "lossless.webp", cwebp(png_path, "-lossless"))
+        write("webp", "alpha-lossy.webp", cwebp(alpha_path, "-q", "60"))
+        write("webp", "alpha-lossless.webp", cwebp(alpha_path, "-lossless"))
+        (folder / "exif").write_bytes(exif_tiff(6))
+        (folder / "plain.webp").write_bytes(lossy)
+        subprocess.run(["webpmux", "-set", "exif", str(folder / "exif"), str(folder / "plain.webp"),
+                        "-o", str(folder / "exif.webp")], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        write("webp", "exif-6.webp", (folder / "exif.webp").read_bytes())
+        profile = pathlib.Path("/usr/share/color/icc/ghostscript/a98.icc")
+        if profile.exists():
+            subprocess.run(["webpmux", "-set", "icc", str(profile), str(folder / "plain.webp"),
+                            "-o", str(folder / "icc.webp")], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            write("webp", "icc.webp", (folder / "icc.webp").read_bytes())
+        second = folder / "second.png"
+        second.write_bytes(png(13, 7, 6, 8, [bytes((y * 30, 200, 10, y * 40)) * 13 for y in range(7)]))
+        subprocess.run(["img2webp", "-lossless", str(png_path), "-lossy", str(second), "-o",
+                        str(folder / "anim.webp")], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        animation = (folder / "anim.webp").read_bytes()
+        write("webp", "animation.webp", animation)
+    lossless = ROOT.joinpath("webp", "lossless.webp").read_bytes()
+    header = 16383 | (16383 << 14)
+    write("webp", "huge-claimed-size.webp", lossless[:21] + header.to_bytes(4, "little") + lossless[25:])
+    damaged("lossy.webp", lossy, "webp")
+    damaged("animation.webp", animation, "webp")
+
+
+def gifs():
+    picture = ppm(13, 7)
+    base = gm(["-colors", "16"], picture, "ppm", "gif")
+    write("gif", "still.gif", base)
+    write("gif", "interlaced.gif", gm(["-colors", "16", "-interlace", "Line"], picture, "ppm", "gif"))
+    with tempfile.TemporaryDirectory() as folder:
+        folder = pathlib.Path(folder)
+        (folder / "a.ppm").write_bytes(picture)
+        (folder / "b.ppm").write_bytes(ppm(9, 5))
+        subprocess.run(["gm", "convert", "-delay", "10", str(folder / "a.ppm"), str(folder / "b.ppm"),
+                        str(folder / "anim.gif")], check=True)
+        write("gif", "animation.gif", (folder / "anim.gif").read_bytes())
+    write("gif", "huge-screen.gif", base[:6] + b"\xff\xff\xff\xff" + base[10:])
+    write("gif", "no-frame.gif", base[:13 + 3 * 16] + b";")
+    damaged("still.gif", base, "gif")
+
+
+def tiffs():
+    picture = ppm(13, 7)
+    base = gm(["-compress", "LZW"], picture, "ppm", "tif")
+    write("tiff", "rgb-lzw.tif", base)
+    write("tiff", "rgb-none.tif", gm(["-compress", "None"], picture, "ppm", "tif"))
+    write("tiff", "rgb-zip-16bit.tif", gm(["-compress", "Zip", "-depth", "16"], picture, "ppm", "tif"))
+    write("tiff", "grey.tif", gm(["-colorspace", "GRAY", "-compress", "None"], picture, "ppm", "tif"))
+    write("tiff", "palette.tif", gm(["-colors", "8", "-type", "Palette"], picture, "ppm", "tif"))
+    write("tiff", "bilevel.tif", gm(["-monochrome", "-compress", "Group4"], picture, "ppm", "tif"))
+    write("tiff", "tiled.tif", gm(["-define", "tiff:tile-geometry=16x16"], picture, "ppm", "tif"))
+    write("tiff", "rgba.tif", gm([], png(4, 3, 6, 8, [bytes((200, 10, 10, x * 80)) * 4 for x in range(3)]),
+                                  "png", "tif"))
+    write("tiff", "orientation-6.tif", gm(["-orient", "RightTop"], picture, "ppm", "tif"))
+    write("tiff", "jpeg-compressed.tif", gm(["-compress", "JPEG"], picture, "ppm", "tif"))
+    damaged("rgb-lzw.tif", base, "tiff")
+
+
 if __name__ == "__main__":
     thumbnails()
     profiles()
     descriptions()
     pages()
+    pngs()
+    webps()
+    gifs()
+    tiffs()

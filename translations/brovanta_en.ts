@@ -187,6 +187,50 @@
         <source>Не удаётся записать миниатюру %1: %2</source>
         <translation>Cannot write the thumbnail %1: %2</translation>
     </message>
+    <message>
+        <source>в файле нет ни одного кадра</source>
+        <translation>the file holds no frame</translation>
+    </message>
+    <message>
+        <source>у первого кадра нет цветов или точек</source>
+        <translation>the first frame has no colours or no pixels</translation>
+    </message>
+    <message>
+        <source>у изображения нет точек (%1 × %2)</source>
+        <translation>the picture has no pixels (%1 × %2)</translation>
+    </message>
+    <message>
+        <source>файл %1 повреждён или обрезан</source>
+        <translation>the %1 file is damaged or cut short</translation>
+    </message>
+    <message>
+        <source>файл %1 повреждён или обрезан: %2</source>
+        <translation>the %1 file is damaged or cut short: %2</translation>
+    </message>
+    <message>
+        <source>фотографии в этом формате не читаются</source>
+        <translation>photos in this format are not read</translation>
+    </message>
+    <message>
+        <source>в файле TIFF то, что libtiff не умеет читать: %1</source>
+        <translation>the TIFF file holds what libtiff cannot read: %1</translation>
+    </message>
+    <message>
+        <source>файл кончается раньше изображения</source>
+        <translation>the file ends before the picture does</translation>
+    </message>
+    <message>
+        <source>в файле WebP то, что libwebp не умеет читать</source>
+        <translation>the WebP file holds what libwebp cannot read</translation>
+    </message>
+    <message>
+        <source>не хватает памяти, чтобы прочесть файл WebP</source>
+        <translation>not enough memory to read the WebP file</translation>
+    </message>
+    <message>
+        <source>первый кадр анимации не читается</source>
+        <translation>the first frame of the animation cannot be read</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TForm1</name>

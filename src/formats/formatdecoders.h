@@ -16,8 +16,8 @@ namespace brovanta::formats {
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    int channels = 3;        // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; interleaved
-    int bitsPerSample = 8;   // 8, or 16 with samples in the machine's byte order
+    int channels = 3;       // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; interleaved
+    int bitsPerSample = 8;  // 8, or 16 with samples in the machine's byte order
     bool alphaPremultiplied = false;
     std::vector<std::uint8_t> pixels;  // rows top to bottom, no padding
     QByteArray iccProfile;             // embedded ICC profile, or empty for sRGB
@@ -28,6 +28,18 @@ struct DecodedImage {
 // converts an embedded ICC profile's colours to sRGB (a profile that can't be read is
 // passed over and the colours kept as they are).
 Picture FinishDecoded(DecodedImage image);
+
+// Throws the Failure for a picture of `width` × `height` over `maxPixels` (or with a side
+// of zero), before anything of it is decoded.
+void CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+// The Failure for a file of `format` ("PNG") that its library could not decode: `detail`
+// is the library's own words, or empty.
+[[noreturn]] void ThrowDamaged(const char* format, const QString& detail);
+// The bytes a decoding holds at its peak: the library's picture of `decodedBytesPerPixel`
+// bytes a pixel and the 8-bit RGB result, or the RGB result and its turned copy, whichever
+// is more, and `extra` for the library's own buffers.
+std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decodedBytesPerPixel,
+                            std::uint64_t extra = 0);
 
 // Each format's header and decoder. The decoders refuse a picture larger than
 // `maxPixels` before they decode it, and throw Failure with a message naming no file.

@@ -1,2 +1,145 @@
-// Filled in by the formats work.
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+#include "failure.h"
 #include "formatdecoders.h"
+#include "runmessages.h"
+
+namespace brovanta {
+
+using namespace formats;
+
+namespace formats {
+
+void CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
+    if (width <= 0 || height <= 0)
+        throw Failure(RunMessages::tr("у изображения нет точек (%1 × %2)").arg(width).arg(height));
+    // Each side checked on its own first, so the product can't overflow.
+    if (width > maxPixels || height > maxPixels || width * height > maxPixels) {
+        throw Failure(
+            RunMessages::tr("изображение слишком велико (%1 × %2 точек)").arg(width).arg(height));
+    }
+}
+
+void ThrowDamaged(const char* format, const QString& detail) {
+    const QString name = QString::fromLatin1(format);
+    if (detail.isEmpty()) throw Failure(RunMessages::tr("файл %1 повреждён или обрезан").arg(name));
+    throw Failure(RunMessages::tr("файл %1 повреждён или обрезан: %2").arg(name, detail));
+}
+
+std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decodedBytesPerPixel,
+                            std::uint64_t extra) {
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    return pixels * std::uint64_t(std::max(decodedBytesPerPixel + 3, 6)) + extra;
+}
+
+}  // namespace formats
+
+PhotoFormat FormatOfName(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == u"jpg" || suffix == u"jpeg") return PhotoFormat::Jpeg;
+    if (suffix == u"png") return PhotoFormat::Png;
+    if (suffix == u"webp") return PhotoFormat::Webp;
+    if (suffix == u"gif") return PhotoFormat::Gif;
+    if (suffix == u"tif" || suffix == u"tiff") return PhotoFormat::Tiff;
+    if (suffix == u"heic" || suffix == u"heif") return PhotoFormat::Heif;
+    if (suffix == u"avif") return PhotoFormat::Avif;
+    return PhotoFormat::Unknown;
+}
+
+bool BrowsersShow(PhotoFormat format) {
+    switch (format) {
+        case PhotoFormat::Jpeg:
+        case PhotoFormat::Png:
+        case PhotoFormat::Webp:
+        case PhotoFormat::Gif:
+        case PhotoFormat::Avif:
+            return true;
+        case PhotoFormat::Tiff:
+        case PhotoFormat::Heif:
+        case PhotoFormat::Unknown:
+            break;
+    }
+    return false;
+}
+
+std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes,
+                                                       PhotoFormat format) {
+    switch (format) {
+        case PhotoFormat::Png:
+            return ReadPngHeader(bytes);
+        case PhotoFormat::Webp:
+            return ReadWebpHeader(bytes);
+        case PhotoFormat::Gif:
+            return ReadGifHeader(bytes);
+        case PhotoFormat::Tiff:
+            return ReadTiffHeader(bytes);
+        case PhotoFormat::Heif:
+        case PhotoFormat::Avif:
+            return ReadHeifHeader(bytes);
+        case PhotoFormat::Jpeg:
+        case PhotoFormat::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
+Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int64_t maxPixels) {
+    switch (format) {
+        case PhotoFormat::Png:
+            return FinishDecoded(DecodePng(bytes, maxPixels));
+        case PhotoFormat::Webp:
+            return FinishDecoded(DecodeWebp(bytes, maxPixels));
+        case PhotoFormat::Gif:
+            return FinishDecoded(DecodeGif(bytes, maxPixels));
+        case PhotoFormat::Tiff:
+            return FinishDecoded(DecodeTiff(bytes, maxPixels));
+        case PhotoFormat::Heif:
+        case PhotoFormat::Avif:
+            return FinishDecoded(DecodeHeif(bytes, maxPixels));
+        case PhotoFormat::Jpeg:
+        case PhotoFormat::Unknown:
+            break;
+    }
+    throw Failure(RunMessages::tr("фотографии в этом формате не читаются"));
+}
+
+Picture ScaleByAreaAverage(const Picture& picture, int scale) {
+    if (scale <= 0 || picture.empty()) return picture;
+    const int block = 1 << scale;
+    Picture out;
+    out.width = (picture.width + block - 1) >> scale;
+    out.height = (picture.height + block - 1) >> scale;
+    out.rgb.resize(std::size_t(out.width) * out.height * 3);
+    // One row of output sums at a time; a block of 8 × 8 pixels of 255 fits easily.
+    std::vector<std::uint32_t> sums(std::size_t(out.width) * 3);
+    const std::size_t inRow = std::size_t(picture.width) * 3;
+    for (int oy = 0; oy < out.height; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y0 = oy << scale;
+        const int rows = std::min(block, picture.height - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const std::uint8_t* in = picture.rgb.data() + inRow * y;
+            for (int x = 0; x < picture.width; ++x) {
+                std::uint32_t* sum = &sums[std::size_t(x >> scale) * 3];
+                sum[0] += in[0];
+                sum[1] += in[1];
+                sum[2] += in[2];
+                in += 3;
+            }
+        }
+        std::uint8_t* row = out.rgb.data() + std::size_t(out.width) * 3 * oy;
+        for (int ox = 0; ox < out.width; ++ox) {
+            const int columns = std::min(block, picture.width - (ox << scale));
+            const std::uint32_t count = std::uint32_t(columns * rows);
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t sum = sums[std::size_t(ox) * 3 + c];
+                row[ox * 3 + c] = std::uint8_t((sum + count / 2) / count);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace brovanta

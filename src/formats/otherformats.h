@@ -44,8 +44,7 @@ struct OtherFormatHeader {
 };
 
 // The header of a photo in `format` (not Jpeg); none when the bytes are not one.
-std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes,
-                                                        PhotoFormat format);
+std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes, PhotoFormat format);
 
 // Decodes a whole photo in `format` (not Jpeg) held in memory, with the library made for
 // it, to 8-bit sRGB: turned upright (HEIF transforms, EXIF orientation in PNG, WebP and

@@ -1,0 +1,69 @@
+#pragma once
+
+// Photos in other formats made in memory by the same libraries' encoders, from pictures
+// whose every sample the test knows.
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace brovanta::formats::test {
+
+// A picture to encode: `channels` interleaved samples a pixel (1 grey or palette index,
+// 2 grey and alpha, 3 RGB, 4 RGBA), each 8 or 16 bits as `bits` says.
+struct Raw {
+    int width = 0;
+    int height = 0;
+    int channels = 3;
+    int bits = 8;
+    std::vector<std::uint16_t> samples;
+};
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// What to store beside the pixels.
+struct Extras {
+    int orientation = 0;       // EXIF orientation (PNG eXIf, WebP EXIF, TIFF tag); 0 none
+    QByteArray icc;            // embedded ICC profile
+    std::vector<Rgb> palette;  // palette picture: the samples are its indexes
+    std::vector<std::uint8_t> paletteAlpha;  // PNG tRNS for the palette's first entries
+    bool interlaced = false;                 // PNG Adam7
+    bool associatedAlpha = false;            // TIFF alpha stored premultiplied
+    bool minIsWhite = false;                 // TIFF grey with 0 as white
+};
+
+QByteArray EncodePng(const Raw& raw, const Extras& extras = {});
+// Lossless, so the decoded samples are the stored ones.
+QByteArray EncodeWebp(const Raw& raw, const Extras& extras = {});
+// A lossy WebP, for the decoding's bytes from run to run.
+QByteArray EncodeLossyWebp(const Raw& raw);
+// An animation of the given frames (RGBA, all of `raw`'s size).
+QByteArray EncodeAnimatedWebp(const std::vector<Raw>& frames);
+QByteArray EncodeTiff(const Raw& raw, const Extras& extras = {});
+
+// A GIF frame: indexes into the palette, placed on the screen at left/top.
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> indexes;
+    int transparent = -1;
+    bool interlaced = false;
+};
+QByteArray EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& palette,
+                     const std::vector<GifFrame>& frames);
+
+// Headers of pictures far too large: a 100,000 × 100,000 PNG (its pixel data one empty
+// chunk), a 16,384 × 16,384 lossless WebP, a 65,535 × 65,535 GIF screen, a 100,000 ×
+// 100,000 TIFF.
+QByteArray PngBomb();
+QByteArray WebpBomb();
+QByteArray GifBomb();
+QByteArray TiffBomb();
+
+// An ICC profile of Display P3 (its primaries, D65, the sRGB tone curve).
+QByteArray DisplayP3Profile();
+// A grey ICC profile with a straight (linear) tone curve.
+QByteArray LinearGreyProfile();
+
+}  // namespace brovanta::formats::test
