@@ -57,10 +57,14 @@ using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 using Image = std::unique_ptr<heif_image, ImageDeleter>;
 
-Failure HeifFailure(const heif_error& error) {
-    const QString detail = error.message && *error.message
-                               ? QString::fromUtf8(error.message).trimmed()
-                               : QStringLiteral("error %1").arg(int(error.code));
+// libheif's words for `error`. Its text lives in the context that gave it: it is copied
+// before the context goes.
+QString ErrorText(const heif_error& error) {
+    const QString text = error.message ? QString::fromUtf8(error.message).trimmed() : QString();
+    return text.isEmpty() ? QStringLiteral("libheif error %1").arg(int(error.code)) : text;
+}
+
+Failure HeifFailure(const QString& detail) {
     return Failure(RunMessages::tr("файл HEIF/AVIF не читается: %1").arg(detail));
 }
 
@@ -290,6 +294,10 @@ void CheckDerived(const Meta& meta, Span file, std::uint32_t id, std::int64_t ma
                           .arg(kMaxDecodedItems));
 }
 
+Span FileOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
 // --- Opening and decoding.
 
 struct Opened {
@@ -298,12 +306,12 @@ struct Opened {
 };
 
 // No side of any item may be longer than `longestSide`: libheif checks each as it reads.
-std::optional<Opened> Open(const QByteArray& bytes, std::int64_t longestSide, heif_error* error) {
+std::optional<Opened> Open(const QByteArray& bytes, std::int64_t longestSide, QString* error) {
     InitLibheif();
     Opened opened;
     opened.context.reset(heif_context_alloc());
     if (!opened.context) {
-        *error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+        *error = QStringLiteral("out of memory");
         return std::nullopt;
     }
     heif_context_set_maximum_image_size_limit(
@@ -311,13 +319,19 @@ std::optional<Opened> Open(const QByteArray& bytes, std::int64_t longestSide, he
     // Tiles are decoded one after another on the calling thread: photos are already decoded
     // side by side, and each thread of libheif's would hold a tile more.
     heif_context_set_max_decoding_threads(opened.context.get(), 0);
-    *error = heif_context_read_from_memory_without_copy(opened.context.get(), bytes.constData(),
-                                                        std::size_t(bytes.size()), nullptr);
-    if (error->code != heif_error_Ok) return std::nullopt;
+    const heif_error read = heif_context_read_from_memory_without_copy(
+        opened.context.get(), bytes.constData(), std::size_t(bytes.size()), nullptr);
+    if (read.code != heif_error_Ok) {
+        *error = ErrorText(read);
+        return std::nullopt;
+    }
     heif_image_handle* handle = nullptr;
-    *error = heif_context_get_primary_image_handle(opened.context.get(), &handle);
+    const heif_error primary = heif_context_get_primary_image_handle(opened.context.get(), &handle);
     opened.primary.reset(handle);
-    if (error->code != heif_error_Ok || !handle) return std::nullopt;
+    if (primary.code != heif_error_Ok || !handle) {
+        *error = ErrorText(primary);
+        return std::nullopt;
+    }
     return opened;
 }
 
@@ -396,13 +410,25 @@ QByteArray ColourProfile(const heif_image_handle* handle) {
 }  // namespace
 
 std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
-    heif_error error{};
+    QString error;
     const std::optional<Opened> opened = Open(bytes, kMaxSide, &error);
     if (!opened) return std::nullopt;
     const heif_image_handle* handle = opened->primary.get();
     const auto [width, height] = StoredSize(handle);
     if (width <= 0 || height <= 0) return std::nullopt;
-    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    // A grid is decoded at the size its own data declares, whatever its 'ispe' says.
+    heif_item_id primaryId = 0;
+    if (heif_context_get_primary_image_ID(opened->context.get(), &primaryId).code ==
+        heif_error_Ok) {
+        const Span file = FileOf(bytes);
+        const Meta meta = ReadMeta(file);
+        const auto primary = meta.items.find(primaryId);
+        if (primary != meta.items.end()) {
+            if (const auto canvas = DeclaredCanvas(primary->second, meta, file))
+                pixels = std::max(pixels, std::uint64_t(canvas->first) * canvas->second);
+        }
+    }
     const std::uint64_t sample = BitDepth(handle) > 8 ? 2 : 1;
     const std::uint64_t channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
     // The decoder's own frame and libheif's planes at full chroma (a grid is put together
@@ -414,9 +440,9 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
 }
 
 DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
-    heif_error error{};
-    std::optional<Opened> opened = Open(bytes, maxPixels, &error);
-    if (!opened) throw HeifFailure(error);
+    QString openError;
+    std::optional<Opened> opened = Open(bytes, maxPixels, &openError);
+    if (!opened) throw HeifFailure(openError);
     heif_context* context = opened->context.get();
     const heif_image_handle* handle = opened->primary.get();
 
@@ -426,8 +452,7 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
     if (width * height > maxPixels) throw TooLarge(width, height);
     heif_item_id primaryId = 0;
     if (heif_context_get_primary_image_ID(context, &primaryId).code == heif_error_Ok) {
-        const Span file{reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                        std::size_t(bytes.size())};
+        const Span file = FileOf(bytes);
         int decoded = 0;
         CheckDerived(ReadMeta(file), file, primaryId, maxPixels, 0, decoded);
     }
@@ -438,10 +463,11 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
         deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* raw = nullptr;
-    error = heif_decode_image(handle, &raw, heif_colorspace_RGB, chroma, nullptr);
+    const heif_error decoded =
+        heif_decode_image(handle, &raw, heif_colorspace_RGB, chroma, nullptr);
     const Image image(raw);
-    if (error.code != heif_error_Ok) throw HeifFailure(error);
-    if (!image) throw HeifFailure({heif_error_Decoder_plugin_error, heif_suberror_Unspecified, ""});
+    if (decoded.code != heif_error_Ok) throw HeifFailure(ErrorText(decoded));
+    if (!image) throw HeifFailure(QStringLiteral("no picture decoded"));
 
     DecodedImage out;
     out.width = heif_image_get_width(image.get(), heif_channel_interleaved);
@@ -455,12 +481,10 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
         heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!plane || out.width <= 0 || out.height <= 0 ||
         std::int64_t(out.width) * out.height > maxPixels)
-        throw Failure(RunMessages::tr("файл HEIF/AVIF не читается: %1")
-                          .arg(QStringLiteral("no picture decoded")));
+        throw HeifFailure(QStringLiteral("no picture decoded"));
     const std::size_t rowBytes = std::size_t(out.width) * out.channels * (deep ? 2 : 1);
     if (std::size_t(stride) < rowBytes)
-        throw Failure(RunMessages::tr("файл HEIF/AVIF не читается: %1")
-                          .arg(QStringLiteral("bad row stride")));
+        throw HeifFailure(QStringLiteral("rows shorter than the picture"));
     out.pixels.resize(rowBytes * std::size_t(out.height));
     if (!deep) {
         for (int y = 0; y < out.height; ++y)
