@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus into fuzz/corpus/<target>/.
 
-Every seed is made here: photos with cjpeg and jpegtran from pictures drawn below,
+Every seed is made here: photos with cjpeg and jpegtran (and heif-enc from those) from
+pictures drawn below,
 then damaged on purpose; profiles, description files and page inputs are written out.
 Run it again to remake the corpus; the files it writes are committed."""
 import pathlib
@@ -110,6 +111,31 @@ def thumbnails():
     write("thumbnail", "not-a-photo.jpg", b"Hello, this is text.\n")
 
 
+def with_box_cut(data, box):
+    # The photo up to and including the type of its first `box`: its body is missing.
+    return data[:data.index(box) + 4]
+
+
+def heif():
+    with tempfile.TemporaryDirectory() as folder:
+        def encode(name, picture, *options):
+            jpeg = pathlib.Path(folder) / (name + ".jpg")
+            jpeg.write_bytes(run(["cjpeg", "-quality", "95"], picture))
+            out = pathlib.Path(folder) / name
+            subprocess.run(["heif-enc", "-q", "80", *options, "-o", str(out), str(jpeg)],
+                           stdout=subprocess.DEVNULL, check=True)
+            return out.read_bytes()
+
+        heic = encode("plain.heic", ppm(8, 8))
+        avif = encode("plain.avif", ppm(8, 8), "-A")
+        write("heif", "plain.heic", heic)
+        write("heif", "plain.avif", avif)
+        # A size the encoder can't code exactly is written as a grid of one tile.
+        write("heif", "odd-size-grid.heic", encode("odd.heic", ppm(13, 7)))
+        write("heif", "truncated.heic", heic[:len(heic) * 2 // 3])
+        write("heif", "no-coded-data.avif", with_box_cut(avif, b"mdat"))
+
+
 def profiles():
     default = ("[Brovanta ini file]\r\nCopyright=Brovanta gallery maker settings\r\nVersion=2.1.0\r\n"
                "\r\n[Parameters]\r\nBox1=1\r\nBox2=0\r\nBox3=1\r\nCountRows=5\r\nBorder=2\r\nHr=200\r\n"
@@ -159,6 +185,7 @@ def pages():
 
 if __name__ == "__main__":
     thumbnails()
+    heif()
     profiles()
     descriptions()
     pages()
