@@ -356,9 +356,10 @@ int BitDepth(const heif_image_handle* handle) {
 // for primaries the run takes as sRGB.
 QByteArray ProfileForNclx(const heif_image_handle* handle) {
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
-        return {};
+    const heif_error got = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    // libheif may have made the profile before it found a value it can't take.
     const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(raw);
+    if (got.code != heif_error_Ok || !nclx) return {};
     switch (nclx->color_primaries) {
         case heif_color_primaries_ITU_R_BT_2020_2_and_2100_0:
         case heif_color_primaries_SMPTE_RP_431_2:
