@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus into fuzz/corpus/<target>/.
 
-Every seed is made here: photos with cjpeg and jpegtran from pictures drawn below,
-PNG chunk by chunk here, WebP with cwebp, webpmux and img2webp, GIF and TIFF with
-GraphicsMagick, then damaged on purpose; profiles, description files and page inputs are written out.
+Every seed is made here: photos with cjpeg and jpegtran (and heif-enc from those) from
+pictures drawn below, PNG chunk by chunk here, WebP with cwebp, webpmux and img2webp,
+GIF and TIFF with GraphicsMagick, then damaged on purpose; profiles, description files
+and page inputs are written out.
 Run it again to remake the corpus; the files it writes are committed."""
 import pathlib
 import subprocess
@@ -110,6 +111,31 @@ def thumbnails():
     write("thumbnail", "png-with-jpg-name.jpg",
           b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00")
     write("thumbnail", "not-a-photo.jpg", b"Hello, this is text.\n")
+
+
+def with_box_cut(data, box):
+    # The photo up to and including the type of its first `box`: its body is missing.
+    return data[:data.index(box) + 4]
+
+
+def heif():
+    with tempfile.TemporaryDirectory() as folder:
+        def encode(name, picture, *options):
+            jpeg = pathlib.Path(folder) / (name + ".jpg")
+            jpeg.write_bytes(run(["cjpeg", "-quality", "95"], picture))
+            out = pathlib.Path(folder) / name
+            subprocess.run(["heif-enc", "-q", "80", *options, "-o", str(out), str(jpeg)],
+                           stdout=subprocess.DEVNULL, check=True)
+            return out.read_bytes()
+
+        heic = encode("plain.heic", ppm(8, 8))
+        avif = encode("plain.avif", ppm(8, 8), "-A")
+        write("heif", "plain.heic", heic)
+        write("heif", "plain.avif", avif)
+        # A size the encoder can't code exactly is written as a grid of one tile.
+        write("heif", "odd-size-grid.heic", encode("odd.heic", ppm(13, 7)))
+        write("heif", "truncated.heic", heic[:len(heic) * 2 // 3])
+        write("heif", "no-coded-data.avif", with_box_cut(avif, b"mdat"))
 
 
 def profiles():
@@ -316,6 +342,7 @@ def tiffs():
 
 if __name__ == "__main__":
     thumbnails()
+    heif()
     profiles()
     descriptions()
     pages()
