@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,14 +13,17 @@
 
 #include <unistd.h>
 
+#include "albumtree.h"
 #include "captiontable.h"
 #include "consoleview.h"
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "folderhandle.h"
 #include "folderlisting.h"
 #include "galleryrun.h"
 #include "language.h"
+#include "otherformats.h"
 #include "productinfo.h"
 #include "profile.h"
 
@@ -79,7 +83,8 @@ struct Options {
         QStringLiteral("0|1|2|3"), QStringLiteral("2")};
     const QCommandLineOption mask{
         QStringLiteral("mask"),
-        QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'."),
+        QStringLiteral("Which files are photos: '*.jpg' (default) or '*.jpeg'. Not used "
+                       "with the OtherFormats extra."),
         QStringLiteral("MASK"), QStringLiteral("*.jpg")};
     const QCommandLineOption captions{
         QStringLiteral("captions"),
@@ -98,6 +103,11 @@ struct Options {
         QStringLiteral("albums"),
         QStringLiteral("Make every subfolder with photos (at any depth) an album of its own, "
                        "linked from the page above it.")};
+    const QCommandLineOption allFormats{
+        QStringLiteral("all-formats"),
+        QStringLiteral("Take photos in PNG, WebP, GIF, TIFF, HEIC/HEIF and AVIF too, besides "
+                       "JPEG (.jpg and .jpeg); takes no --mask. The profile's OtherFormats "
+                       "extra does the same, and then --mask is not used.")};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral(
@@ -105,7 +115,8 @@ struct Options {
             "photo\nin a sub-folder and one HTML page that links each thumbnail to its photo.\n"
             "Without arguments it starts the window program; with a FOLDER alone it starts it\n"
             "in that folder, opened (as a desktop's \"Open with\" does)."));
-        parser.addOptions({generate, profile, scale, mask, captions, yes, open, force, albums});
+        parser.addOptions(
+            {generate, profile, scale, mask, captions, yes, open, force, albums, allFormats});
         parser.addHelpOption();
         parser.addVersionOption();
     }
@@ -185,6 +196,24 @@ private:
     int count_ = 0;
 };
 
+// The files of every folder the run lists (the run's folder, or with albums every folder
+// its walk goes through) that would be photos with the extra for other formats on, held
+// as listed. A folder that can't be listed is the run's to name: here it has none.
+QStringList FilesLeftOut(const RunInputs& in) {
+    try {
+        if (!in.settings.Albums) return ListPhotos(in.folder, OtherFormatsMask());
+        AlbumWalk walk;
+        walk.photoMask = OtherFormatsMask();
+        walk.resultDir = in.settings.ResultDir;
+        const AlbumTree tree = WalkAlbumTree(FolderHandle::Open(in.folder.path()), walk);
+        QStringList names;
+        for (const Album& album : tree.albums) names += album.photos;
+        return names;
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
 int Generate(const Request& request) {
     ArgumentBytes arguments({request.program});
     QCoreApplication app(arguments.argc(), arguments.argv());
@@ -212,14 +241,22 @@ int Generate(const Request& request) {
                           : ReadProfileInPlace(WorkingProfileLocation(), false);
         if (request.force) in.settings.ConvertAll = true;
         if (request.albums) in.settings.Albums = true;
-        in.photoList = ListPhotos(folder, request.mask);
-        in.photoMask = request.mask;
+        if (request.allFormats) in.settings.OtherFormats = true;
+        if (in.settings.OtherFormats && request.mask)
+            Err(
+                QStringLiteral("brovanta: --mask is not used: the profile's OtherFormats extra "
+                               "takes every format"));
+        in.photoMask = in.settings.OtherFormats ? OtherFormatsMask()
+                                                : request.mask.value_or(QStringLiteral("*.jpg"));
+        in.photoList = ListPhotos(folder, in.photoMask);
         in.thumbnailScale = request.scale;
         if (request.captions) {
             in.captions.enabled = true;
             in.captions.descriptionFile = AbsoluteCleanPath(*request.captions);
         }
         view.emplace(request.yes, request.open, in.settings.ResultDir);
+        if (!in.settings.OtherFormats)
+            view->SayWhenDone(LeftOutNote(FilesLeftOut(in), in.photoMask));
         CaptionTable table;
         RunSnapshot snapshot;
         // A declined thumbnail folder writes nothing: that is no success either.
@@ -305,9 +342,14 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     request.scale = o.parser.value(o.scale).toInt(&scaleOk);
     if (!scaleOk || request.scale < 0 || request.scale > 3)
         return Usage(QStringLiteral("--scale takes 0, 1, 2 or 3"));
-    request.mask = o.parser.value(o.mask);
-    if (request.mask != u"*.jpg" && request.mask != u"*.jpeg")
-        return Usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
+    if (o.parser.isSet(o.mask)) {
+        request.mask = o.parser.value(o.mask);
+        if (request.mask != u"*.jpg" && request.mask != u"*.jpeg")
+            return Usage(QStringLiteral("--mask takes '*.jpg' or '*.jpeg'"));
+    }
+    request.allFormats = o.parser.isSet(o.allFormats);
+    if (request.allFormats && request.mask)
+        return Usage(QStringLiteral("--all-formats takes every format and no --mask"));
 
     request.action = Request::Action::Generate;
     request.folder = o.parser.value(o.generate);
@@ -318,6 +360,38 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     request.force = o.parser.isSet(o.force);
     request.albums = o.parser.isSet(o.albums);
     return request;
+}
+
+QString LeftOutNote(const QStringList& names, const QString& mask) {
+    const QRegularExpression taken = PhotoPattern(mask);
+    // The formats by their extensions as people write them, in the order of the mask of
+    // every format.
+    QStringList order;
+    for (const QString& pattern : OtherFormatsMask().split(u' ', Qt::SkipEmptyParts))
+        order << pattern.section(u'.', -1).toUpper();
+    std::vector<bool> met(order.size(), false);
+    int count = 0;
+    for (const QString& name : names) {
+        const QString shown = DisplayName(name);
+        if (taken.match(shown).hasMatch()) continue;
+        ++count;
+        const qsizetype at = order.indexOf(shown.section(u'.', -1).toUpper());
+        if (at >= 0) met[at] = true;
+    }
+    if (count == 0) return {};
+    QStringList formats;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (met[i]) formats << order[i];
+    const QString named = formats.join(QStringLiteral(", "));
+    if (count == 1)
+        return QStringLiteral(
+                   "brovanta: 1 file left out for its format (%1); --all-formats "
+                   "takes it")
+            .arg(named);
+    return QStringLiteral(
+               "brovanta: %1 files left out for their format (%2); --all-formats "
+               "takes them")
+        .arg(QString::number(count), named);
 }
 
 int Run(const Request& request, WindowProgram windows) {

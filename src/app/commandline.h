@@ -31,14 +31,15 @@ struct Request {
     // Window: the folder to start in, opened as a double-click on it would, else the
     // current directory, not yet opened; Generate: the photos' folder (--generate).
     std::optional<QString> folder;
-    std::optional<QString> profile;  // --profile; the working profile when none
-    int scale = 2;                   // --scale
-    QString mask = QStringLiteral("*.jpg");
+    std::optional<QString> profile;   // --profile; the working profile when none
+    int scale = 2;                    // --scale
+    std::optional<QString> mask;      // --mask; the run takes "*.jpg" without it
     std::optional<QString> captions;  // --captions
     bool yes = false;
     bool open = false;
     bool force = false;
-    bool albums = false;  // --albums: the Albums extra on for this run
+    bool albums = false;      // --albums: the Albums extra on for this run
+    bool allFormats = false;  // --all-formats: the OtherFormats extra on for this run
 
     bool operator==(const Request&) const = default;
 };
@@ -57,6 +58,11 @@ struct Exit {
 // touching the disk or anything else of the process.
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                                            const CommandLineFacts& facts);
+
+// The line a run with the extra for other formats off ends with when it left out
+// `names` (held, as listed) for their format: they are photos with the extra on, and
+// `mask` doesn't take them. Empty when it left out none.
+QString LeftOutNote(const QStringList& names, const QString& mask);
 
 // Starts the window program in the current directory, opened there when `openFolder`;
 // the command line itself links no windows.

@@ -146,6 +146,7 @@ void ConsoleView::NoteLinksNotFollowed(const QStringList& links) {
 
 void ConsoleView::EndProgress() {
     clearBar();
+    if (!whenDone_.isEmpty()) print(whenDone_);
 }
 
 void ConsoleView::ShowInfo(const QString& caption, const QString& text) {

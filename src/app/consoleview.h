@@ -38,6 +38,9 @@ public:
     void ShowFailure(const QString& text) override;
     bool AskViewResult() override { return openWhenDone_; }
     void OpenDocument(const QString& path) override;
+    // A line of the command line's own, said once the progress ends, before the run's
+    // last words; none when empty.
+    void SayWhenDone(QString line) { whenDone_ = std::move(line); }
 
 private:
     void print(const QString& text);
@@ -52,6 +55,7 @@ private:
     int total_ = 0;
     QString album_;  // the album being made, shown on the bar; empty for the top one
     QElapsedTimer clock_;
+    QString whenDone_;
 };
 
 }  // namespace brovanta

@@ -23,9 +23,9 @@ void PrintTo(const Request& r, std::ostream* os) {
     *os << (r.action == Request::Action::Window ? "Window" : "Generate") << " program \""
         << r.program.toStdString() << "\" window options \""
         << r.windowOptions.join(u' ').toStdString() << "\" folder " << text(r.folder) << " profile "
-        << text(r.profile) << " scale " << r.scale << " mask \"" << r.mask.toStdString()
-        << "\" captions " << text(r.captions) << " yes " << r.yes << " open " << r.open << " force "
-        << r.force << " albums " << r.albums;
+        << text(r.profile) << " scale " << r.scale << " mask " << text(r.mask) << " captions "
+        << text(r.captions) << " yes " << r.yes << " open " << r.open << " force " << r.force
+        << " albums " << r.albums << " all formats " << r.allFormats;
 }
 
 void PrintTo(const Exit& e, std::ostream* os) {
@@ -117,7 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ValuesAfterEquals",
                   {"--scale=3", "--mask=*.jpg", "--generate=p"},
                   kWithWindows,
-                  Generate("p", [](Request& r) { r.scale = 3; })},
+                  Generate("p",
+                           [](Request& r) {
+                               r.scale = 3;
+                               r.mask = QStringLiteral("*.jpg");
+                           })},
+        // Every format instead of a mask's.
+        ParseCase{"AllFormats",
+                  {"--generate", "p", "--all-formats", "--albums"},
+                  kWithWindows,
+                  Generate("p", [](Request& r) { r.allFormats = r.albums = true; })},
         ParseCase{"FlagsAloneLeaveTheRestAtDefaults",
                   {"--open", "--generate", "p"},
                   kWithWindows,
@@ -199,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MaskInCapitals",
                   {"--generate", "p", "--mask", "*.JPG"},
                   kWithWindows,
-                  Usage("--mask takes '*.jpg' or '*.jpeg'")}),
+                  Usage("--mask takes '*.jpg' or '*.jpeg'")},
+        ParseCase{"AllFormatsWithAMask",
+                  {"--generate", "p", "--mask", "*.jpg", "--all-formats"},
+                  kWithWindows,
+                  Usage("--all-formats takes every format and no --mask")},
+        ParseCase{"AllFormatsWithoutGenerate",
+                  {"--all-formats"},
+                  kWithWindows,
+                  Usage("nothing to do: give --generate FOLDER")}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,9 +345,9 @@ TEST(CommandLineHelp, NamesTheProgramAsCalledAndEveryOptionThenTheExitStatuses) 
     const QString help = std::get<Exit>(outcome).text;
     EXPECT_TRUE(help.startsWith(u"Usage: /usr/bin/brovanta [options]\nBrovanta makes"))
         << help.toStdString();
-    for (const char* option :
-         {"--generate <FOLDER>", "--profile <FILE>", "--scale <0|1|2|3>", "--mask <MASK>",
-          "--captions <FILE>", "--yes", "--open", "--force", "--albums", "--help", "--version"})
+    for (const char* option : {"--generate <FOLDER>", "--profile <FILE>", "--scale <0|1|2|3>",
+                               "--mask <MASK>", "--captions <FILE>", "--yes", "--open", "--force",
+                               "--albums", "--all-formats", "--help", "--version"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(help.contains(
         u"\n\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n"))
@@ -406,5 +423,53 @@ INSTANTIATE_TEST_SUITE_P(
                         "/home/ann/\xcf\xf0/Brovanta/default.ini",
                         "The working profile is default.ini in ~/Пр/Brovanta/."}),
     [](const ::testing::TestParamInfo<ProfileLineCase>& info) { return info.param.name; });
+
+// The line a run without the extra for other formats ends with: how many files it left
+// out that the extra would take, and in which formats, by their extensions in the order
+// of the extra's mask, whatever their letter case.
+struct LeftOutCase {
+    const char* name;
+    std::vector<const char*> files;
+    const char* mask;
+    const char* line;
+};
+
+class CommandLineLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(CommandLineLeftOut, SaysHowManyFilesTheMaskLeftOut) {
+    const LeftOutCase& c = GetParam();
+    QStringList names;
+    for (const char* file : c.files) names << NameFromDisk(file);
+    EXPECT_EQ(LeftOutNote(names, QString::fromUtf8(c.mask)), QString::fromUtf8(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineLeftOut,
+    ::testing::Values(
+        LeftOutCase{"NoFiles", {}, "*.jpg", ""},
+        LeftOutCase{"EveryOneTaken", {"a.jpg", "b.JPG"}, "*.jpg", ""},
+        LeftOutCase{"One",
+                    {"a.jpg", "b.png"},
+                    "*.jpg",
+                    "brovanta: 1 file left out for its format (PNG); --all-formats takes it"},
+        LeftOutCase{"SeveralFormatsInAnyCase",
+                    {"c.heic", "b.PNG", "a.jpg", "d.png", "e.Tiff", "f.tif", "g.avif", "h.HEIF",
+                     "i.webp", "j.gif"},
+                    "*.jpg",
+                    "brovanta: 9 files left out for their format (PNG, WEBP, GIF, TIF, TIFF, "
+                    "HEIC, HEIF, AVIF); --all-formats takes them"},
+        LeftOutCase{"JpegBesidesJpg",
+                    {"a.jpg", "b.jpeg", "c.JPEG"},
+                    "*.jpg",
+                    "brovanta: 2 files left out for their format (JPEG); --all-formats takes them"},
+        LeftOutCase{"JpgBesidesJpeg",
+                    {"a.jpg", "b.jpeg"},
+                    "*.jpeg",
+                    "brovanta: 1 file left out for its format (JPG); --all-formats takes it"},
+        LeftOutCase{"NamedInWindows1251",
+                    {"\xcf\xf0.png", "\xcf\xf0.jpg"},
+                    "*.jpg",
+                    "brovanta: 1 file left out for its format (PNG); --all-formats takes it"}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& info) { return info.param.name; });
 
 }  // namespace

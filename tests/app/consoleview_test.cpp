@@ -146,4 +146,31 @@ TEST(ConsoleView, OnATerminalTheBarShowsTheAlbumBeingMadeToTheTerminalsWidth) {
               QStringLiteral("\r\033[Kbrovanta: not followed: pics → /mnt/pics\n"));
 }
 
+// The command line's own line for the end (the files left out) is said once the bar is
+// gone, before the run's last words; an empty one says nothing.
+TEST(ConsoleView, SaysTheLineForTheEndInTheBarsPlaceBeforeTheRunsLastWords) {
+    Terminal terminal(80);
+    ASSERT_NE(terminal.file(), nullptr) << "no pseudo-terminal";
+    ConsoleView view(false, false, QStringLiteral("lowsrc"), terminal.file());
+    view.SayWhenDone(QStringLiteral("brovanta: 2 files left out"));
+    view.BeginProgress(1);
+    view.StepProgress(1);
+    EXPECT_EQ(terminal.read(),
+              QStringLiteral("\r[........................................] 0/1\033[K"
+                             "\r[########################################] 1/1\033[K"));
+    view.EndProgress();
+    view.ShowInfo(QStringLiteral("Done!"), QStringLiteral("\n\rAll written."));
+    EXPECT_EQ(terminal.read(),
+              QStringLiteral("\r\033[Kbrovanta: 2 files left out\nDone! All written.\n"));
+
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    ConsoleView quiet(false, false, QStringLiteral("lowsrc"), err);
+    quiet.SayWhenDone(QString());
+    quiet.BeginProgress(1);
+    quiet.EndProgress();
+    EXPECT_EQ(WrittenTo(err), QByteArray());
+    std::fclose(err);
+}
+
 }  // namespace

@@ -31,8 +31,10 @@ completes() {
 }
 
 check "a dash offers every option" completes brovanta - -- \
-    --generate --profile --scale --mask --captions --yes --open --force --albums --help --help-all --version
+    --generate --profile --scale --mask --captions --yes --open --force --albums --all-formats --help --help-all \
+    --version
 check "... and a start picks among them" completes brovanta --help -- --help --help-all
+check "... --a among them the two it starts" completes brovanta --a -- --albums --all-formats
 check "--generate offers folders only" completes brovanta --generate "" -- photos profiles "with space"
 check "... and completes a started name" completes brovanta --generate ph -- photos
 check "--profile offers .ini files and folders" \

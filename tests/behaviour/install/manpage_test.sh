@@ -21,7 +21,9 @@ sed -n '/^OPTIONS$/,/^[A-Z]/p' "$work/page" | options >"$work/listed"
 check "--help lists options" test "$(wc -l <"$work/help")" -ge 10
 check "the page lists every option of --help and no other" \
     bash -c "diff '$work/help' '$work/listed'"
-check "... --albums among them" grep -qx -- --albums "$work/listed"
+for option in --albums --all-formats; do
+    check "... $option among them" grep -qx -- "$option" "$work/listed"
+done
 for name in default.ini thumbnail-records popup.js index.html XDG_CONFIG_HOME XDG_CACHE_HOME \
     BROVANTA_THREADS LANGUAGE LC_ALL LC_MESSAGES LANG; do
     check "the page names $name" grep -q -- "$name" "$work/page"
