@@ -50,6 +50,22 @@
 <context>
     <name>brovanta::RunMessages</name>
     <message>
+        <source>файл HEIF/AVIF не читается: %1</source>
+        <translation>the HEIF/AVIF file can&apos;t be read: %1</translation>
+    </message>
+    <message>
+        <source>в файле HEIF/AVIF нет размеров изображения</source>
+        <translation>the HEIF/AVIF file gives no picture size</translation>
+    </message>
+    <message>
+        <source>в файле HEIF изображения ссылаются друг на друга по кругу или слишком глубоко</source>
+        <translation>the images in the HEIF file refer to each other in a circle or too deeply</translation>
+    </message>
+    <message>
+        <source>изображение HEIF собрано из слишком многих частей (больше %1)</source>
+        <translation>the HEIF picture is made of too many parts (more than %1)</translation>
+    </message>
+    <message>
         <source>Файлы успешно обработаны!</source>
         <translation>Files processed successfully!</translation>
     </message>
