@@ -172,9 +172,9 @@ QRegularExpression PhotoPattern(const QString& mask) {
     QStringList alternatives;
     for (const QString& one : mask.split(u' ', Qt::SkipEmptyParts))
         alternatives << QRegularExpression::wildcardToRegularExpression(one);
-    return QRegularExpression(alternatives.size() == 1 ? alternatives.front()
-                                                       : u'(' + alternatives.join(u'|') + u')',
-                              QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(
+        alternatives.size() == 1 ? alternatives.front() : u'(' + alternatives.join(u'|') + u')',
+        QRegularExpression::CaseInsensitiveOption);
 }
 
 QStringList ListPhotos(const QDir& folder, const QString& mask) {
@@ -188,6 +188,28 @@ QStringList ListPhotos(const QDir& folder, const QString& mask) {
         throw Failure(RunMessages::tr("Не удаётся прочитать содержимое папки %1: %2")
                           .arg(NameForMessage(folder.path()), ErrorText(errno)));
     return std::move(*names);
+}
+
+bool FileHoldsExactly(const FolderHandle& folder, const QString& name, QByteArrayView bytes) {
+    const int fd = ::openat(folder.fd(), DiskName(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                st.st_size == bytes.size();
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (qsizetype at = 0; same && at < bytes.size();) {
+        const ssize_t got = ::read(fd, chunk.data(), std::min(kChunk, bytes.size() - at));
+        if (got <= 0) {
+            same = false;
+            break;
+        }
+        same = QByteArrayView(chunk.constData(), got) == bytes.sliced(at, got);
+        at += got;
+    }
+    ::close(fd);
+    return same;
 }
 
 QByteArray ReadOpenFile(int fd, const QString& path) {

@@ -112,6 +112,10 @@ struct ReplaceOptions {
 // regular file (or a link, see ReplaceOptions) is replaced, never a folder, a device,
 // a fifo or a socket. A replaced file keeps its permissions; a new one gets the usual.
 // Writes are unbuffered, so a short write (full disk, size limit) is seen at once.
+// True when `name` in the folder is a regular file of its own (no link, no other name
+// for it) that holds exactly `bytes`: a run that would write the same again can leave it.
+bool FileHoldsExactly(const FolderHandle& folder, const QString& name, QByteArrayView bytes);
+
 class FileReplacement {
 public:
     // The file at `path`, whose folder is opened as the path says.

@@ -32,22 +32,45 @@ QByteArray Number(int value) {
 // that cannot be read never leaves a broken page in place of a good one.
 class PageFile {
 public:
-    PageFile(FileReplacement& file, const QString& path) : file_(file), path_(path) {}
+    // `shownName` names the page in the message when it can't be made.
+    PageFile(const FolderHandle& folder, const QString& name, QString shownName)
+        : folder_(folder), name_(name), shownName_(std::move(shownName)) {}
+
+    // A folder or a special file at the name ends the run before anything else is read.
+    void checkReplaceable() const {
+        const EntryKind kind = folder_.kindOf(name_);
+        if (kind == EntryKind::Folder || kind == EntryKind::Other) throwNotCreated();
+    }
 
     void line(const QByteArray& text) {
         bytes_ += text;
         bytes_ += "\r\n";
     }
 
+    // The new page is renamed over the old one: a link planted at its name gives way to
+    // the page, and nothing is written where it leads. A folder or a device, fifo or
+    // socket at the name is never replaced. A page that is already just this is left as
+    // it is.
     void finish() {
-        if (!file_.write(bytes_) || !file_.commit())
+        if (FileHoldsExactly(folder_, name_, bytes_)) return;
+        FileReplacement file(folder_, name_);
+        if (!file.open()) throwNotCreated();
+        if (!file.write(bytes_) || !file.commit())
             throw Failure(RunMessages::tr("Не удаётся записать %1: %2")
-                              .arg(NameForMessage(path_), file_.errorString()));
+                              .arg(NameForMessage(folder_.filePath(name_)), file.errorString()));
     }
 
 private:
-    FileReplacement& file_;
-    QString path_;
+    [[noreturn]] void throwNotCreated() const {
+        throw Failure(
+            QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                .arg(shownName_),
+            FailureBox::Notice);
+    }
+
+    const FolderHandle& folder_;
+    QString name_;
+    QString shownName_;
     QByteArray bytes_;
 };
 
@@ -230,19 +253,11 @@ void WriteGalleryPage(const FolderHandle& folder, const FolderHandle* thumbs,
                       const GallerySettings& settings, const QStringList& photoNames,
                       const CaptionsChoice& captions, CaptionTable& table, bool hiDpiThumbnails,
                       const AlbumLinks* albums) {
-    // The new page is renamed over the old one: a link planted at its name gives way to
-    // the page, and nothing is written where it leads. A folder or a device, fifo or
-    // socket at the name is never replaced.
-    const QString path = folder.filePath(settings.ResultName);
-    FileReplacement file(folder, settings.ResultName);
-    if (!file.open())
-        throw Failure(
-            QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                .arg(albums && !albums->path.isEmpty()
-                         ? NameForMessage(albums->path + u'/' + settings.ResultName)
-                         : settings.ResultName),
-            FailureBox::Notice);
-    PageFile page(file, path);
+    PageFile page(folder, settings.ResultName,
+                  albums && !albums->path.isEmpty()
+                      ? NameForMessage(albums->path + u'/' + settings.ResultName)
+                      : settings.ResultName);
+    page.checkReplaceable();
 
     // The description file is read into the table as it stands: its pairs overwrite
     // entries 1..k, every other entry keeps what it held.

@@ -89,10 +89,13 @@ void WritePopupScript(const FolderHandle& thumbs, const GallerySettings& setting
     // A link planted at the script's name gives way to the script.
     const QString name = QStringLiteral("popup.js");
     const QString path = thumbs.filePath(name);
+    // Written exactly as held: the script's own line ends only. A script that is already
+    // just that is left as it is.
+    const QByteArray text = PopupScriptText(settings);
+    if (FileHoldsExactly(thumbs, name, text)) return;
     FileReplacement file(thumbs, name);
     if (!file.open()) throw NotCreated(settings, album);
-    // Written exactly as held: the script's own line ends only.
-    if (!file.write(PopupScriptText(settings)) || !file.commit())
+    if (!file.write(text) || !file.commit())
         throw Failure(RunMessages::tr("Не удаётся записать %1: %2")
                           .arg(NameForMessage(path), file.errorString()));
 }

@@ -354,9 +354,9 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
     col->addSpacing(6);
     OtherFormats = Named<QCheckBox>("OtherFormats", tr("Фото в других форматах"), page);
     col->addWidget(OtherFormats);
-    QLabel* formatsNote = MakeLabel(
-        tr("PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG"), page,
-        nullptr, QStringLiteral("gray"));
+    QLabel* formatsNote =
+        MakeLabel(tr("PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG"),
+                  page, nullptr, QStringLiteral("gray"));
     formatsNote->setContentsMargins(22, 0, 0, 0);
     col->addWidget(formatsNote);
     col->addStretch();

@@ -19,6 +19,7 @@
 #include "pagewriter.h"
 #include "profile.h"
 #include "qstringprint.h"
+#include "testfiles.h"
 #include "utf8text.h"
 
 using namespace brovanta;
@@ -599,6 +600,36 @@ TEST(PageFile, CannotBeCreated) {
                                    CaptionsChoice{true, Q("not read.of")}, table);
               }),
               Q("Ошибка создания файла index.html"));
+}
+
+// A page that already holds what the run writes is left as it is; one that differs, or
+// that is another file's second name, is replaced, and that other file keeps its bytes.
+TEST(PageFile, LeftAloneOnlyWhenItIsAlreadyThePage) {
+    PageFolder folder;
+    const QString page = folder.dir().filePath(Q("index.html"));
+    folder.write(GallerySettings{}, {Q("a.jpg")});
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &before), 0);
+    folder.write(GallerySettings{}, {Q("a.jpg")});
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    folder.write(GallerySettings{}, {Q("a.jpg"), Q("b.jpg")});
+    ASSERT_EQ(::stat(QFile::encodeName(page).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+
+    const QString other = folder.dir().filePath(Q("other.html"));
+    ASSERT_TRUE(QFile::copy(page, other));
+    ASSERT_TRUE(QFile::remove(page));
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(page).constData()), 0);
+    const QByteArray otherBytes = ReadBytes(other);
+    folder.write(GallerySettings{}, {Q("a.jpg"), Q("b.jpg")});
+    struct stat otherStat {};
+    ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &otherStat), 0);
+    EXPECT_EQ(otherStat.st_nlink, 1u) << "the page is a file of its own again";
+    EXPECT_EQ(ReadBytes(other), otherBytes);
 }
 
 // A link at the page's name gives way to the page: nothing is written where it leads,

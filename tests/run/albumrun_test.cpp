@@ -147,7 +147,7 @@ TEST_P(AlbumRun, OneQuestionForAllExistingThumbnailFolders) {
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(Q("z/lowsrc/z1.jpg"))));
 }
 
-TEST_P(AlbumRun, ARerunKeepsEveryThumbnailAndWritesTheSamePages) {
+TEST_P(AlbumRun, ARerunKeepsEveryThumbnailPageAndScript) {
     Tree();
     ASSERT_EQ(Run(), RunEnd::Finished);
     WaitForTheFileClockToPass(tmp.path());
@@ -155,13 +155,9 @@ TEST_P(AlbumRun, ARerunKeepsEveryThumbnailAndWritesTheSamePages) {
     ASSERT_EQ(Run(), RunEnd::Finished);
     const auto second = FilesUnder(tmp.path());
     ASSERT_EQ(Names(second), Names(first));
-    for (const auto& [name, state] : second) {
-        EXPECT_EQ(state.bytes, first.at(name).bytes) << name.toStdString();
-        // Thumbnails and photos are kept as they are; pages and scripts may be rewritten.
-        if (!name.endsWith(Q(".html")) && !name.endsWith(Q(".js"))) {
-            EXPECT_TRUE(state == first.at(name)) << name.toStdString() << " was written again";
-        }
-    }
+    // Nothing is written again: thumbnails, pages and scripts are all as they were.
+    for (const auto& [name, state] : second)
+        EXPECT_TRUE(state == first.at(name)) << name.toStdString() << " was written again";
 }
 
 TEST_P(AlbumRun, AnAlbumThatIsGoneIsNoLongerLinkedAndNothingOfItIsDeleted) {

@@ -101,9 +101,8 @@ TEST_F(AlbumTreeTest, HiddenThumbnailAndLinkedFoldersAreNoAlbums) {
     const AlbumTree tree = Walk();
     EXPECT_EQ(Shape(tree), QStringList({QStringLiteral(": linked.jpg,p.jpg (3) | a"),
                                         QStringLiteral("a: p.jpg (1) | ")}));
-    EXPECT_EQ(tree.linksNotFollowed,
-              QStringList({QStringLiteral("elsewhere → ") + outside.path(),
-                           QStringLiteral("a/up → ") + tmp.path()}));
+    EXPECT_EQ(tree.linksNotFollowed, QStringList({QStringLiteral("elsewhere → ") + outside.path(),
+                                                  QStringLiteral("a/up → ") + tmp.path()}));
 }
 
 TEST_F(AlbumTreeTest, AThumbnailFolderDeeperThanOneLevelLeavesOnlyItsFirstLevelOut) {

@@ -176,6 +176,8 @@ TEST(ScriptCannotBeWritten, ThumbnailFolderReadOnly) {
     RecordingView first;
     ASSERT_EQ(folder.run(first, 2), RunEnd::Finished);
     const QByteArray lowsrc = QFile::encodeName(folder.path(Q("lowsrc")));
+    // A script that is still as the run writes it is left alone: this one must be made.
+    ASSERT_TRUE(QFile::remove(folder.path(Q("lowsrc/popup.js"))));
     ASSERT_EQ(::chmod(lowsrc.constData(), 0555), 0);
     WaitForTheFileClockToPass(folder.path({}));
     RecordingView view;

@@ -561,9 +561,11 @@ std::vector<Edge> TreeEdges() {
         {"UnlistableSubAlbum", Nothing,
          [](Gallery& g) { g.makeUnlistable(g.folder("sub/deeper")); },
          FailsWithAlbumsNaming("photos/sub/deeper")},
-        // Its thumbnail folder made: the page can't be written.
+        // Its thumbnail folder made: the page can't be written (a page that is still as
+        // the run writes it would be left alone, so this one is gone).
         {"SubAlbumReadOnlyBetweenRuns", Nothing, Nothing, Finishes(),
          [](Gallery& g) {
+             ::unlink((g.folder("sub") + "/index.html").constData());
              g.makeReadOnly(g.folder("sub"));
              return QList<QByteArray>();
          },
