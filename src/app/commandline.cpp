@@ -196,19 +196,12 @@ private:
     int count_ = 0;
 };
 
-// The files of every folder the run lists (the run's folder, or with albums every folder
-// its walk goes through) that would be photos with the extra for other formats on, held
-// as listed. A folder that can't be listed is the run's to name: here it has none.
+// The files of the run's folder that would be photos with the extra for other formats
+// on, held as listed. A folder that can't be listed is the run's to name: here it has
+// none. (With albums, the run's own walk finds those of every folder.)
 QStringList FilesLeftOut(const RunInputs& in) {
     try {
-        if (!in.settings.Albums) return ListPhotos(in.folder, OtherFormatsMask());
-        AlbumWalk walk;
-        walk.photoMask = OtherFormatsMask();
-        walk.resultDir = in.settings.ResultDir;
-        const AlbumTree tree = WalkAlbumTree(FolderHandle::Open(in.folder.path()), walk);
-        QStringList names;
-        for (const Album& album : tree.albums) names += album.photos;
-        return names;
+        return ListPhotos(in.folder, OtherFormatsMask());
     } catch (const Failure&) {
         return {};
     }
@@ -255,8 +248,16 @@ int Generate(const Request& request) {
             in.captions.descriptionFile = AbsoluteCleanPath(*request.captions);
         }
         view.emplace(request.yes, request.open, in.settings.ResultDir);
-        if (!in.settings.OtherFormats)
-            view->SayWhenDone(LeftOutNote(FilesLeftOut(in), in.photoMask));
+        if (!in.settings.OtherFormats) {
+            if (!in.settings.Albums) {
+                view->SayWhenDone(LeftOutNote(FilesLeftOut(in), in.photoMask));
+            } else {
+                in.leftOutMask = OtherFormatsMask();
+                view->SayOfFilesLeftOut([mask = in.photoMask](const QStringList& files) {
+                    return LeftOutNote(files, mask);
+                });
+            }
+        }
         CaptionTable table;
         RunSnapshot snapshot;
         // A declined thumbnail folder writes nothing: that is no success either.

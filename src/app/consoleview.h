@@ -41,6 +41,14 @@ public:
     // A line of the command line's own, said once the progress ends, before the run's
     // last words; none when empty.
     void SayWhenDone(QString line) { whenDone_ = std::move(line); }
+    // The files a tree's walk left out for their format become that line, in the words
+    // `say` makes of them.
+    void SayOfFilesLeftOut(std::function<QString(const QStringList&)> say) {
+        sayOfFilesLeftOut_ = std::move(say);
+    }
+    void NoteFilesLeftOut(const QStringList& files) override {
+        if (sayOfFilesLeftOut_) SayWhenDone(sayOfFilesLeftOut_(files));
+    }
 
 private:
     void print(const QString& text);
@@ -56,6 +64,7 @@ private:
     QString album_;  // the album being made, shown on the bar; empty for the top one
     QElapsedTimer clock_;
     QString whenDone_;
+    std::function<QString(const QStringList&)> sayOfFilesLeftOut_;
 };
 
 }  // namespace brovanta

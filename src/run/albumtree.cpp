@@ -50,20 +50,32 @@ struct Frame {
     qsizetype next = 0;
 };
 
+// What the walk takes from each folder it lists, and where it notes what it met.
+struct Listing {
+    QRegularExpression photos;
+    std::optional<QRegularExpression> leftOut;
+    QString thumbnailLevel;
+    AlbumTree& tree;
+};
+
 // Lists one folder: its photos into `album`, the folders to walk into `subfolders`.
-void ListFolder(const FolderHandle& folder, const QString& path, const QRegularExpression& pattern,
-                const QString& thumbnailLevel, bool listPhotos, Album& album,
-                QStringList& subfolders, QStringList& linksNotFollowed) {
+void ListFolder(const Listing& listing, const FolderHandle& folder, const QString& path,
+                bool listPhotos, Album& album, QStringList& subfolders) {
     std::optional<std::vector<FolderEntry>> entries = ListFolderEntries(folder);
     if (!entries) ThrowUnlistable(folder.path(), errno);
     for (const FolderEntry& entry : *entries) {
-        if (entry.leadsToFile && listPhotos && pattern.match(entry.shown).hasMatch())
-            album.photos << entry.held;
-        if (!entry.leadsToFolder || entry.held == thumbnailLevel) continue;
+        if (entry.leadsToFile) {
+            if (listing.photos.match(entry.shown).hasMatch()) {
+                if (listPhotos) album.photos << entry.held;
+            } else if (listing.leftOut && listing.leftOut->match(entry.shown).hasMatch()) {
+                listing.tree.filesLeftOut << JoinPath(path, entry.held);
+            }
+        }
+        if (!entry.leadsToFolder || entry.held == listing.thumbnailLevel) continue;
         if (entry.kind == EntryKind::Link) {
-            linksNotFollowed << QStringLiteral("%1 → %2").arg(
-                NameForMessage(JoinPath(path, entry.held)),
-                NameForMessage(folder.whereLinkLeads(entry.held)));
+            listing.tree.linksNotFollowed
+                << QStringLiteral("%1 → %2").arg(NameForMessage(JoinPath(path, entry.held)),
+                                                 NameForMessage(folder.whereLinkLeads(entry.held)));
             continue;
         }
         subfolders << entry.held;
@@ -96,15 +108,15 @@ void OrderChildren(std::vector<int>& children, const std::vector<Found>& found, 
 }  // namespace
 
 AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
-    const QRegularExpression pattern = PhotoPattern(walk.photoMask);
-    QString thumbnailLevel;
+    AlbumTree tree;
+    Listing listing{PhotoPattern(walk.photoMask), std::nullopt, {}, tree};
+    if (!walk.leftOutMask.isEmpty()) listing.leftOut = PhotoPattern(walk.leftOutMask);
     for (const QString& level : walk.resultDir.split(u'/', Qt::SkipEmptyParts))
         if (level != u".") {
-            thumbnailLevel = level;
+            listing.thumbnailLevel = level;
             break;
         }
 
-    AlbumTree tree;
     std::vector<Found> found;
     std::set<std::pair<quint64, quint64>> seen;
 
@@ -117,8 +129,7 @@ AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
         root.album.stamp = facts.stampMs;
         seen.insert(facts.identity);
         Frame frame{top.duplicate(), 0, {}, 0};
-        ListFolder(frame.folder, {}, pattern, thumbnailLevel, !walk.topPhotos, root.album,
-                   frame.subfolders, tree.linksNotFollowed);
+        ListFolder(listing, frame.folder, {}, !walk.topPhotos, root.album, frame.subfolders);
         if (walk.topPhotos) root.album.photos = *walk.topPhotos;
         found.push_back(std::move(root));
         frames.push_back(std::move(frame));
@@ -147,8 +158,7 @@ AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
         next.album.parent = parent;
         next.album.stamp = facts.stampMs;
         Frame below{std::move(*folder), static_cast<int>(found.size()), {}, 0};
-        ListFolder(below.folder, path, pattern, thumbnailLevel, true, next.album, below.subfolders,
-                   tree.linksNotFollowed);
+        ListFolder(listing, below.folder, path, true, next.album, below.subfolders);
         found[parent].subfolders.push_back(static_cast<int>(found.size()));
         found.push_back(std::move(next));
         frames.push_back(std::move(below));  // `frame` is not used past this point

@@ -30,6 +30,9 @@ struct AlbumTree {
     // Links to folders, which are never followed: "path → where it leads", as people
     // read them, in the order the walk met them.
     QStringList linksNotFollowed;
+    // Files the walk's leftOutMask takes and its photo mask doesn't, as paths relative to
+    // the run's folder, held, in the order the walk met them.
+    QStringList filesLeftOut;
 
     int photoCount() const { return albums.empty() ? 0 : albums.front().photosBelow; }
 };
@@ -37,8 +40,9 @@ struct AlbumTree {
 // What the walk needs to know of the run.
 struct AlbumWalk {
     QString photoMask = QStringLiteral("*.jpg");  // which files are photos
-    QString resultDir;                            // each album's own thumbnail folder
-    int sortMode = 0;  // orders sub-albums as photos: by name, or by the folder's time
+    QString leftOutMask;  // files it takes that aren't photos are noted; empty: none are
+    QString resultDir;    // each album's own thumbnail folder
+    int sortMode = 0;     // orders sub-albums as photos: by name, or by the folder's time
     // The top album's photos as the run was given them; otherwise they are listed.
     std::optional<QStringList> topPhotos;
     // Set when the walk's answer is no longer wanted: it stops at the next folder and

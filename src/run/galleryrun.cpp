@@ -207,6 +207,8 @@ private:
                            .finer = album->folders.finer ? &*album->folders.finer : nullptr,
                            .thumbFolder = settings_.ResultDir,
                            .finerFolder = {},
+                           .webCopies = nullptr,
+                           .webCopyFolder = {},
                            .scale = in_.thumbnailScale,
                            .quality = settings_.JpegQuality,
                            .convertAll = settings_.ConvertAll,
@@ -316,9 +318,12 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     if (settings.Albums) {
         top = FolderHandle::Open(in.folder.path());
         tree = WalkAlbumTree(*top, {.photoMask = in.photoMask,
+                                    .leftOutMask = in.leftOutMask,
                                     .resultDir = settings.ResultDir,
                                     .sortMode = settings.SortMode,
-                                    .topPhotos = in.photoList});
+                                    .topPhotos = in.photoList,
+                                    .abandoned = nullptr});
+        if (!in.leftOutMask.isEmpty()) view.NoteFilesLeftOut(tree.filesLeftOut);
     }
     GalleryFolders topFolders;
     if (tree.albums.size() > 1) {

@@ -21,6 +21,9 @@ struct RunInputs {
     CaptionsChoice captions;
     // Which files are photos in the albums below, when the settings ask for albums.
     QString photoMask = QStringLiteral("*.jpg");
+    // Files of the albums below that this takes and photoMask doesn't are told to the
+    // view (NoteFilesLeftOut); empty: nothing is told.
+    QString leftOutMask;
 };
 
 // How a run that met no failure ended; a failure is thrown.

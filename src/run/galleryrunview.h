@@ -40,6 +40,10 @@ public:
     // Links to folders that the run did not follow, each as "name → where it leads",
     // named before the run's end message: the run never leaves one out without a word.
     virtual void NoteLinksNotFollowed(const QStringList& links) { (void)links; }
+    // The files a run over a tree of albums left out for their format (paths relative to
+    // the run's folder, held), told once the tree is walked when the run's inputs ask for
+    // them (RunInputs::leftOutMask).
+    virtual void NoteFilesLeftOut(const QStringList& files) { (void)files; }
     virtual void EndProgress() = 0;
     virtual void ShowInfo(const QString& caption, const QString& text) = 0;
     virtual void ShowNotice(const QString& text) = 0;

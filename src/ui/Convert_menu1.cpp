@@ -404,7 +404,8 @@ void TForm1::GoButtonClick() {
                      PhotoList(),
                      ThumbnailScale(),
                      {podpis->isChecked(), program_.DescriptionFileName},
-                     PhotoMask()};
+                     PhotoMask(),
+                     {}};
     const QString ownName = folder_.section(u'/', -1);
     GuiRunView view(program_.desktop, *program_.ProgressForm, this,
                     ownName.isEmpty() ? NameForMessage(folder_) : DisplayName(ownName));
@@ -456,8 +457,12 @@ void TForm1::ShowAlbumCount(bool again) {
     countedFor_ = what;
     AlbumStatus->setText(tr("Альбомы: подсчёт…"));
     AlbumStatus->setToolTip({});
-    albumCounter_.Count(
-        folder_, {.photoMask = what[1], .resultDir = what[2], .sortMode = 0, .topPhotos = {}});
+    albumCounter_.Count(folder_, {.photoMask = what[1],
+                                  .leftOutMask = {},
+                                  .resultDir = what[2],
+                                  .sortMode = 0,
+                                  .topPhotos = {},
+                                  .abandoned = nullptr});
 }
 
 void TForm1::AlbumsCounted(const AlbumCount& count) {

@@ -209,6 +209,23 @@ TEST_F(AlbumTreeTest, OpeningAnAlbumNeverGoesThroughALink) {
     EXPECT_TRUE(why.contains(tmp.filePath(QStringLiteral("a/b")))) << why.toStdString();
 }
 
+// Files in other formats are noted wherever the walk goes, in albums or not.
+TEST_F(AlbumTreeTest, FilesOfTheLeftOutMaskAreNotedNotTaken) {
+    File(QStringLiteral("p.jpg"));
+    File(QStringLiteral("q.PNG"));
+    File(QStringLiteral("a/b.heic"));
+    File(QStringLiteral("a/c.jpg"));
+    File(QStringLiteral("gifs/only.png"));
+    File(QStringLiteral(".hidden/h.png"));
+    File(QStringLiteral("lowsrc/t.png"));
+    const AlbumTree tree =
+        Walk([](AlbumWalk& w) { w.leftOutMask = QStringLiteral("*.png *.heic *.jpg"); });
+    EXPECT_EQ(Shape(tree),
+              QStringList({QStringLiteral(": p.jpg (2) | a"), QStringLiteral("a: c.jpg (1) | ")}));
+    EXPECT_EQ(tree.filesLeftOut, QStringList({QStringLiteral("q.PNG"), QStringLiteral("a/b.heic"),
+                                              QStringLiteral("gifs/only.png")}));
+}
+
 TEST_F(AlbumTreeTest, AnAbandonedWalkStopsWithAnEmptyTree) {
     File(QStringLiteral("p.jpg"));
     File(QStringLiteral("a/b/p.jpg"));
