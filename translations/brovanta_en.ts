@@ -318,6 +318,18 @@
         <source>Альбомов: %1, фотографий: %2</source>
         <translation>Albums: %1, photos: %2</translation>
     </message>
+    <message>
+        <source>Все фото</source>
+        <translation>All photos</translation>
+    </message>
+    <message>
+        <source>Не показаны файлы других форматов: %1</source>
+        <translation>Files in other formats not shown: %1</translation>
+    </message>
+    <message>
+        <source>%1: их показывает дополнение «Фото в других форматах» (Настройки → Дополнения)</source>
+        <translation>%1: the extra “Photos in other formats” shows them (Settings → Extras)</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TOptionsForm</name>
@@ -622,6 +634,10 @@
     <message>
         <source>Имя файла: </source>
         <translation>File name: </translation>
+    </message>
+    <message>
+        <source>: недостаточно памяти, чтобы показать эту фотографию</source>
+        <translation>: not enough memory to show this photo</translation>
     </message>
     <message>
         <source>Не удаётся декодировать фотографию</source>

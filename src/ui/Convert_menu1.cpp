@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <vector>
 
 #include "Help.h"
 #include "failure.h"
@@ -16,6 +19,7 @@
 #include "guirunview.h"
 #include "helpnew.h"
 #include "options.h"
+#include "otherformats.h"
 #include "podpisform.h"
 #include "productinfo.h"
 #include "profile.h"
@@ -34,6 +38,32 @@ QPushButton* FlatButton(const char* name, const QString& text, QWidget* parent) 
     auto* button = Named<QPushButton>(name, text, parent);
     button->setFlat(true);
     return button;
+}
+
+QLabel* StatusPanel(const char* name, QWidget* bar) {
+    auto* panel = Named<QLabel>(name, bar);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setTextFormat(Qt::PlainText);
+    panel->hide();
+    return panel;
+}
+
+// The formats of `names` by their extensions as people write them, in the order of the
+// mask of every format: "PNG, HEIC".
+QString FormatsOf(const QStringList& names) {
+    QStringList order;
+    for (const QString& pattern : OtherFormatsMask().split(u' ', Qt::SkipEmptyParts))
+        order << pattern.section(u'.', -1).toUpper();
+    std::vector<bool> met(order.size(), false);
+    for (const QString& name : names) {
+        const qsizetype at = order.indexOf(DisplayName(name).section(u'.', -1).toUpper());
+        if (at >= 0) met[at] = true;
+    }
+    QStringList formats;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (met[i]) formats << order[i];
+    return formats.join(QStringLiteral(", "));
 }
 }  // namespace
 
@@ -125,13 +155,16 @@ void TForm1::BuildControls() {
     SpeedButton2->setGeometry(9, 339, 115, 22);
     SpeedButton2->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
 
+    // Its panels share the line; one alone takes all of it.
     StatusBar1 = Named<QWidget>("StatusBar1", this);
     StatusBar1->setGeometry(0, kClientSize.height(), kClientSize.width(), kStatusHeight);
-    AlbumStatus = Named<QLabel>("AlbumStatus", StatusBar1);
-    AlbumStatus->setFrameShape(QFrame::Panel);
-    AlbumStatus->setFrameShadow(QFrame::Sunken);
-    AlbumStatus->setGeometry(0, 1, kClientSize.width(), kStatusHeight - 1);
-    AlbumStatus->setTextFormat(Qt::PlainText);
+    auto* panels = new QHBoxLayout(StatusBar1);
+    panels->setContentsMargins(0, 1, 0, 0);
+    panels->setSpacing(2);
+    AlbumStatus = StatusPanel("AlbumStatus", StatusBar1);
+    FormatStatus = StatusPanel("FormatStatus", StatusBar1);
+    panels->addWidget(AlbumStatus, 1);
+    panels->addWidget(FormatStatus, 1);
     StatusBar1->hide();
 
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::FilterComboBox1Change);
@@ -236,13 +269,27 @@ void TForm1::FillFolderList() {
 }
 
 void TForm1::RefillFileList() {
+    OfferOtherFormats();
     {
         QSignalBlocker blocker(FileListBox1);
         FileListBox1->clear();
         const QString mask = PhotoMask();
+        listedOtherFormats_ = program_.settings.OtherFormats;
+        leftOut_.clear();
         QStringList names;
         try {
-            names = ListPhotos(QDir(folder_), mask);
+            if (listedOtherFormats_) {
+                names = ListPhotos(QDir(folder_), mask);
+            } else {
+                // One listing gives the list and the photos in other formats it leaves out.
+                const QRegularExpression listed = PhotoPattern(mask);
+                for (const QString& name : ListPhotos(QDir(folder_), OtherFormatsMask())) {
+                    if (listed.match(DisplayName(name)).hasMatch())
+                        names.append(name);
+                    else if (FormatOfName(name) != PhotoFormat::Jpeg)
+                        leftOut_.append(name);
+                }
+            }
         } catch (const Failure&) {
             // A folder that cannot be read lists nothing; opening one is refused with a message.
         }
@@ -254,12 +301,45 @@ void TForm1::RefillFileList() {
         }
         FileListBox1->setCurrentRow(-1);
     }
+    if (leftOut_.isEmpty()) {
+        FormatStatus->clear();
+        FormatStatus->setToolTip({});
+    } else {
+        FormatStatus->setText(tr("Не показаны файлы других форматов: %1").arg(leftOut_.size()));
+        FormatStatus->setToolTip(tr("%1: их показывает дополнение «Фото в других форматах» "
+                                    "(Настройки → Дополнения)")
+                                     .arg(FormatsOf(leftOut_)));
+    }
     ShowAlbumCount(true);
     FileListBox1Change();
 }
 
 QString TForm1::PhotoMask() const {
     return FilterComboBox1->currentData().toString();
+}
+
+bool TForm1::OfferOtherFormats() {
+    const bool on = program_.settings.OtherFormats;
+    const int entry = FilterComboBox1->findData(OtherFormatsMask());
+    if (on == (entry >= 0)) return false;
+    // The caller refills the list; the box's own change would refill it once more.
+    QSignalBlocker blocker(FilterComboBox1);
+    if (on) {
+        FilterComboBox1->addItem(tr("Все фото"), OtherFormatsMask());
+        FilterComboBox1->setCurrentIndex(FilterComboBox1->count() - 1);
+        return true;
+    }
+    const bool chosen = FilterComboBox1->currentIndex() == entry;
+    FilterComboBox1->removeItem(entry);
+    if (chosen) FilterComboBox1->setCurrentIndex(0);
+    return chosen;
+}
+
+void TForm1::FollowExtras() {
+    if (OfferOtherFormats() || listedOtherFormats_ != program_.settings.OtherFormats)
+        RefillFileList();
+    else
+        ShowAlbumCount(false);
 }
 
 // Opening the folder that is already open is an opening too: its photos are read
@@ -394,7 +474,7 @@ void TForm1::WindowZoomClick() {
 void TForm1::OptionsButtonClick() {
     if (!SaveWorkingProfile()) return;
     program_.OptionsForm->exec();
-    ShowAlbumCount(false);
+    FollowExtras();
 }
 
 void TForm1::GoButtonClick() {
@@ -440,12 +520,21 @@ void TForm1::SetBusy(bool busy) {
     program_.ViewForm->SetBusy(busy);
 }
 
-void TForm1::ShowAlbumCount(bool again) {
-    const bool on = program_.settings.Albums;
+void TForm1::ShowStatusLine() {
+    const bool albums = program_.settings.Albums;
+    const bool leftOut = !leftOut_.isEmpty();
+    AlbumStatus->setVisible(albums);
+    FormatStatus->setVisible(leftOut);
+    const bool on = albums || leftOut;
     if (on != !StatusBar1->isHidden()) {
         StatusBar1->setVisible(on);
         setFixedSize(kClientSize + QSize(0, on ? kStatusHeight : 0));
     }
+}
+
+void TForm1::ShowAlbumCount(bool again) {
+    ShowStatusLine();
+    const bool on = program_.settings.Albums;
     if (!on) {
         countedFor_.clear();
         AlbumStatus->clear();
@@ -466,7 +555,7 @@ void TForm1::ShowAlbumCount(bool again) {
 }
 
 void TForm1::AlbumsCounted(const AlbumCount& count) {
-    if (StatusBar1->isHidden()) return;  // counted before the extra went off
+    if (AlbumStatus->isHidden()) return;  // counted before the extra went off
     if (!count.failure.isEmpty()) {
         // A short note; the whole message waits under the pointer.
         AlbumStatus->setText(tr("Альбомы не сосчитаны"));
@@ -493,7 +582,7 @@ void TForm1::LoadWorkingProfile() {
                         if (options) options->ShowField(field);
                     });
         lastProfileFailure_.clear();
-        ShowAlbumCount(false);
+        FollowExtras();
         emit ProfileLoaded();
     } catch (const Failure& failure) {
         if (failure.message() == lastProfileFailure_) return;

@@ -45,7 +45,8 @@ public:
     void ShowSelectedPhoto();
     bool Busy() const { return busy_; }
 
-    QComboBox* FilterComboBox1;      // the file mask: "*.jpg" or "*.jpeg"
+    // The file mask: "*.jpg" or "*.jpeg", and every photo with the extra for other formats
+    QComboBox* FilterComboBox1;
     QListWidget* FileListBox1;       // the photo list
     QListWidget* DirectoryListBox1;  // the folder list
     QComboBox* DriveComboBox1;       // the drive box
@@ -60,8 +61,9 @@ public:
     QPushButton* SpeedButton1;  // "Инфо...": the about box
     QPushButton* SpeedButton3;  // "Помощ": the quick help
     QPushButton* SpeedButton2;  // "Выход": closes the program
-    QWidget* StatusBar1;        // under the controls, shown only with the Albums extra
-    QLabel* AlbumStatus;        // the albums and photos of the folder's tree
+    QWidget* StatusBar1;        // under the controls, shown only when it has something to say
+    QLabel* AlbumStatus;        // with the Albums extra: the albums and photos of the folder's tree
+    QLabel* FormatStatus;       // without the extra for other formats: the files it leaves out
 
 signals:
     // The main window closed: the program ends.
@@ -103,10 +105,19 @@ private:
     bool SaveWorkingProfile();
     void SetBusy(bool busy);
     // With the Albums extra the status line shows the folder's tree as a run would make
-    // it into albums, counted off the GUI thread; without it there is no status line.
+    // it into albums, counted off the GUI thread; without it the status line has no count.
     // `again` counts anew also when the folder, mask and thumbnail folder are the same.
     void ShowAlbumCount(bool again);
     void AlbumsCounted(const AlbumCount& count);
+    // The extras as the settings have them now reach the window: the file-type box, the
+    // file list and the status line follow them.
+    void FollowExtras();
+    // With the extra for other formats on, the file-type box offers every photo, chosen
+    // when the extra comes on; with it off the box is as it always was, and the "every
+    // photo" entry, if chosen, gives way to "*.jpg". True when the mask changed.
+    bool OfferOtherFormats();
+    // The status line shows when there is something to say, and the window grows by it.
+    void ShowStatusLine();
     QString PhotoMask() const;
 
     Program& program_;
@@ -124,6 +135,10 @@ private:
     QString lastProfileFailure_;
     // What the status line's count was asked for: folder, mask, thumbnail folder.
     QStringList countedFor_;
+    // Whether the file list was made with the extra for other formats on, and without it
+    // the files of the folder it left out for their format (held names).
+    bool listedOtherFormats_ = false;
+    QStringList leftOut_;
     AlbumCounter albumCounter_;
 };
 

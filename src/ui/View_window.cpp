@@ -30,8 +30,8 @@ QLabel* MakePanel(QWidget* bar, const char* name, int left, int width) {
     return panel;
 }
 
-QImage DecodeAt(const QByteArray& jpeg, int scale) {
-    DecodedPhoto decoded = DecodePhoto(jpeg, scale);
+QImage DecodeAt(const QByteArray& bytes, const QString& name, int scale) {
+    DecodedPhoto decoded = DecodeShownPhoto(bytes, name, scale);
     if (!decoded.picture)
         throw Failure(decoded.decodeError.isEmpty()
                           ? QCoreApplication::translate("brovanta::TViewForm",
@@ -41,10 +41,10 @@ QImage DecodeAt(const QByteArray& jpeg, int scale) {
 }
 }  // namespace
 
-void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHolder& holder) {
-    QByteArray jpeg = ReadWholeFile(folder.filePath(name));
-    QImage image = DecodeAt(jpeg, scale);
-    holder = JpegHolder{name, std::move(jpeg), scale, std::move(image)};
+void LoadPreviewPicture(const QDir& folder, const QString& name, int scale, PhotoHolder& holder) {
+    QByteArray bytes = ReadWholeFile(folder.filePath(name));
+    QImage image = DecodeAt(bytes, name, scale);
+    holder = PhotoHolder{name, std::move(bytes), scale, std::move(image)};
 }
 
 TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, PreviewHost& host,
@@ -70,7 +70,7 @@ TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, Pr
 }
 
 void TViewForm::ShowPhoto(const QString& name) {
-    LoadJpegPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
+    LoadPreviewPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
     Image1->setImage(holder_.image);
     ApplyPreviewScale();
     SetNameText(name);
@@ -81,7 +81,7 @@ void TViewForm::ApplyPreviewScale() {
     if (!holder_.loaded()) return;
     const int scale = host_.ThumbnailScale();
     if (holder_.scale != scale) {
-        holder_.image = DecodeAt(holder_.jpeg, scale);
+        holder_.image = DecodeAt(holder_.bytes, holder_.name, scale);
         holder_.scale = scale;
         Image1->setImage(holder_.image);
     }
@@ -128,7 +128,7 @@ void TViewForm::LoadSelected() {
     const QString name = SelectedName();
     if (name.isEmpty()) return;
     try {
-        LoadJpegPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
+        LoadPreviewPicture(QDir(photos_.CurrentFolder()), name, host_.ThumbnailScale(), holder_);
         Image1->setImage(holder_.image);
         lastActivationFailure_.clear();
         SetNameText(name);

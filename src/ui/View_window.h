@@ -27,18 +27,18 @@ public:
 
 // The preview's picture holder: a photo's compressed bytes and the picture decoded
 // from them at one scale, so a change of scale decodes again without reading the file.
-struct JpegHolder {
+struct PhotoHolder {
     QString name;
-    QByteArray jpeg;
+    QByteArray bytes;
     int scale = -1;
     QImage image;
     bool loaded() const { return !image.isNull(); }
 };
 
-// Reads the JPEG file `name` in `folder` (a held path, so a name that is not UTF-8 is
-// found) and decodes it at 1/2^scale, upright. Throws Failure and leaves `holder` as it
-// was.
-void LoadJpegPicture(const QDir& folder, const QString& name, int scale, JpegHolder& holder);
+// Reads the photo file `name` in `folder` (a held path, so a name that is not UTF-8 is
+// found) and decodes it at 1/2^scale, upright, as the run's thumbnail at that scale (a
+// JPEG or a photo in another format). Throws Failure and leaves `holder` as it was.
+void LoadPreviewPicture(const QDir& folder, const QString& name, int scale, PhotoHolder& holder);
 
 // The preview window: the selected photo at the thumbnail's size, with its file size
 // and name below. Dragging the picture moves the window.
@@ -87,7 +87,7 @@ private:
     DesktopServices& desktop_;  // where a photo that cannot be shown is reported
     const PhotoListAccess& photos_;
     PreviewHost& host_;
-    JpegHolder holder_;
+    PhotoHolder holder_;
     QWidget* StatusBar1;  // the file's size and name, under the photo
     QLabel* sizePanel_;
     QLabel* namePanel_;

@@ -1,8 +1,28 @@
 #include "pictureimage.h"
 
+#include <QCoreApplication>
 #include <cstring>
+#include <new>
+
+#include "failure.h"
+#include "filenames.h"
+#include "jpegcodec.h"
+#include "otherformats.h"
 
 namespace brovanta {
+
+namespace {
+// The most pixels a photo in another format may have, as in a run: its decoding holds up
+// to 8 bytes a pixel (16-bit RGBA), within the memory any one photo may take.
+constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
+
+Failure OutOfMemory(const QString& name) {
+    return Failure(
+        NameForMessage(name) +
+        QCoreApplication::translate("brovanta::TViewForm",
+                                    ": недостаточно памяти, чтобы показать эту фотографию"));
+}
+}  // namespace
 
 QImage ToImage(const Picture& picture) {
     const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
@@ -12,6 +32,33 @@ QImage ToImage(const Picture& picture) {
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(image.scanLine(y), picture.rgb.data() + y * rowBytes, rowBytes);
     return image;
+}
+
+bool InOtherFormat(const QString& name) {
+    const PhotoFormat format = FormatOfName(name);
+    return format != PhotoFormat::Jpeg && format != PhotoFormat::Unknown;
+}
+
+Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name) {
+    try {
+        return DecodeOtherFormat(bytes, FormatOfName(name), kMaxOtherFormatPixels);
+    } catch (const Failure& failure) {
+        throw Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message());
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(name);
+    }
+}
+
+DecodedPhoto DecodeShownPhoto(const QByteArray& bytes, const QString& name, int scale) {
+    if (!InOtherFormat(name)) return DecodePhoto(bytes, scale);
+    const Picture whole = DecodeOtherPhoto(bytes, name);
+    DecodedPhoto decoded;
+    try {
+        decoded.picture = ScaleByAreaAverage(whole, scale);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory(name);
+    }
+    return decoded;
 }
 
 }  // namespace brovanta

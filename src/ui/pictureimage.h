@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include "picture.h"
+#include "thumbnail.h"
 
 namespace brovanta {
 
@@ -10,5 +13,20 @@ namespace brovanta {
 // an empty picture or one whose bytes don't fill its size. Qt Gui only, no widgets: safe
 // on any thread.
 QImage ToImage(const Picture& picture);
+
+// Whether the windows decode the photo `name` (held) as one in another format than JPEG,
+// by its extension.
+bool InOtherFormat(const QString& name);
+
+// The photo `name` (held), a photo in another format than JPEG whose bytes are `bytes`,
+// decoded whole as a run decodes it: upright, 8-bit sRGB, within the run's limit of
+// pixels. Throws Failure with a message that names the photo.
+Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name);
+
+// The photo `name` (held), its bytes `bytes`, at 1/2^scale of each side (scale 0..3) as
+// the run's thumbnail of it at that scale: a JPEG by the thumbnail's decoder, which may
+// give part of a damaged photo and its error, any other photo decoded whole and
+// area-averaged. Throws Failure as DecodePhoto and DecodeOtherPhoto do.
+DecodedPhoto DecodeShownPhoto(const QByteArray& bytes, const QString& name, int scale);
 
 }  // namespace brovanta

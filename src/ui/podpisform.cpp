@@ -21,6 +21,7 @@
 #include "filenames.h"
 #include "files.h"
 #include "folderlisting.h"
+#include "otherformats.h"
 #include "pictureimage.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
@@ -44,10 +45,24 @@ QLabel* BlueLabel(const char* name, QWidget* parent) {
 
 constexpr QSize kPreviewSize{377, 285};
 
+// A photo in another format than JPEG is decoded whole, whatever the scale: the coarsest
+// scale whose picture still fills the preview is averaged from it.
+DecodedPhoto OtherFormatForPreview(const QByteArray& bytes, const QString& path) {
+    Picture whole = DecodeOtherPhoto(bytes, path);
+    int scale = 3;
+    while (scale > 0 && ((whole.width + (1 << scale) - 1) >> scale < kPreviewSize.width() ||
+                         (whole.height + (1 << scale) - 1) >> scale < kPreviewSize.height()))
+        --scale;
+    DecodedPhoto decoded;
+    decoded.picture = scale == 0 ? std::move(whole) : ScaleByAreaAverage(whole, scale);
+    return decoded;
+}
+
 // The photo at the coarsest scale that still fills the preview: a camera's photo at
 // one eighth, a small one at its full size. The picture is stretched anyway, and a
 // full decode of a large photo would only cost time and memory.
-DecodedPhoto DecodeForPreview(const QByteArray& jpeg) {
+DecodedPhoto DecodeForPreview(const QByteArray& jpeg, const QString& path) {
+    if (InOtherFormat(path)) return OtherFormatForPreview(jpeg, path);
     DecodedPhoto coarse;
     try {
         coarse = DecodePhoto(jpeg, 3);
@@ -69,7 +84,7 @@ DecodedPhoto DecodeForPreview(const QByteArray& jpeg) {
 // cannot be loaded leaves the preview showing what it showed before.
 QString LoadPreview(const QString& path, QLabel* target) {
     try {
-        const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path));
+        const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path), path);
         if (decoded.picture) {
             const QImage image = ToImage(*decoded.picture);
             if (!image.isNull()) target->setPixmap(QPixmap::fromImage(image));

@@ -1,10 +1,11 @@
-// Albums as a user makes them on a real X server under the openbox window manager: the
-// extra ticked in the Options window, a run from the button over a small tree, the real
-// end box answered, the top page opened. Every click is real input (XTEST). Run by
-// with_x_server.sh --wm.
+// Extras as a user turns them on, on a real X server under the openbox window manager:
+// the extra ticked in the Options window, a run from the button over a small tree of
+// albums (the real end box answered, the top page opened) or over a folder of photos in
+// other formats. Every click is real input (XTEST). Run by with_x_server.sh --wm.
 //
 // With BROVANTA_SHOTS_DIR set, the Options window's additions tab, the main window's
-// status line, the end box and the progress window of a run over albums are also grabbed
+// status line, the end box and the progress window of a run over albums, and the main
+// window without and with the extra for other formats, are also grabbed
 // from the screen, frame and all, to be looked at.
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -118,8 +119,15 @@ private slots:
     void initTestCase();
     void albumsTickedAndMade();
     void progressWindowNamesTheAlbum();
+    void otherFormatsTickedAndMade();
 
 private:
+    // Ticks the extra `box` in the Options window's "Дополнения" tab with real clicks, the
+    // window opened from the main window's button and closed by its own; the window is
+    // grabbed as `shot` before it closes. The box, or none when the clicks failed.
+    QCheckBox* TickExtra(Program& program, const char* box, const QString& shot,
+                         const QDeadlineTimer& deadline);
+
     std::unique_ptr<XDesktop> x_;
     bool windowManager_ = false;
 };
@@ -130,6 +138,36 @@ void AlbumsDesktopTest::initTestCase() {
     x_ = std::make_unique<XDesktop>();
     const QString problem = ReadyTestDesktop(*x_, windowManager_);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+QCheckBox* AlbumsDesktopTest::TickExtra(Program& program, const char* box, const QString& shot,
+                                        const QDeadlineTimer& deadline) {
+    TOptionsForm& options = *program.OptionsForm;
+    auto* tabs = options.findChild<QTabWidget*>("PageControl1");
+    auto* extra = options.findChild<QCheckBox*>(QString::fromLatin1(box));
+    auto* close = options.findChild<QPushButton*>("BitBtn6");
+    if (!tabs || !extra || !close) return nullptr;
+    Steps steps(deadline);
+    steps.Then([&] { return Exposed(&options); },
+               [&] {
+                   QTabBar* bar = tabs->tabBar();
+                   x_->Click(bar->mapToGlobal(bar->tabRect(3).center()));
+               });
+    steps.Then(
+        [&] { return tabs->currentIndex() == 3 && extra->isVisible(); },
+        // On the box itself: a click beside its text does not tick it.
+        [&] { x_->Click(extra->mapToGlobal(QPoint(extra->height() / 2, extra->height() / 2))); });
+    steps.Then([&] { return extra->isChecked(); },
+               [&] {
+                   Shoot(&options, shot);
+                   x_->Click(CentreOf(close));
+               });
+    x_->Click(CentreOf(program.Form1->OptionsButton));
+    if (!QTest::qWaitFor([&] { return steps.Done() && !options.isVisible(); },
+                         deadline.remainingTime()) ||
+        steps.TimedOut())
+        return nullptr;
+    return extra;
 }
 
 // "Альбомы из подпапок" ticked in the Options window's "Дополнения" tab makes the next
@@ -155,34 +193,10 @@ void AlbumsDesktopTest::albumsTickedAndMade() {
     form.OpenFolder(top);
     QVERIFY(form.StatusBar1->isHidden());
 
-    TOptionsForm& options = *program.OptionsForm;
-    auto* tabs = options.findChild<QTabWidget*>("PageControl1");
-    auto* albums = options.findChild<QCheckBox*>("Albums");
-    auto* close = options.findChild<QPushButton*>("BitBtn6");
-    QVERIFY(tabs && albums && close);
     const QDeadlineTimer deadline(kGuardMs);
-    {
-        Steps steps(deadline);
-        steps.Then([&] { return Exposed(&options); },
-                   [&] {
-                       QTabBar* bar = tabs->tabBar();
-                       x_->Click(bar->mapToGlobal(bar->tabRect(3).center()));
-                   });
-        steps.Then(
-            [&] { return tabs->currentIndex() == 3 && albums->isVisible(); },
-            // On the box itself: a click beside its text does not tick it.
-            [&] {
-                x_->Click(albums->mapToGlobal(QPoint(albums->height() / 2, albums->height() / 2)));
-            });
-        steps.Then([&] { return albums->isChecked(); },
-                   [&] {
-                       Shoot(&options, QStringLiteral("options"));
-                       x_->Click(CentreOf(close));
-                   });
-        x_->Click(CentreOf(form.OptionsButton));
-        QTRY_VERIFY_WITH_TIMEOUT(steps.Done() && !options.isVisible(), deadline.remainingTime());
-        QVERIFY2(!steps.TimedOut(), "the Options window did not take the clicks");
-    }
+    QCheckBox* albums = TickExtra(program, "Albums", QStringLiteral("options"), deadline);
+    QVERIFY2(albums, "the Options window did not take the clicks");
+    auto* tabs = program.OptionsForm->findChild<QTabWidget*>("PageControl1");
     QCOMPARE(tabs->tabText(3), QStringLiteral("Дополнения"));
     QCOMPARE(albums->text(), QStringLiteral("Альбомы из подпапок"));
     QVERIFY(program.settings.Albums);
@@ -255,6 +269,57 @@ void AlbumsDesktopTest::progressWindowNamesTheAlbum() {
     QVERIFY(progress.AlbumLabel->sizeHint().height() <= progress.AlbumLabel->height());
     Shoot(&progress, QStringLiteral("progress"));
     view.EndProgress();
+}
+
+// "Фото в других форматах" ticked in the Options window: the main window's file-type box
+// offers every photo and has it chosen, and a run from the button over a JPEG and a PNG
+// makes the PNG's thumbnail and links the PNG itself.
+void AlbumsDesktopTest::otherFormatsTickedAndMade() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("mixed");
+    WriteJpeg(folder + "/a.jpg", 640, 480);
+    WritePng(folder + "/b.png", 480, 640);
+    Program& program = sandbox.Start();
+    sandbox.desktop.realBoxes = true;
+    TForm1& form = *program.Form1;
+    CentreOnDesktop(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.OpenFolder(folder);
+    QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
+    QTRY_COMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 1"));
+    Shoot(&form, QStringLiteral("other-formats-off"));
+
+    const QDeadlineTimer deadline(kGuardMs);
+    QCheckBox* extra =
+        TickExtra(program, "OtherFormats", QStringLiteral("other-formats-options"), deadline);
+    QVERIFY2(extra, "the Options window did not take the clicks");
+    QCOMPARE(extra->text(), QStringLiteral("Фото в других форматах"));
+    QVERIFY(program.settings.OtherFormats);
+    QVERIFY(ReadFile(sandbox.desktop.profilePath).contains("OtherFormats=1"));
+    QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Все фото"));
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.png"}));
+    QVERIFY(form.StatusBar1->isHidden());
+    Shoot(&form, QStringLiteral("other-formats-on"));
+
+    {
+        Steps steps(deadline);
+        steps.Then(
+            [] { return Exposed(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); },
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                x_->Click(CentreOf(box->button(QMessageBox::No)));
+            });
+        x_->Click(CentreOf(form.GoButton));
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Done() && !form.Busy(), deadline.remainingTime());
+        QVERIFY2(!steps.TimedOut(), "no end box took the click");
+    }
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Файлы успешно обработаны!"));
+    QVERIFY(sandbox.desktop.opened.isEmpty());
+    QVERIFY(QFile::exists(folder + "/lowsrc/a.jpg"));
+    QVERIFY(QFile::exists(folder + "/lowsrc/b.png.jpg"));
+    QVERIFY(ReadFile(folder + "/index.html").contains("OpenPopUp('b.png','');"));
 }
 
 QTEST_MAIN(AlbumsDesktopTest)

@@ -161,7 +161,22 @@ void LanguageTest::everyWindowInItsLanguage() {
     main.OpenFolder(folder);
     QTRY_VERIFY(main.AlbumStatus->text().contains(u'2'));
     Look(&main, QStringLiteral("main-albums"));
+    // Without the extra for other formats, what it leaves out beside the count.
+    WritePng(folder + "/c.png", 16, 12);
+    main.OpenFolder(folder);
+    QTRY_VERIFY(main.AlbumStatus->text().contains(u'2'));
+    QVERIFY(!main.FormatStatus->isHidden());
+    Look(&main, QStringLiteral("main-left-out"));
     program.settings.Albums = false;
+    main.OpenFolder(folder);
+    Look(&main, QStringLiteral("main-left-out-alone"));
+    // With it, every photo in the file-type box.
+    program.settings.OtherFormats = true;
+    main.OpenFolder(folder);
+    QCOMPARE(main.PhotoCount(), 3);
+    Look(&main, QStringLiteral("main-other-formats"));
+    QVERIFY(QFile::remove(folder + "/c.png"));
+    program.settings.OtherFormats = false;
     main.OpenFolder(folder);
 
     QTest::mouseClick(main.miniview, Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "filenames.h"
 #include "folderlisting.h"
 #include "options.h"
+#include "otherformats.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -106,6 +107,8 @@ private slots:
     void unwritableProfileReportedOnce();
     void albumStatusLine();
     void albumCountAnswersTheLatest();
+    void otherFormatsExtra();
+    void otherFormatsFromTheProfile();
 };
 
 void MainWindowTest::controls_data() {
@@ -641,6 +644,137 @@ void MainWindowTest::albumCountAnswersTheLatest() {
     QCOMPARE(counts[0].photos, 1);
     // The walks done: the first (dropped) and the third; the second never ran.
     QCOMPARE(walks.load(), 2);
+}
+
+namespace {
+// The file-type box's entries: text and mask.
+QStringList FilterEntries(const TForm1& form) {
+    QStringList entries;
+    for (int i = 0; i < form.FilterComboBox1->count(); ++i)
+        entries << form.FilterComboBox1->itemText(i) + u' ' +
+                       form.FilterComboBox1->itemData(i).toString();
+    return entries;
+}
+}  // namespace
+
+// The extra for other formats in the main window: with it on, the file-type box offers
+// every photo and the list shows them; with it off the box is as it always was, and the
+// status line counts the photos in other formats the list leaves out, when there are any.
+void MainWindowTest::otherFormatsExtra() {
+    Sandbox sandbox;
+    const QString mixed = sandbox.MakeFolder("mixed");
+    const QString jpegs = sandbox.MakeFolder("jpegs");
+    WriteJpeg(mixed + "/a.jpg", 16, 12);
+    WriteJpeg(mixed + "/b.jpeg", 16, 12);
+    WritePng(mixed + "/c.png", 16, 12);
+    WriteHeic(mixed + "/d.HEIC", 16, 12);
+    WritePng(mixed + "/e.gif.txt", 16, 12);  // no photo in any format
+    QVERIFY(QDir(mixed).mkdir("f.png"));     // nor a folder
+    WriteJpeg(jpegs + "/a.jpg", 16, 12);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    Activate(&form);
+    const QStringList jpegEntries{"Jpg Files *.jpg", "Jpeg Files *.jpeg"};
+
+    // Off: the box as it always was; the line shows only when the folder has such photos.
+    form.OpenFolder(jpegs);
+    QCOMPARE(FilterEntries(form), jpegEntries);
+    QVERIFY(form.StatusBar1->isHidden());
+    QCOMPARE(form.size(), QSize(439, 374));
+    form.OpenFolder(mixed);
+    QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
+    QVERIFY(!form.StatusBar1->isHidden());
+    QVERIFY(form.AlbumStatus->isHidden());
+    QCOMPARE(form.size(), QSize(439, 393));
+    QCOMPARE(form.FormatStatus->geometry(), QRect(0, 1, 439, 18));
+    // A .jpeg the other entry shows is not left out for its format.
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
+    QVERIFY2(form.FormatStatus->toolTip().startsWith(QStringLiteral("PNG, HEIC: ")),
+             qPrintable(form.FormatStatus->toolTip()));
+    QVERIFY(form.FormatStatus->toolTip().contains(QStringLiteral("Настройки → Дополнения")));
+    form.FilterComboBox1->setCurrentIndex(1);
+    QCOMPARE(form.PhotoList(), QStringList{"b.jpeg"});
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
+    form.FilterComboBox1->setCurrentIndex(0);
+
+    TOptionsForm& options = *program.OptionsForm;
+    const auto tickInOptions = [&](const char* box) {
+        QTimer::singleShot(0, [&] {
+            options.findChild<QCheckBox*>(box)->click();
+            options.findChild<QPushButton*>("BitBtn6")->click();
+        });
+        QTest::mouseClick(form.OptionsButton, Qt::LeftButton);
+    };
+    // With Albums too, the count beside the album count.
+    tickInOptions("Albums");
+    QTRY_COMPARE(form.AlbumStatus->text(), QStringLiteral("Альбомов: 1, фотографий: 1"));
+    QVERIFY(!form.FormatStatus->isHidden());
+    QCOMPARE(form.size(), QSize(439, 393));
+    QCOMPARE(form.AlbumStatus->geometry().top(), 1);
+    QVERIFY(form.AlbumStatus->geometry().right() < form.FormatStatus->geometry().left());
+    tickInOptions("Albums");
+    QVERIFY(form.AlbumStatus->isHidden());
+
+    // On: every photo offered and chosen, nothing left out.
+    tickInOptions("OtherFormats");
+    QVERIFY(program.settings.OtherFormats);
+    QCOMPARE(FilterEntries(form), jpegEntries + QStringList{"Все фото " + OtherFormatsMask()});
+    QCOMPARE(form.FilterComboBox1->currentIndex(), 2);
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.jpeg", "c.png", "d.HEIC"}));
+    QVERIFY(form.StatusBar1->isHidden());
+    QCOMPARE(form.size(), QSize(439, 374));
+    // A JPEG entry chosen with the extra on shows its JPEGs alone, and says nothing.
+    form.FilterComboBox1->setCurrentIndex(0);
+    QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
+    QVERIFY(form.StatusBar1->isHidden());
+    // The activations that read the profile keep the user's choice.
+    QWidget other;
+    other.show();
+    Activate(&other);
+    Activate(&form);
+    QCOMPARE(form.FilterComboBox1->currentIndex(), 0);
+    form.FilterComboBox1->setCurrentIndex(2);
+
+    // Off again: the entry goes, and the list falls back to *.jpg.
+    tickInOptions("OtherFormats");
+    QVERIFY(!program.settings.OtherFormats);
+    QCOMPARE(FilterEntries(form), jpegEntries);
+    QCOMPARE(form.FilterComboBox1->currentIndex(), 0);
+    QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+}
+
+// The profile read at an activation brings the extra to the window as the Options
+// window does.
+void MainWindowTest::otherFormatsFromTheProfile() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 16, 12);
+    WritePng(folder + "/b.PNG", 16, 12);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    Activate(&form);
+    form.OpenFolder(folder);
+    QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 1"));
+    QVERIFY(form.FormatStatus->toolTip().startsWith(QStringLiteral("PNG: ")));
+
+    QFile file(sandbox.desktop.profilePath);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("[Brovanta extras]\r\nOtherFormats=1\r\n");
+    file.close();
+    QWidget other;
+    other.show();
+    Activate(&other);
+    Activate(&form);
+    QVERIFY(program.settings.OtherFormats);
+    QCOMPARE(form.FilterComboBox1->currentData().toString(), OtherFormatsMask());
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.PNG"}));
+    QVERIFY(form.StatusBar1->isHidden());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

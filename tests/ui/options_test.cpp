@@ -198,6 +198,7 @@ void OptionsTest::controls_data() {
     row("PopupEscape", "QCheckBox", QStringLiteral("Закрывать всплывающее окно клавишей Esc"));
     row("ConvertAll", "QCheckBox", QStringLiteral("Пересоздать все миниатюры"));
     row("Albums", "QCheckBox", QStringLiteral("Альбомы из подпапок"));
+    row("OtherFormats", "QCheckBox", QStringLiteral("Фото в других форматах"));
     row("BitBtn5", "QPushButton", QStringLiteral("Загрузить настройки"));
     row("BitBtn4", "QPushButton", QStringLiteral("Сохранить настройки"));
     row("BitBtn6", "QPushButton", QStringLiteral("З&акрыть окно"));
@@ -504,6 +505,7 @@ void OptionsTest::eachControlHasItsField_data() {
     row("PopupEscape", "", "PopupEscape=1", "Brovanta extras");
     row("ConvertAll", "", "ConvertAll=1", "Brovanta extras");
     row("Albums", "", "Albums=1", "Brovanta extras");
+    row("OtherFormats", "", "OtherFormats=1", "Brovanta extras");
 }
 
 void OptionsTest::eachControlHasItsField() {

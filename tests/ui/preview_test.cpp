@@ -54,6 +54,9 @@ private slots:
     void statusLineReadsTheName_data();
     void statusLineReadsTheName();
     void dragMovesTheWindow();
+    void otherFormatAtEachScale_data();
+    void otherFormatAtEachScale();
+    void badPhotoInOtherFormat();
 };
 
 void PreviewTest::fitsThePicture_data() {
@@ -243,6 +246,91 @@ void PreviewTest::dragMovesTheWindow() {
     QCOMPARE(preview.pos(), start + QPoint(30, 25));
     QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(preview.PictureImage().size(), QSize(200, 150));
+}
+
+void PreviewTest::otherFormatAtEachScale_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("picture");  // rounded up, as the run's thumbnail
+    QTest::newRow("png 1:1") << "p.png" << QSize(641, 481) << 0 << QSize(641, 481);
+    QTest::newRow("png 1:2") << "p.png" << QSize(641, 481) << 1 << QSize(321, 241);
+    QTest::newRow("png 1:3") << "p.png" << QSize(641, 481) << 2 << QSize(161, 121);
+    QTest::newRow("png 1:4") << "p.png" << QSize(641, 481) << 3 << QSize(81, 61);
+    QTest::newRow("heic 1:2") << "p.HEIC" << QSize(640, 480) << 1 << QSize(320, 240);
+    QTest::newRow("heic 1:4") << "p.HEIC" << QSize(640, 480) << 3 << QSize(80, 60);
+}
+
+// A photo in another format shows at the size of its thumbnail at each scale, its
+// pixels averaged as the run averages them.
+void PreviewTest::otherFormatAtEachScale() {
+    QFETCH(QString, name);
+    QFETCH(QSize, photo);
+    QFETCH(int, scale);
+    QFETCH(QSize, picture);
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    if (name.endsWith(".png"))
+        WritePng(folder + u'/' + name, photo.width(), photo.height());
+    else
+        WriteHeic(folder + u'/' + name, photo.width(), photo.height());
+    sandbox.TurnOnExtra("OtherFormats");
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    QCOMPARE(form.PhotoList(), QStringList{name});
+    PressPreviewButton(form);
+    form.ZoomBox->setCurrentIndex(scale);
+    TViewForm& preview = *program.ViewForm;
+    QCOMPARE(preview.PictureImage().size(), picture);
+    QTRY_COMPARE(preview.frameGeometry().size(), picture + QSize(0, 48));
+    QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: ") + name);
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+    // The photo itself, upright: its gradient's dark corner top left, its light one
+    // bottom right.
+    const QImage shown = preview.PictureImage();
+    QVERIFY(qRed(shown.pixel(0, 0)) < 24 && qGreen(shown.pixel(0, 0)) < 24);
+    const QRgb corner = shown.pixel(shown.width() - 1, shown.height() - 1);
+    QVERIFY2(qRed(corner) > 230 && qGreen(corner) > 230, qPrintable(QString::number(corner, 16)));
+}
+
+// A damaged photo in another format is reported naming it, and the preview keeps what
+// it showed.
+void PreviewTest::badPhotoInOtherFormat() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WriteGarbage(folder + "/b.png");
+    QFile heic(folder + "/c.heic");
+    QVERIFY(heic.open(QIODevice::WriteOnly));
+    heic.write(
+        QByteArray("\0\0\0\x18"
+                   "ftypheic\0\0\0\0heicmif1",
+                   24));  // its header alone
+    heic.close();
+    sandbox.TurnOnExtra("OtherFormats");
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    OpenFolder(form, folder);
+    PressPreviewButton(form);
+    TViewForm& preview = *program.ViewForm;
+    QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.png", "c.heic"}));
+    QListWidget* list = form.FileListBox1;
+    for (int row : {1, 2}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+        QCOMPARE(sandbox.desktop.boxes.size(), row);
+        const BoxContent& box = sandbox.desktop.boxes.last();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.startsWith(form.PhotoName(row) + QStringLiteral(": ")),
+                 qPrintable(box.text));
+        QVERIFY(box.text.size() > form.PhotoName(row).size() + 2);
+        QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
+        QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: a.jpg"));
+    }
 }
 
 QTEST_MAIN(PreviewTest)

@@ -1,5 +1,6 @@
 // The run from "Генерация кода": its boxes as the user sees them, answered by the test,
 // the progress window, and the files it leaves behind.
+#include <QDirIterator>
 #include <QtTest>
 
 #include "Convert_menu1.h"
@@ -65,6 +66,20 @@ struct AlbumTreeFixture {
     QStringList albums() const { return {top, top + "/a", top + "/a/b"}; }
 };
 
+// Every file below `folder` but `leaveOut`, by its path there, with its bytes.
+QMap<QString, QByteArray> FilesBelow(const QString& folder, const QStringList& leaveOut) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (leaveOut.contains(name)) continue;
+        QFile file(path);
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+    return files;
+}
+
 }  // namespace
 
 class RunTest : public QObject {
@@ -83,6 +98,8 @@ private slots:
     void albumsTakeTheFilterMask();
     void albumLineNamesTheAlbum_data();
     void albumLineNamesTheAlbum();
+    void otherFormatsFromTheButton();
+    void otherFormatsOffWritesWhatJpegsAloneDo();
 };
 
 void RunTest::runFromTheButton_data() {
@@ -438,6 +455,62 @@ void RunTest::albumLineNamesTheAlbum() {
     QVERIFY(progress.AlbumLabel->sizeHint().width() <= progress.AlbumLabel->width());
     QVERIFY(progress.AlbumLabel->geometry().right() < progress.Image1->parentWidget()->x());
     view.EndProgress();
+}
+
+// With the extra for other formats on, the box's "every photo" entry is chosen and the run
+// takes what the list shows: a PNG linked as it is, a HEIC through its JPEG copy.
+void RunTest::otherFormatsFromTheButton() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WritePng(folder + "/b.png", 64, 48);
+    WriteHeic(folder + "/c.heic", 64, 48);
+    sandbox.TurnOnExtra("OtherFormats");
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(folder);
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.png", "c.heic"}));
+    sandbox.desktop.answers = {QMessageBox::No};
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    for (const char* made :
+         {"lowsrc/a.jpg", "lowsrc/b.png.jpg", "lowsrc/c.heic.jpg", "lowsrc/web/c.heic.jpg"})
+        QVERIFY2(QFile::exists(folder + u'/' + QLatin1String(made)), made);
+    QFile page(folder + "/index.html");
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY(html.contains("OpenPopUp('b.png','');"));
+    QVERIFY(html.contains("OpenPopUp('lowsrc/web/c.heic.jpg','');"));
+    for (const BoxContent& box : sandbox.desktop.boxes)
+        QVERIFY2(box.icon != QMessageBox::Critical, qPrintable(box.text));
+}
+
+// With the extra off a folder of JPEGs and photos in other formats gets, byte for byte,
+// what its JPEGs alone get.
+void RunTest::otherFormatsOffWritesWhatJpegsAloneDo() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    WriteJpeg(folder + "/d.jpg", 48, 64);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    const auto run = [&] {
+        form.OpenFolder(folder);
+        sandbox.desktop.answers = {QMessageBox::No};
+        QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    };
+    run();
+    const QMap<QString, QByteArray> alone = FilesBelow(folder, {});
+    QVERIFY(alone.contains("lowsrc/a.jpg"));
+    QVERIFY(QDir(folder + "/lowsrc").removeRecursively());
+    for (const QString& name : alone.keys())
+        if (name != "a.jpg" && name != "d.jpg") QFile::remove(folder + u'/' + name);
+    WritePng(folder + "/b.png", 64, 48);
+    WriteHeic(folder + "/c.heic", 64, 48);
+    run();
+    QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "d.jpg"}));
+    QCOMPARE(FilesBelow(folder, {"b.png", "c.heic"}), alone);
 }
 
 QTEST_MAIN(RunTest)

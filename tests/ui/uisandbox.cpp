@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "Convert_menu1.h"
@@ -66,6 +69,12 @@ QString Sandbox::MakeFolder(const QString& name) const {
     return QDir(work_.filePath(name)).absolutePath();
 }
 
+void Sandbox::TurnOnExtra(const char* key) const {
+    QFile profile(desktop.profilePath);
+    if (!profile.open(QIODevice::Append)) qFatal("cannot write the profile");
+    profile.write(QByteArray("[Brovanta extras]\r\n") + key + "=1\r\n");
+}
+
 void WriteJpeg(const QString& path, int width, int height) {
     const QByteArray photo = fixtures::MakePhoto(
         {.width = width, .height = height, .quality = 85, .pattern = fixtures::Pattern::Gradient});
@@ -82,6 +91,33 @@ void WriteGarbage(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
     file.write("this is not a JPEG file at all");
+}
+
+namespace {
+QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(255 * x / width, 255 * y / height, 128));
+    return image;
+}
+}  // namespace
+
+void WritePng(const QString& path, int width, int height) {
+    if (!Gradient(width, height).save(path, "PNG")) qFatal("cannot write the fixture");
+}
+
+void WriteHeic(const QString& path, int width, int height) {
+    QTemporaryDir scratch;
+    const QString png = scratch.filePath(QStringLiteral("for-heic.png"));
+    WritePng(png, width, height);
+    QProcess encoder;
+    encoder.start(QStringLiteral("heif-enc"),
+                  {QStringLiteral("-q"), QStringLiteral("80"), QStringLiteral("-o"), path, png});
+    if (!encoder.waitForFinished(60000) || encoder.exitStatus() != QProcess::NormalExit ||
+        encoder.exitCode() != 0 || !QFile::exists(path))
+        qFatal("heif-enc could not make the fixture: %s",
+               encoder.readAllStandardError().constData());
 }
 
 void SetUpTestApplication(Language language) {

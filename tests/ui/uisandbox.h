@@ -74,6 +74,9 @@ public:
     Program& Start();
     QString Path(const QString& name) const { return work_.filePath(name); }
     QString MakeFolder(const QString& name) const;
+    // Turns the extra `key` ("OtherFormats") on in the working profile, as the Options
+    // window saves it; the windows read it at their first activation.
+    void TurnOnExtra(const char* key) const;
 
     RecordingDesktop desktop;
     std::unique_ptr<Program> program;
@@ -91,6 +94,10 @@ void WriteJpeg(const QString& path, int width, int height);
 void WriteJpegAtName(const QString& folder, const QByteArray& name, int width, int height);
 // Writes bytes that are no JPEG.
 void WriteGarbage(const QString& path);
+// Writes a PNG of the given size (a colour gradient) to `path`, with Qt's own encoder.
+void WritePng(const QString& path, int width, int height);
+// Writes a HEIC of the given size (the same gradient) to `path`, with libheif's heif-enc.
+void WriteHeic(const QString& path, int width, int height);
 
 // Prepares the application object as the program does: style, font, names and the
 // language, so the windows under test are laid out as the user sees them. Russian

@@ -76,6 +76,8 @@ private slots:
     void previewScale();
     void previewWaitsForASelection();
     void unreadablePhotoShowsItsError();
+    void otherFormatsShown_data();
+    void otherFormatsShown();
     void loadDescriptionFile();
     void loadCancelledOrFailedKeepsTheTable_data();
     void loadCancelledOrFailedKeepsTheTable();
@@ -400,6 +402,42 @@ void WizardTest::unreadablePhotoShowsItsError() {
     QCOMPARE(preview().toImage(), first);
     QCOMPARE(captions_.GetEntryCaption(1), QStringLiteral("first"));
     QCOMPARE(captions_.GetEntryCaption(2), QStringLiteral("second"));
+}
+
+// Photos in other formats show as JPEGs do, decoded whole and averaged to the coarsest
+// scale that still fills the preview; a damaged one is reported naming it.
+void WizardTest::otherFormatsShown_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("png small: whole") << "p.png" << QSize(64, 48) << QSize(64, 48);
+    QTest::newRow("png half, rounded up") << "p.png" << QSize(801, 601) << QSize(401, 301);
+    QTest::newRow("png an eighth") << "p.PNG" << QSize(3200, 2400) << QSize(400, 300);
+    QTest::newRow("heic half") << "p.heic" << QSize(800, 600) << QSize(400, 300);
+}
+
+void WizardTest::otherFormatsShown() {
+    QFETCH(QString, name);
+    QFETCH(QSize, photo);
+    QFETCH(QSize, decoded);
+    const QDir folder(photos_.folder);
+    if (name.endsWith(QStringLiteral(".heic")))
+        WriteHeic(folder.filePath(name), photo.width(), photo.height());
+    else
+        WritePng(folder.filePath(name), photo.width(), photo.height());
+    WriteGarbage(folder.filePath(QStringLiteral("zz_bad.png")));
+    photos_.names = {name, QStringLiteral("zz_bad.png")};
+    form_->show();
+    QCOMPARE(preview().size(), decoded);
+    QVERIFY(desktop().boxes.isEmpty());
+    const QImage first = preview().toImage();
+    Press("SpeedButton2");
+    QCOMPARE(desktop().boxes.size(), 1);
+    QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(desktop().boxes[0].text.contains(QStringLiteral("zz_bad.png: ")),
+             qPrintable(desktop().boxes[0].text));
+    QCOMPARE(counter(), QStringLiteral("2/2"));
+    QCOMPARE(preview().toImage(), first);
 }
 
 void WizardTest::loadDescriptionFile() {
