@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "jpegcodec.h"
 #include "picture.h"
 
 namespace brovanta {
@@ -34,6 +35,11 @@ QString ThumbnailName(const QString& photo);
 // thumbnail's name.
 bool LinksThroughWebCopy(const QString& photo);
 inline constexpr char16_t kWebCopyFolderName[] = u"web";
+
+// The most pixels a photo in another format may have, in a run and in the windows: its
+// decoding holds up to 8 bytes a pixel (16-bit RGBA), within the memory any one photo
+// may take.
+inline constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
 
 // What a photo's header says, read without decoding its pixels.
 struct OtherFormatHeader {

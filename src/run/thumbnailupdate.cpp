@@ -15,9 +15,6 @@ namespace {
 // A web copy is a full-size JPEG of this quality, whatever the thumbnails' quality.
 constexpr int kWebCopyQuality = 90;
 constexpr int kWebCopyScale = 0;
-// The most pixels a photo in another format may have: its decoding holds up to 8 bytes
-// a pixel (16-bit RGBA), within the memory any one photo may take.
-constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
 
 // The records of the photo folder, found by its canonical path, worked out once.
 ThumbnailRecords LoadRecords(const FolderHandle& photos) {

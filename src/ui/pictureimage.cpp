@@ -12,10 +12,6 @@
 namespace brovanta {
 
 namespace {
-// The most pixels a photo in another format may have, as in a run: its decoding holds up
-// to 8 bytes a pixel (16-bit RGBA), within the memory any one photo may take.
-constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
-
 Failure OutOfMemory(const QString& name) {
     return Failure(
         NameForMessage(name) +

@@ -601,10 +601,8 @@ void MainWindowTest::albumCountAnswersTheLatest() {
         const QString album = sandbox.MakeFolder(QStringLiteral("big/%1/%1").arg(i));
         WriteJpeg(album + "/p.jpg", 8, 8);
     }
-    const AlbumWalk walk{.photoMask = QStringLiteral("*.jpg"),
-                         .resultDir = QStringLiteral("lowsrc"),
-                         .sortMode = 0,
-                         .topPhotos = std::nullopt};
+    AlbumWalk walk;
+    walk.resultDir = QStringLiteral("lowsrc");
     QList<AlbumCount> counts;
     const auto record = [&counts](const AlbumCount& count) { counts.append(count); };
     {
