@@ -184,6 +184,10 @@
         <translation>The page name &quot;%1&quot; is the name of a photo; the page would replace it. Change it in the Options window.</translation>
     </message>
     <message>
+        <source>У фотографий %1 и %2 была бы одна миниатюра %3. Переименуйте одну из них.</source>
+        <translation>The photos %1 and %2 would have one thumbnail, %3. Rename one of them.</translation>
+    </message>
+    <message>
         <source>изображение слишком велико (%1 × %2 точек)</source>
         <translation>the picture is too large (%1 × %2 pixels)</translation>
     </message>
