@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -59,11 +60,17 @@ void CheckResultNames(const GallerySettings& settings, const QStringList& photos
 
 // A photo in another format has its name with ".jpg" after it as its thumbnail's, which a
 // JPEG photo beside it may already have (b.png and b.png.jpg): the two would share one
-// thumbnail, and the page would show one photo's for the other's.
+// thumbnail, and the page would show one photo's for the other's. A name that only just
+// fits grows too long for one. Either would end the run halfway; it ends before it starts.
 void CheckThumbnailNames(const QStringList& photos) {
     QHash<QString, QString> photoOf;
     for (const QString& photo : photos) {
         const QString thumbnail = ThumbnailName(photo);
+        if (DiskName(thumbnail).size() > NAME_MAX)
+            throw Failure(RunMessages::tr("Имя фотографии %1 слишком длинное: в имени её "
+                                          "миниатюры было бы больше %2 байт. Сократите его.")
+                              .arg(NameForMessage(photo))
+                              .arg(NAME_MAX));
         const auto it = photoOf.constFind(thumbnail);
         if (it == photoOf.constEnd()) {
             photoOf.insert(thumbnail, photo);
@@ -226,6 +233,8 @@ private:
                            .finer = album->folders.finer ? &*album->folders.finer : nullptr,
                            .thumbFolder = settings_.ResultDir,
                            .finerFolder = {},
+                           .webCopies = nullptr,
+                           .webCopyFolder = {},
                            .scale = in_.thumbnailScale,
                            .quality = settings_.JpegQuality,
                            .convertAll = settings_.ConvertAll,

@@ -373,24 +373,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"}),
     [](const auto& info) { return info.param.name; });
 
-// A JPEG photo named as another photo's thumbnail would be (b.png.jpg beside b.png) ends
-// the run before anything is written, naming both: one thumbnail would serve the two.
-TEST(MixedFolderNames, APhotoNamedAsAnothersThumbnailEndsTheRunFirst) {
+// Names that would give a thumbnail no photo of its own end the run before anything is
+// written, naming the photo: a JPEG photo named as another photo's thumbnail would be
+// (b.png.jpg beside b.png), and a name so long that ".jpg" after it is too long for a name.
+struct NameRow {
+    std::string name;
+    QString photo;
+    QString named;  // what the message names
+};
+
+class MixedFolderNames : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(MixedFolderNames, EndTheRunBeforeItStarts) {
     for (const bool albums : {false, true}) {
         SCOPED_TRACE(albums ? "albums" : "one folder");
         MixedFolder folder;
         folder.in.settings.Albums = albums;
         folder.in.photoMask = OtherFormatsMask();
-        ASSERT_TRUE(WriteBytes(folder.path(Q("b.png.jpg")), PhotoBytes(Q("a.jpg"), 1)));
-        folder.in.photoList << Q("b.png.jpg");
+        const QString photo = GetParam().photo;
+        ASSERT_TRUE(WriteBytes(folder.path(photo),
+                               PhotoBytes(photo.endsWith(Q(".jpg")) ? Q("a.jpg") : Q("b.png"), 1)));
+        folder.in.photoList << photo;
         folder.in.photoList.sort();
         const QString failure = folder.run();
-        EXPECT_TRUE(failure.contains(Q("b.png")) && failure.contains(Q("b.png.jpg")))
-            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(GetParam().named)) << failure.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.thumbs()));
         EXPECT_FALSE(QFileInfo::exists(folder.path(Q("index.html"))));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MixedFolderNames,
+    ::testing::Values(NameRow{"JpegNamedAsAPngsThumbnail", Q("b.png.jpg"), Q("b.png и b.png.jpg")},
+                      NameRow{"PngNameTooLongForItsThumbnail", QString(251, u'n') + Q(".png"),
+                              QString(251, u'n') + Q(".png слишком длинное")}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace brovanta
