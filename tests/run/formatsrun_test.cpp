@@ -303,6 +303,24 @@ INSTANTIATE_TEST_SUITE_P(Changes, MixedFolderRerun,
                                            ChangeRow{"Avif", "g.avif"}),
                          [](const auto& info) { return info.param.name; });
 
+// A web copy is the photo at full size and quality 90 whatever the thumbnails are: a new
+// scale or quality makes every thumbnail again and keeps the copies.
+TEST(MixedFolderRerunTest, KeepsTheWebCopiesThroughANewScaleOrQuality) {
+    MixedFolder folder;
+    ASSERT_EQ(folder.run(), QString());
+    const auto first = folder.stamps();
+    std::set<std::string> thumbnails;
+    for (const Kind& kind : kKinds) thumbnails.insert(kind.thumbnail);
+    folder.in.thumbnailScale = 1;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), thumbnails);
+    const auto second = folder.stamps();
+    folder.in.settings.JpegQuality = 60;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(second, folder.stamps()), thumbnails);
+    EXPECT_EQ(JpegFrameSize(folder.outputs()[Q("web/f.heic.jpg")]), QSize(kWidth, kHeight));
+}
+
 // A web copy removed by hand is made again, and only it.
 TEST(MixedFolderRerunTest, MakesAMissingWebCopyAgain) {
     MixedFolder folder;
