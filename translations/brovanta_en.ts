@@ -184,6 +184,14 @@
         <translation>The page name &quot;%1&quot; is the name of a photo; the page would replace it. Change it in the Options window.</translation>
     </message>
     <message>
+        <source>У фотографий %1 и %2 была бы одна миниатюра %3. Переименуйте одну из них.</source>
+        <translation>The photos %1 and %2 would have one thumbnail, %3. Rename one of them.</translation>
+    </message>
+    <message>
+        <source>Имя фотографии %1 слишком длинное: в имени её миниатюры было бы больше %2 байт. Сократите его.</source>
+        <translation>The name of the photo %1 is too long: its thumbnail&apos;s name would be over %2 bytes. Shorten it.</translation>
+    </message>
+    <message>
         <source>изображение слишком велико (%1 × %2 точек)</source>
         <translation>the picture is too large (%1 × %2 pixels)</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <thread>
 
@@ -55,6 +56,31 @@ void CheckResultNames(const GallerySettings& settings, const QStringList& photos
         throw Failure(RunMessages::tr("Имя страницы \"%1\" совпадает с именем фотографии: страница "
                                       "заменила бы её. Измените его в окне настроек.")
                           .arg(page));
+}
+
+// A photo in another format has its name with ".jpg" after it as its thumbnail's, which a
+// JPEG photo beside it may already have (b.png and b.png.jpg): the two would share one
+// thumbnail, and the page would show one photo's for the other's. A name that only just
+// fits grows too long for one. Either would end the run halfway; it ends before it starts.
+void CheckThumbnailNames(const QStringList& photos) {
+    QHash<QString, QString> photoOf;
+    for (const QString& photo : photos) {
+        const QString thumbnail = ThumbnailName(photo);
+        if (DiskName(thumbnail).size() > NAME_MAX)
+            throw Failure(RunMessages::tr("Имя фотографии %1 слишком длинное: в имени её "
+                                          "миниатюры было бы больше %2 байт. Сократите его.")
+                              .arg(NameForMessage(photo))
+                              .arg(NAME_MAX));
+        const auto it = photoOf.constFind(thumbnail);
+        if (it == photoOf.constEnd()) {
+            photoOf.insert(thumbnail, photo);
+        } else if (*it != photo) {
+            throw Failure(
+                RunMessages::tr("У фотографий %1 и %2 была бы одна миниатюра %3. "
+                                "Переименуйте одну из них.")
+                    .arg(NameForMessage(*it), NameForMessage(photo), NameForMessage(thumbnail)));
+        }
+    }
 }
 
 int ThreadCount(int requested) {
@@ -307,6 +333,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
                        RunSnapshot& snapshot, int threads) {
     const GallerySettings& settings = in.settings;
     CheckResultNames(settings, in.photoList);
+    CheckThumbnailNames(in.photoList);
     const qint64 started = FileClockNowNs();
     // Twice-as-fine thumbnails are one scale step finer; at full size there is none.
     const bool hiDpi = settings.HiDpiThumbnails && in.thumbnailScale > 0;
@@ -331,6 +358,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         for (const Album& album : tree.albums) {
             const FolderHandle folder = OpenAlbumFolder(*top, album.path);
             CheckResultNames(settings, album.photos);
+            CheckThumbnailNames(album.photos);
             if (ThumbnailFolderExists(folder, settings.ResultDir, hiDpi)) ++existing;
         }
         if (existing > 0 && !view.ConfirmExistingFolders(existing)) return RunEnd::FolderDeclined;

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 #include <lcms2.h>
+#include <libheif/heif.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
@@ -151,7 +152,49 @@ QByteArray Saved(cmsHPROFILE profile) {
     return out;
 }
 
+heif_error AppendTo(heif_context*, const void* data, size_t size, void* out) {
+    static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+QByteArray EncodeHeif(const Raw& raw, heif_compression_format format) {
+    if (!heif_have_encoder_for_format(format)) return {};
+    const auto ok = [](const heif_error& e) {
+        if (e.code != heif_error_Ok) throw std::runtime_error(e.message);
+    };
+    heif_image* image = nullptr;
+    ok(heif_image_create(raw.width, raw.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                         &image));
+    ok(heif_image_add_plane(image, heif_channel_interleaved, raw.width, raw.height, 8));
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    const std::vector<std::uint8_t> pixels = Bytes8(raw);
+    for (int y = 0; y < raw.height; ++y)
+        std::memcpy(plane + std::size_t(y) * stride, pixels.data() + std::size_t(y) * raw.width * 3,
+                    std::size_t(raw.width) * 3);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    QByteArray out;
+    ok(heif_context_get_encoder_for_format(context, format, &encoder));
+    ok(heif_encoder_set_lossy_quality(encoder, 90));
+    ok(heif_context_encode_image(context, image, encoder, nullptr, nullptr));
+    heif_writer writer{1, AppendTo};
+    ok(heif_context_write(context, &writer, &out));
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    heif_image_release(image);
+    return out;
+}
+
 }  // namespace
+
+QByteArray EncodeHeic(const Raw& raw) {
+    return EncodeHeif(raw, heif_compression_HEVC);
+}
+
+QByteArray EncodeAvif(const Raw& raw) {
+    return EncodeHeif(raw, heif_compression_AV1);
+}
 
 QByteArray EncodePng(const Raw& raw, const Extras& extras) {
     return WritePng(raw, extras, false);

@@ -42,6 +42,10 @@ QByteArray EncodeLossyWebp(const Raw& raw);
 // An animation of the given frames (RGBA, all of `raw`'s size).
 QByteArray EncodeAnimatedWebp(const std::vector<Raw>& frames);
 QByteArray EncodeTiff(const Raw& raw, const Extras& extras = {});
+// An 8-bit RGB picture as a HEIC (x265) or an AVIF (aom), at quality 90; empty when
+// libheif has no encoder for the format.
+QByteArray EncodeHeic(const Raw& raw);
+QByteArray EncodeAvif(const Raw& raw);
 
 // A GIF frame: indexes into the palette, placed on the screen at left/top.
 struct GifFrame {

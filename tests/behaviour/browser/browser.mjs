@@ -34,10 +34,11 @@ export function scratchFolder() {
     return root;
 }
 
-// Makes the gallery of `folder` with `profile`; the settings of the run stay in `root`.
-export function generate(brovanta, folder, profile, root) {
+// Makes the gallery of `folder` with `profile` and any further options; the settings of the
+// run stay in `root`.
+export function generate(brovanta, folder, profile, root, options = []) {
     const env = { ...process.env, XDG_CONFIG_HOME: path.join(root, 'config'), QT_QPA_PLATFORM: 'offscreen' };
-    execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2'],
+    execFileSync(brovanta, ['--generate', folder, '--profile', profile, '--scale', '2', ...options],
         { env, stdio: ['ignore', 'inherit', 'inherit'] });
 }
 

@@ -13,6 +13,9 @@
 // With the Albums extra the subfolders are albums, and all of this holds for each: its
 // own outputs are the only files that change, its page links every photo, every album
 // below it and the page above, and every link to a folder in the tree is named at the end.
+// With the extra for other formats the photos where the edge is met are each also a PNG and
+// a HEIC (named as the JPEG, with its extension swapped): their thumbnails, the HEIC's copy
+// in <thumbnail folder>/web and the page's links to it hold to all of the same.
 // A new feature adds a row to kFeatures, a new edge a row to kEdges; both tables are
 // crossed whole.
 #include <gtest/gtest.h>
@@ -38,10 +41,12 @@
 #include "failureof.h"
 #include "filenames.h"
 #include "files.h"
+#include "formatfixtures.h"
 #include "galleryrun.h"
 #include "hostilenames.h"
 #include "jpegfixtures.h"
 #include "language.h"
+#include "otherformats.h"
 #include "permissions.h"
 #include "qstringprint.h"
 #include "recordingview.h"
@@ -224,6 +229,20 @@ QByteArray Join(const QByteArray& folder, const QByteArray& below) {
     return folder.isEmpty() ? below : below.isEmpty() ? folder : folder + '/' + below;
 }
 
+// The name of a photo's thumbnail (and web copy): a JPEG photo's own, any other photo's
+// with ".jpg" after it.
+QByteArray ThumbnailFile(const QByteArray& photo) {
+    const QByteArray lower = photo.toLower();
+    return lower.endsWith(".jpg") || lower.endsWith(".jpeg") ? photo : photo + ".jpg";
+}
+
+// Whether the page links the photo through its JPEG copy in <thumbnail folder>/web.
+bool HasWebCopy(const QByteArray& photo) {
+    const QByteArray lower = photo.toLower();
+    return lower.endsWith(".heic") || lower.endsWith(".heif") || lower.endsWith(".tif") ||
+           lower.endsWith(".tiff");
+}
+
 // A photo folder with photos, a tree of folders below it (sub/ and sub/deeper/, albums
 // with the Albums extra) and a sentinel folder beside it.
 class Gallery {
@@ -271,7 +290,8 @@ public:
         int shade = 0;
         for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
             for (const QByteArray& name : *it)
-                ASSERT_TRUE(WriteBytesAtName(NameFromDisk(folder(it.key())), name, Photo(shade++)));
+                ASSERT_TRUE(
+                    WriteBytesAtName(NameFromDisk(folder(it.key())), name, Photo(name, shade++)));
             if (!layout_ && !it.key().isEmpty()) continue;
             photosIn.insert(it.key(), *it);
             // Each album's captions are a description file of the same name in its folder.
@@ -285,10 +305,35 @@ public:
         ASSERT_TRUE(WriteBytesAtName(NameFromDisk(outside()), "index.html", "<p>the user's</p>\n"));
     }
 
-    static QByteArray Photo(int shade) {
+    // A photo in the format its name says.
+    static QByteArray Photo(const QByteArray& name, int shade) {
+        if (name.endsWith(".png") || name.endsWith(".heic")) {
+            formats::test::Raw raw{48, 32, 3, 8, {}};
+            for (int i = 0; i < 48 * 32; ++i)
+                for (int c = 0; c < 3; ++c)
+                    raw.samples.push_back(std::uint16_t((i * (c + 1) + shade * 30) % 256));
+            if (name.endsWith(".png")) return formats::test::EncodePng(raw);
+            // Made once for each shade: libheif's encoder is slow to start.
+            static QMap<int, QByteArray> heics;
+            if (!heics.contains(shade)) heics[shade] = formats::test::EncodeHeic(raw);
+            return heics[shade];
+        }
         fixtures::PhotoRecipe recipe;
         recipe.quality = 80 + shade;  // every photo's bytes its own
         return fixtures::MakePhoto(recipe);
+    }
+
+    // Each photo where the edge is met also as a PNG and a HEIC, named as it is with its
+    // extension swapped, cut short where its thumbnail's name (the name and ".jpg") would
+    // be longer than a name can be.
+    void addOtherFormats() {
+        QList<QByteArray> others;
+        for (const QByteArray& name : names) {
+            const QByteArray stem = name.left(name.lastIndexOf('.'));
+            for (const QByteArray& ext : {QByteArray(".png"), QByteArray(".heic")})
+                others << stem.left(255 - 4 - ext.size()) + ext;
+        }
+        names << others;
     }
 
     // The albums the run makes: the photo folder, and with the Albums extra every folder
@@ -375,7 +420,14 @@ struct Feature {
     std::function<void(RunInputs&)> first;
     std::function<void(RunInputs&)> second;  // the settings of a further run, or none
     std::optional<AlbumLayout> albums = {};  // the Albums extra on, and where the edge is met
+    bool otherFormats = false;  // the photos where the edge is met also as PNG and HEIC
 };
+
+// Photos in other formats taken, from the photo folder and, with albums, from every album.
+void OtherFormats(RunInputs& in) {
+    in.settings.OtherFormats = true;
+    in.photoMask = OtherFormatsMask();
+}
 
 void Defaults(RunInputs&) {}
 
@@ -432,6 +484,23 @@ const Feature kFeatures[] = {
      [](RunInputs& in) { in.settings.NoHtml = true; },
      {},
      AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}},
+    {"OtherFormats",
+     Language::English,
+     [](RunInputs& in) {
+         OtherFormats(in);
+         in.settings.HiDpiThumbnails = in.settings.UseScript = in.settings.ShowFileSize = true;
+     },
+     [](RunInputs& in) { in.thumbnailScale = 3; },
+     {},
+     true},
+    {"AlbumsOtherFormatsLazyInSub", Language::Russian,
+     [](RunInputs& in) {
+         OtherFormats(in);
+         in.settings.LazyLoading = true;
+         in.settings.UseScript = false;
+     },
+     [](RunInputs& in) { in.settings.ConvertAll = true; },
+     AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}, true},
 };
 
 // What an edge expects of a run made with these inputs: nothing (it finishes), or a
@@ -454,6 +523,13 @@ Expectation Finishes() {
 Expectation FailsNaming(const char* russian, const char* english = nullptr) {
     return [=](const Gallery&, Language language) {
         return Q(language == Language::English && english ? english : russian);
+    };
+}
+// Photos in other formats are the run's only with their extra.
+Expectation FailsWithOtherFormatsNaming(const char* russian, const char* english) {
+    return [=](const Gallery& g, Language language) {
+        if (!g.in.settings.OtherFormats) return QString();
+        return Q(language == Language::English ? english : russian);
     };
 }
 // The tree below the photo folder is the run's only with the Albums extra.
@@ -521,6 +597,9 @@ std::vector<Edge> PlantedLinks() {
              return g.in.settings.HiDpiThumbnails && g.in.thumbnailScale > 0 ? Q("2x") : QString();
          }},
         {"Thumbnail", "lowsrc/a.jpg", "a.jpg", Finishes()},
+        {"PngThumbnail", "lowsrc/a.png.jpg", "a.png.jpg", Finishes()},
+        {"WebFolder", "lowsrc/web", "", FailsWithOtherFormatsNaming("lowsrc/web", "lowsrc/web")},
+        {"WebCopy", "lowsrc/web/a.heic.jpg", "a.heic.jpg", Finishes()},
         {"PopupScript", "lowsrc/popup.js", "popup.js", Finishes()},
         {"Page", "index.html", "index.html", Finishes()},
     };
@@ -532,6 +611,8 @@ std::vector<Edge> PlantedLinks() {
             edges.push_back({std::string("LinkAt") + place.label + "To" + target.label, Nothing,
                              [name, file, path](Gallery& g) {
                                  if (name.contains('/')) ::mkdir(g.at("lowsrc").constData(), 0777);
+                                 if (name.startsWith("lowsrc/web/"))
+                                     ::mkdir(g.at("lowsrc/web").constData(), 0777);
                                  Symlink(path(g, file), g.at(name));
                              },
                              place.fails});
@@ -655,9 +736,32 @@ std::vector<Edge> AllEdges() {
          FailsNaming("a.jpg")},
         {"PhotoChangedBetweenRuns", Nothing, Nothing, Finishes(),
          [](Gallery& g) {
-             EXPECT_TRUE(WriteBytesAtName(NameFromDisk(g.album()), "a.jpg", Gallery::Photo(9)));
+             EXPECT_TRUE(
+                 WriteBytesAtName(NameFromDisk(g.album()), "a.jpg", Gallery::Photo("a.jpg", 9)));
              return QList<QByteArray>{Join(g.place, "a.jpg")};
          }},
+        // Of the photo with a web copy: its thumbnails and its copy are made again.
+        {"HeicChangedBetweenRuns", Nothing, Nothing, Finishes(),
+         [](Gallery& g) {
+             if (!g.names.contains("a.heic")) return QList<QByteArray>();
+             EXPECT_TRUE(
+                 WriteBytesAtName(NameFromDisk(g.album()), "a.heic", Gallery::Photo("a.heic", 9)));
+             return QList<QByteArray>{Join(g.place, "a.heic")};
+         }},
+        {"FileAtTheWebFolder", Nothing,
+         [](Gallery& g) {
+             ::mkdir(g.at("lowsrc").constData(), 0777);
+             ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.at("lowsrc")), "web", "x"));
+         },
+         FailsWithOtherFormatsNaming("на её месте файл", "a file of that name is in the way")},
+        {"ReadOnlyWebCopy", Nothing,
+         [](Gallery& g) {
+             ::mkdir(g.at("lowsrc").constData(), 0777);
+             ::mkdir(g.at("lowsrc/web").constData(), 0777);
+             ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.at("lowsrc/web")), "a.heic.jpg", "old"));
+             ::chmod(g.at("lowsrc/web/a.heic.jpg").constData(), 0444);
+         },
+         FailsWithOtherFormatsNaming("только для чтения", "read-only")},
     };
     for (Edge& e : others) edges.push_back(std::move(e));
     for (Edge& e : PlantedLinks()) edges.push_back(std::move(e));
@@ -697,6 +801,19 @@ void CheckPages(const Gallery& g) {
                 << link.attribute.constData() << ' ' << path.constData();
             if (link.attribute == "script") {
                 EXPECT_EQ(path, thumbs + "/popup.js");
+            } else if ((link.attribute == "href" || link.attribute == "popup") &&
+                       path.startsWith(thumbs + "/web/")) {
+                // A photo browsers don't show, linked through its copy: a full-size JPEG.
+                const QByteArray copy = path.mid(thumbs.size() + 5);
+                const QList<QByteArray> own = g.photosIn.value(album);
+                const auto photo = std::find_if(own.begin(), own.end(),
+                                                [&](auto& p) { return ThumbnailFile(p) == copy; });
+                EXPECT_TRUE(photo != own.end() && HasWebCopy(*photo))
+                    << "links the copy " << path.constData();
+                if (photo != own.end()) {
+                    linked << *photo;
+                    EXPECT_EQ(fixtures::ReadFrame(Bytes(reach(path))).components, 3);
+                }
             } else if (path.startsWith("../")) {
                 ++ups;
                 EXPECT_EQ(path, "../" + pageName) << "links up to the page above";
@@ -706,6 +823,8 @@ void CheckPages(const Gallery& g) {
                 EXPECT_TRUE(path.endsWith('/' + pageName)) << path.constData();
                 linkedAlbums << Join(album, ParentOf(path));
             } else if (link.attribute == "href" || link.attribute == "popup") {
+                EXPECT_FALSE(HasWebCopy(path))
+                    << "links a photo browsers don't show: " << path.constData();
                 linked << path;
             } else {
                 // <album below, or none>/<thumbnail folder>[/2x]/<photo>
@@ -717,13 +836,15 @@ void CheckPages(const Gallery& g) {
                 from.chop(folder.size() + (from.size() > folder.size() ? 1 : 0));
                 const QByteArray holder = Join(album, from);
                 EXPECT_TRUE(albums.contains(holder)) << "shows " << path.constData();
-                EXPECT_TRUE(g.photosIn.value(holder).contains(shown))
-                    << "shows " << path.constData();
+                const QList<QByteArray> there = g.photosIn.value(holder);
+                const auto photo = std::find_if(there.begin(), there.end(),
+                                                [&](auto& p) { return ThumbnailFile(p) == shown; });
+                EXPECT_TRUE(photo != there.end()) << "shows " << path.constData();
                 EXPECT_EQ(fixtures::ReadFrame(Bytes(reach(path))).components, 3)
                     << path.constData();
                 if (link.attribute != "src") continue;
                 if (from.isEmpty()) {
-                    shownOwn << shown;
+                    if (photo != there.end()) shownOwn << *photo;
                 } else {
                     // A sub-album's cover is a photo of its own, or else its first
                     // sub-album's cover (each album here has one sub-album at most).
@@ -760,7 +881,10 @@ QMap<QByteArray, std::pair<ino_t, qint64>> ThumbnailIdentities(const Gallery& g)
         const Tree tree = TreeOf(g.folder(folder));
         for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
             const QByteArray name = it.key().mid(it.key().lastIndexOf('/') + 1);
-            if (it->kind != 'f' || !g.photosIn.value(album).contains(name)) continue;
+            const QList<QByteArray> photos = g.photosIn.value(album);
+            if (it->kind != 'f' || std::none_of(photos.begin(), photos.end(),
+                                                [&](auto& p) { return ThumbnailFile(p) == name; }))
+                continue;
             const struct stat st = Lstat(g.folder(folder) + '/' + it.key());
             ids.insert(folder + '/' + it.key(),
                        {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec});
@@ -772,8 +896,9 @@ QMap<QByteArray, std::pair<ino_t, qint64>> ThumbnailIdentities(const Gallery& g)
 // Whether the thumbnail at this path (from the photo folder) is the photo's.
 bool IsThumbnailOf(const Gallery& g, const QByteArray& thumbnail, const QByteArray& photo) {
     const QByteArray thumbs = Join(ParentOf(photo), DiskName(g.in.settings.ResultDir));
-    const QByteArray name = photo.mid(photo.lastIndexOf('/') + 1);
-    return thumbnail == thumbs + '/' + name || thumbnail == thumbs + "/2x/" + name;
+    const QByteArray name = ThumbnailFile(photo.mid(photo.lastIndexOf('/') + 1));
+    return thumbnail == thumbs + '/' + name || thumbnail == thumbs + "/2x/" + name ||
+           thumbnail == thumbs + "/web/" + name;
 }
 
 // The links to folders that the walk of the tree meets, from the photo folder: those in
@@ -869,6 +994,7 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
         ASSERT_EQ(InstallProgramLanguage(App(), feature.language), QString());
         Gallery g(feature.albums);
         edge.prepare(g);
+        if (feature.otherFormats) g.addOtherFormats();
         g.fill();
         edge.plant(g);
         feature.first(g.in);

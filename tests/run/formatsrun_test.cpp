@@ -1,0 +1,431 @@
+// Whole runs over a folder of photos in every format with the extra for other formats on:
+// the thumbnails' names, sizes and bytes, the web copies of the formats browsers don't
+// show, re-runs that keep them, and bad photos that end a run without losing anything.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "captiontable.h"
+#include "failureof.h"
+#include "formatfixtures.h"
+#include "galleryrun.h"
+#include "jpegfixtures.h"
+#include "jpegsize.h"
+#include "otherformats.h"
+#include "qstringprint.h"
+#include "recordingview.h"
+#include "testfiles.h"
+#include "utf8text.h"
+
+namespace brovanta {
+namespace {
+
+using formats::test::Raw;
+
+// Odd sides, so that every scale rounds up.
+constexpr int kWidth = 77, kHeight = 45;
+// The JPEG photo's own size.
+constexpr int kJpegWidth = 80, kJpegHeight = 60;
+
+// One photo of each format, with its thumbnail's name and whether the page links it
+// through a web copy.
+struct Kind {
+    const char* photo;
+    const char* thumbnail;
+    bool webCopy;
+};
+const Kind kKinds[] = {
+    {"a.jpg", "a.jpg", false},       {"b.png", "b.png.jpg", false}, {"c.webp", "c.webp.jpg", false},
+    {"d.gif", "d.gif.jpg", false},   {"e.tif", "e.tif.jpg", true},  {"f.heic", "f.heic.jpg", true},
+    {"g.avif", "g.avif.jpg", false},
+};
+
+// A picture whose every pixel differs from its neighbours, a little different by `shade`.
+Raw Pattern(int shade, int channels = 3) {
+    Raw raw{kWidth, kHeight, channels, 8, {}};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            raw.samples.push_back(std::uint16_t((x * 3 + shade * 40) % 256));
+            raw.samples.push_back(std::uint16_t((y * 5 + shade * 20) % 256));
+            raw.samples.push_back(std::uint16_t(((x / 8 + y / 8) % 2) * 200 + shade));
+        }
+    return raw;
+}
+
+QByteArray Gif(int shade) {
+    const std::vector<formats::test::Rgb> palette = {
+        {0, 0, 0}, {255, 255, 255}, {200, 40, 40}, {40, 40, std::uint8_t(200 + shade)}};
+    formats::test::GifFrame frame{0, 0, kWidth, kHeight, {}};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            frame.indexes.push_back(std::uint8_t((x / 10 + y / 10 + shade) % 4));
+    return formats::test::EncodeGif(kWidth, kHeight, palette, {frame});
+}
+
+// The photo's bytes, made once for each shade: libheif's encoders are slow to start.
+QByteArray PhotoBytes(const QString& name, int shade) {
+    static std::map<std::pair<QString, int>, QByteArray> made;
+    QByteArray& bytes = made[{name, shade}];
+    if (!bytes.isEmpty()) return bytes;
+    const QString ext = name.section(u'.', -1);
+    if (ext == Q("jpg"))
+        bytes = fixtures::MakePhoto(
+            {.width = kJpegWidth, .height = kJpegHeight, .quality = 90 - shade});
+    else if (ext == Q("png"))
+        bytes = formats::test::EncodePng(Pattern(shade));
+    else if (ext == Q("webp"))
+        bytes = formats::test::EncodeLossyWebp(Pattern(shade));
+    else if (ext == Q("gif"))
+        bytes = Gif(shade);
+    else if (ext == Q("tif"))
+        bytes = formats::test::EncodeTiff(Pattern(shade));
+    else if (ext == Q("heic"))
+        bytes = formats::test::EncodeHeic(Pattern(shade));
+    else if (ext == Q("avif"))
+        bytes = formats::test::EncodeAvif(Pattern(shade));
+    EXPECT_FALSE(bytes.isEmpty()) << "no encoder for " << name.toStdString();
+    return bytes;
+}
+
+QSize SizeOf(const QString& photo) {
+    return photo.endsWith(Q(".jpg")) ? QSize(kJpegWidth, kJpegHeight) : QSize(kWidth, kHeight);
+}
+
+QSize AtScale(QSize size, int scale) {
+    const int d = 1 << scale;
+    return {(size.width() + d - 1) / d, (size.height() + d - 1) / d};
+}
+
+// What tells the test that a file was written anew: every output is written to a new
+// file and renamed into place, so a kept one has the same inode and modification time.
+struct Stamp {
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const Stamp& o) const {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+class MixedFolder {
+public:
+    explicit MixedFolder(bool otherFormats = true) : dir_(scratch_.path()) {
+        in.folder = dir_;
+        in.settings.OtherFormats = otherFormats;
+        for (const Kind& kind : kKinds) {
+            const QString photo = Q(kind.photo);
+            if (!otherFormats && !photo.endsWith(Q(".jpg"))) continue;
+            EXPECT_TRUE(WriteBytes(path(photo), PhotoBytes(photo, 0)));
+            in.photoList << photo;
+        }
+    }
+
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+    QString thumbs() const { return path(Q("lowsrc")); }
+
+    // The run's failure, or empty when it finished.
+    QString run() {
+        WaitForTheFileClockToPass(dir_.path());
+        view = RecordingView();
+        CaptionTable table;
+        RunSnapshot snapshot;
+        std::optional<RunEnd> end;
+        const QString failure =
+            FailureOf([&] { end = GenerateGallery(in, table, view, snapshot, 2); });
+        if (failure.isEmpty()) {
+            EXPECT_EQ(end, RunEnd::Finished);
+        }
+        return failure;
+    }
+
+    // Every thumbnail and web copy, by its path in the thumbnail folder (popup.js, written
+    // by every run, left out).
+    std::map<QString, QByteArray> outputs() const {
+        std::map<QString, QByteArray> files;
+        for (QDirIterator it(thumbs(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString file = it.next();
+            if (file.endsWith(Q("/popup.js"))) continue;
+            files[QDir(thumbs()).relativeFilePath(file)] = ReadBytes(file);
+        }
+        return files;
+    }
+    std::map<QString, Stamp> stamps() const {
+        std::map<QString, Stamp> all;
+        for (const auto& [name, bytes] : outputs()) {
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(thumbs() + u'/' + name).constData(), &st), 0);
+            all[name] = {st.st_ino, st.st_mtim};
+        }
+        return all;
+    }
+
+    RunInputs in;
+    RecordingView view;
+
+private:
+    ScratchFolder scratch_;
+    QDir dir_;
+};
+
+std::set<std::string> ChangedSince(const std::map<QString, Stamp>& before,
+                                   const std::map<QString, Stamp>& now) {
+    std::set<std::string> changed;
+    for (const auto& [name, stamp] : now) {
+        const auto old = before.find(name);
+        if (old == before.end() || !(old->second == stamp)) changed.insert(name.toStdString());
+    }
+    for (const auto& [name, stamp] : before)
+        if (!now.count(name)) changed.insert("gone: " + name.toStdString());
+    return changed;
+}
+
+struct ScaleRow {
+    std::string name;
+    int scale;
+    bool finer;
+};
+
+class MixedFolderRun : public ::testing::TestWithParam<ScaleRow> {};
+
+// Each photo's thumbnail under its own name at the scale's size (and the twice-as-fine
+// one beside it), a full-size web copy for HEIC and TIFF alone; the same bytes again
+// when all is made anew; and the JPEG photo's thumbnail what a run of JPEG photos alone
+// makes of it.
+TEST_P(MixedFolderRun, MakesEachFormatsThumbnailAndWebCopy) {
+    const ScaleRow& row = GetParam();
+    MixedFolder folder;
+    folder.in.thumbnailScale = row.scale;
+    folder.in.settings.HiDpiThumbnails = row.finer;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_TRUE(folder.view.failures.isEmpty()) << folder.view.failures.join(u'\n').toStdString();
+    EXPECT_EQ(folder.view.steps, int(std::size(kKinds)));
+
+    const bool finer = row.finer && row.scale > 0;
+    const std::map<QString, QByteArray> made = folder.outputs();
+    std::set<std::string> expected;
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.photo);
+        const QString thumbnail = Q(kind.thumbnail);
+        const QSize full = SizeOf(Q(kind.photo));
+        expected.insert(kind.thumbnail);
+        ASSERT_TRUE(made.count(thumbnail));
+        EXPECT_EQ(JpegFrameSize(made.at(thumbnail)), AtScale(full, row.scale));
+        EXPECT_EQ(fixtures::ReadFrame(made.at(thumbnail)).components, 3);
+        if (finer) {
+            const QString at = Q("2x/") + thumbnail;
+            expected.insert(at.toStdString());
+            ASSERT_TRUE(made.count(at));
+            EXPECT_EQ(JpegFrameSize(made.at(at)), AtScale(full, row.scale - 1));
+        }
+        if (kind.webCopy) {
+            const QString at = Q("web/") + thumbnail;
+            expected.insert(at.toStdString());
+            ASSERT_TRUE(made.count(at));
+            EXPECT_EQ(JpegFrameSize(made.at(at)), full);
+        }
+    }
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : made) names.insert(name.toStdString());
+    EXPECT_EQ(names, expected);
+
+    folder.in.settings.ConvertAll = true;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_TRUE(folder.outputs() == made) << "a run making everything again made other bytes";
+
+    MixedFolder jpegOnly(/*otherFormats=*/false);
+    jpegOnly.in.thumbnailScale = row.scale;
+    jpegOnly.in.settings.HiDpiThumbnails = row.finer;
+    ASSERT_EQ(jpegOnly.run(), QString());
+    const std::map<QString, QByteArray> plain = jpegOnly.outputs();
+    EXPECT_EQ(plain.size(), finer ? 2u : 1u);
+    for (const auto& [name, bytes] : plain)
+        EXPECT_TRUE(made.count(name) && made.at(name) == bytes)
+            << name.toStdString() << " differs from a run of JPEG photos alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, MixedFolderRun,
+    ::testing::Values(ScaleRow{"Scale0", 0, false}, ScaleRow{"Scale1", 1, false},
+                      ScaleRow{"Scale2", 2, false}, ScaleRow{"Scale3", 3, false},
+                      ScaleRow{"Scale0Finer", 0, true}, ScaleRow{"Scale1Finer", 1, true},
+                      ScaleRow{"Scale3Finer", 3, true}),
+    [](const auto& info) { return info.param.name; });
+
+struct ChangeRow {
+    std::string name;
+    const char* photo;
+};
+
+class MixedFolderRerun : public ::testing::TestWithParam<ChangeRow> {};
+
+// A run with nothing changed keeps every thumbnail and web copy as it is; a changed photo
+// has its own made again, and nothing else.
+TEST_P(MixedFolderRerun, KeepsAllButTheChangedPhotosOwn) {
+    MixedFolder folder;
+    folder.in.settings.HiDpiThumbnails = true;
+    ASSERT_EQ(folder.run(), QString());
+    const auto first = folder.stamps();
+    const auto bytes = folder.outputs();
+
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), std::set<std::string>{});
+    EXPECT_TRUE(folder.outputs() == bytes);
+
+    const Kind& kind = *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) {
+        return std::string(k.photo) == GetParam().photo;
+    });
+    ASSERT_TRUE(WriteBytes(folder.path(Q(kind.photo)), PhotoBytes(Q(kind.photo), 1)));
+    ASSERT_EQ(folder.run(), QString());
+    std::set<std::string> own{kind.thumbnail, std::string("2x/") + kind.thumbnail};
+    if (kind.webCopy) own.insert(std::string("web/") + kind.thumbnail);
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), own);
+    for (const std::string& name : own)
+        EXPECT_NE(folder.outputs()[QString::fromStdString(name)],
+                  bytes.at(QString::fromStdString(name)))
+            << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MixedFolderRerun,
+                         ::testing::Values(ChangeRow{"Jpeg", "a.jpg"}, ChangeRow{"Png", "b.png"},
+                                           ChangeRow{"Webp", "c.webp"}, ChangeRow{"Gif", "d.gif"},
+                                           ChangeRow{"Tiff", "e.tif"}, ChangeRow{"Heic", "f.heic"},
+                                           ChangeRow{"Avif", "g.avif"}),
+                         [](const auto& info) { return info.param.name; });
+
+// A web copy is the photo at full size and quality 90 whatever the thumbnails are: a new
+// scale or quality makes every thumbnail again and keeps the copies.
+TEST(MixedFolderRerunTest, KeepsTheWebCopiesThroughANewScaleOrQuality) {
+    MixedFolder folder;
+    ASSERT_EQ(folder.run(), QString());
+    const auto first = folder.stamps();
+    std::set<std::string> thumbnails;
+    for (const Kind& kind : kKinds) thumbnails.insert(kind.thumbnail);
+    folder.in.thumbnailScale = 1;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), thumbnails);
+    const auto second = folder.stamps();
+    folder.in.settings.JpegQuality = 60;
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(second, folder.stamps()), thumbnails);
+    EXPECT_EQ(JpegFrameSize(folder.outputs()[Q("web/f.heic.jpg")]), QSize(kWidth, kHeight));
+}
+
+// A web copy removed by hand is made again, and only it.
+TEST(MixedFolderRerunTest, MakesAMissingWebCopyAgain) {
+    MixedFolder folder;
+    ASSERT_EQ(folder.run(), QString());
+    const auto first = folder.stamps();
+    ASSERT_TRUE(QFile::remove(folder.path(Q("lowsrc/web/f.heic.jpg"))));
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), std::set<std::string>{"web/f.heic.jpg"});
+}
+
+struct BadRow {
+    std::string name;
+    const char* photo;
+    QByteArray (*bytes)();
+    const char* saying;  // a piece of the message beside the photo's name
+};
+
+QByteArray CutInHalf(const char* photo) {
+    const QByteArray good = PhotoBytes(Q(photo), 0);
+    return good.left(good.size() / 2);
+}
+
+// The PNG with bytes inside its pixel data turned over: its check sum no longer matches.
+QByteArray DamagedPng() {
+    QByteArray png = PhotoBytes(Q("b.png"), 0);
+    const qsizetype data = png.indexOf("IDAT") + 8;
+    for (qsizetype i = data; i < data + 16 && i < png.size(); ++i) png[i] = char(~png[i]);
+    return png;
+}
+
+class MixedFolderBadPhoto : public ::testing::TestWithParam<BadRow> {};
+
+// A photo gone bad since the last run gives a message naming it, and every thumbnail and
+// web copy made before stays as it was.
+TEST_P(MixedFolderBadPhoto, IsNamedAndNothingIsLost) {
+    MixedFolder folder;
+    folder.in.settings.HiDpiThumbnails = true;
+    ASSERT_EQ(folder.run(), QString());
+    const auto made = folder.outputs();
+    const QByteArray page = ReadBytes(folder.path(Q("index.html")));
+    const QString photo = Q(GetParam().photo);
+    const QByteArray bad = GetParam().bytes();
+    ASSERT_TRUE(WriteBytes(folder.path(photo), bad));
+
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "making all again" : "re-run");
+        folder.in.settings.ConvertAll = force;
+        const QString failure = folder.run();
+        const QString message = failure + folder.view.failures.join(u'\n');
+        EXPECT_TRUE(message.contains(photo)) << message.toStdString();
+        EXPECT_TRUE(message.contains(Q(GetParam().saying))) << message.toStdString();
+        const auto now = folder.outputs();
+        for (const auto& [name, bytes] : made)
+            EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name.toStdString() << " lost";
+        EXPECT_EQ(ReadBytes(folder.path(photo)), bad);
+        if (!failure.isEmpty()) {
+            EXPECT_EQ(ReadBytes(folder.path(Q("index.html"))), page);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, MixedFolderBadPhoto,
+    ::testing::Values(BadRow{"TruncatedPng", "b.png", [] { return CutInHalf("b.png"); }, "PNG"},
+                      BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
+                      BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
+                      BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
+                      BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"}),
+    [](const auto& info) { return info.param.name; });
+
+// Names that would give a thumbnail no photo of its own end the run before anything is
+// written, naming the photo: a JPEG photo named as another photo's thumbnail would be
+// (b.png.jpg beside b.png), and a name so long that ".jpg" after it is too long for a name.
+struct NameRow {
+    std::string name;
+    QString photo;
+    QString named;  // what the message names
+};
+
+class MixedFolderNames : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(MixedFolderNames, EndTheRunBeforeItStarts) {
+    for (const bool albums : {false, true}) {
+        SCOPED_TRACE(albums ? "albums" : "one folder");
+        MixedFolder folder;
+        folder.in.settings.Albums = albums;
+        folder.in.photoMask = OtherFormatsMask();
+        const QString photo = GetParam().photo;
+        ASSERT_TRUE(WriteBytes(folder.path(photo),
+                               PhotoBytes(photo.endsWith(Q(".jpg")) ? Q("a.jpg") : Q("b.png"), 1)));
+        folder.in.photoList << photo;
+        folder.in.photoList.sort();
+        const QString failure = folder.run();
+        EXPECT_TRUE(failure.contains(GetParam().named)) << failure.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.thumbs()));
+        EXPECT_FALSE(QFileInfo::exists(folder.path(Q("index.html"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MixedFolderNames,
+    ::testing::Values(NameRow{"JpegNamedAsAPngsThumbnail", Q("b.png.jpg"), Q("b.png и b.png.jpg")},
+                      NameRow{"PngNameTooLongForItsThumbnail", QString(251, u'n') + Q(".png"),
+                              QString(251, u'n') + Q(".png слишком длинное")}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brovanta
