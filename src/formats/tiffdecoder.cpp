@@ -162,13 +162,15 @@ DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels) {
     CheckSize(f.width, f.height, maxPixels);
 
     char message[1024] = "";
-    if (!TIFFRGBAImageOK(t, message))
-        throw Failure(RunMessages::tr("в файле TIFF то, что libtiff не умеет читать: %1")
-                          .arg(QString::fromUtf8(message)));
+    const auto cannotRead = [&] {
+        return Failure(RunMessages::tr("в файле TIFF то, что libtiff не умеет читать: %1")
+                           .arg(QString::fromUtf8(message)));
+    };
+    if (!TIFFRGBAImageOK(t, message)) throw cannotRead();
+    // A layout the reader can't take (16-bit CMYK, say) is refused here too: the file is
+    // whole, libtiff just doesn't read it.
     TIFFRGBAImage reader;
-    if (!TIFFRGBAImageBegin(&reader, t, 1, message)) {
-        ThrowDamaged("TIFF", QString::fromUtf8(message));
-    }
+    if (!TIFFRGBAImageBegin(&reader, t, 1, message)) throw cannotRead();
     // Rows as stored, top first: the orientation is applied with the rest of the photo's
     // turning, for all eight values alike (libtiff would only flip, and only some).
     std::uint16_t orientation = ORIENTATION_TOPLEFT;

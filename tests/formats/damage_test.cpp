@@ -3,6 +3,10 @@
 // and the file cut at every byte and damaged at every byte: each gives a picture or a
 // Failure with a message, never a crash or a hang.
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -153,3 +157,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, BadInput, testing::ValuesIn(Formats()),
                          });
 
 }  // namespace
+
+// A whole file in a layout libtiff doesn't read (16-bit CMYK) says so, not that it is
+// damaged.
+TEST(TiffLayout, OneLibtiffCantReadIsNamedAsSuch) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("cmyk.tif")));
+    TIFF* out = TIFFOpen(path.constData(), "w");
+    ASSERT_NE(out, nullptr);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(out, TIFFTAG_INKSET, INKSET_CMYK);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 2);
+    std::uint16_t row[2 * 4] = {};
+    for (std::uint32_t y = 0; y < 2; ++y) ASSERT_EQ(TIFFWriteScanline(out, row, y, 0), 1);
+    TIFFClose(out);
+    QFile file(QFile::decodeName(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString why = FailureOf(
+        [&] { DecodeOtherFormat(file.readAll(), PhotoFormat::Tiff, kMaxOtherFormatPixels); });
+    EXPECT_TRUE(why.contains(QStringLiteral("libtiff"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("повреж"))) << why.toStdString();
+}
