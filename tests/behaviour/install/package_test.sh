@@ -27,7 +27,8 @@ check "cpack makes one package, named as Debian names them" \
 check "Package and Version" test "$(field Package) $(field Version)" = "$id ${version#* }"
 check "Maintainer, Section and Description are set" \
     test -n "$(field Maintainer)" -a "$(field Section)" = graphics -a -n "$(field Description)"
-for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
+for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6 \
+    libheif1 libwebp7 libwebpdemux2 libpng16-16 libtiff6 libgif7 liblcms2-2; do
     check "Depends on $p, found by dpkg-shlibdeps" has_dependency Depends "$p"
 done
 check "Depends on fonts-dejavu-core, the windows' regular face" has_dependency Depends fonts-dejavu-core
