@@ -335,7 +335,7 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
     PopupEscape = add("PopupEscape", tr("Закрывать всплывающее окно клавишей Esc"),
                       tr("в popup.js, вместе с закрытием по щелчку"));
     col->addWidget(group);
-    col->addSpacing(6);
+    col->addSpacing(2);
     ConvertAll = Named<QCheckBox>("ConvertAll", tr("Пересоздать все миниатюры"), page);
     col->addWidget(ConvertAll);
     QLabel* note =
@@ -343,7 +343,6 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
                   page, nullptr, QStringLiteral("gray"));
     note->setContentsMargins(22, 0, 0, 0);
     col->addWidget(note);
-    col->addSpacing(6);
     Albums = Named<QCheckBox>("Albums", tr("Альбомы из подпапок"), page);
     col->addWidget(Albums);
     QLabel* albumsNote = MakeLabel(
@@ -351,7 +350,6 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
         nullptr, QStringLiteral("gray"));
     albumsNote->setContentsMargins(22, 0, 0, 0);
     col->addWidget(albumsNote);
-    col->addSpacing(6);
     OtherFormats = Named<QCheckBox>("OtherFormats", tr("Фото в других форматах"), page);
     col->addWidget(OtherFormats);
     QLabel* formatsNote =
