@@ -147,7 +147,15 @@ Picture FinishDecoded(DecodedImage image) {
         }
     }
     if (!image.iccProfile.isEmpty()) ConvertToSrgb(image);
-    Picture picture = wide ? ToRgb<std::uint16_t>(image) : ToRgb<std::uint8_t>(image);
+    Picture picture;
+    if (!wide && image.channels == 3) {
+        // Already 8-bit RGB: its bytes are the picture's, with no copy beside them.
+        picture.width = image.width;
+        picture.height = image.height;
+        picture.rgb = std::move(image.pixels);
+    } else {
+        picture = wide ? ToRgb<std::uint16_t>(image) : ToRgb<std::uint8_t>(image);
+    }
     // Let go of the decoded picture before Orient makes its turned copy.
     const int orientation = image.orientation;
     image = DecodedImage();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "otherformats.h"
+#include "picture.h"
 
 namespace brovanta::formats {
 
@@ -19,9 +20,11 @@ struct DecodedImage {
     int channels = 3;       // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA; interleaved
     int bitsPerSample = 8;  // 8, or 16 with samples in the machine's byte order
     bool alphaPremultiplied = false;
-    std::vector<std::uint8_t> pixels;  // rows top to bottom, no padding
-    QByteArray iccProfile;             // embedded ICC profile, or empty for sRGB
-    int orientation = 1;               // EXIF orientation still to apply (1 = as stored)
+    // Rows top to bottom, no padding; left unset when sized, as a Picture's are, for the
+    // decoder writes every byte. An 8-bit RGB picture becomes the Picture itself.
+    PictureBytes pixels;
+    QByteArray iccProfile;  // embedded ICC profile, or empty for sRGB
+    int orientation = 1;    // EXIF orientation still to apply (1 = as stored)
 };
 
 // Turns upright, lays transparency on white, brings 16-bit and grey to 8-bit RGB and

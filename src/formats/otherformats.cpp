@@ -112,31 +112,32 @@ Picture ScaleByAreaAverage(const Picture& picture, int scale) {
     out.width = (picture.width + block - 1) >> scale;
     out.height = (picture.height + block - 1) >> scale;
     out.rgb.resize(std::size_t(out.width) * out.height * 3);
-    // One row of output sums at a time; a block of 8 × 8 pixels of 255 fits easily.
-    std::vector<std::uint32_t> sums(std::size_t(out.width) * 3);
+    // For each row of blocks, the sum of every input column's samples down the block (8
+    // rows of 255 fit 16 bits), added row by row in one pass the compiler vectorises;
+    // then each block's columns across.
     const std::size_t inRow = std::size_t(picture.width) * 3;
+    std::vector<std::uint16_t> columns(inRow);
     for (int oy = 0; oy < out.height; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0u);
         const int y0 = oy << scale;
         const int rows = std::min(block, picture.height - y0);
-        for (int y = y0; y < y0 + rows; ++y) {
-            const std::uint8_t* in = picture.rgb.data() + inRow * y;
-            for (int x = 0; x < picture.width; ++x) {
-                std::uint32_t* sum = &sums[std::size_t(x >> scale) * 3];
-                sum[0] += in[0];
-                sum[1] += in[1];
-                sum[2] += in[2];
-                in += 3;
-            }
+        const std::uint8_t* in = picture.rgb.data() + inRow * y0;
+        for (std::size_t i = 0; i < inRow; ++i) columns[i] = in[i];
+        for (int y = 1; y < rows; ++y) {
+            in += inRow;
+            for (std::size_t i = 0; i < inRow; ++i) columns[i] += in[i];
         }
         std::uint8_t* row = out.rgb.data() + std::size_t(out.width) * 3 * oy;
-        for (int ox = 0; ox < out.width; ++ox) {
-            const int columns = std::min(block, picture.width - (ox << scale));
-            const std::uint32_t count = std::uint32_t(columns * rows);
-            for (int c = 0; c < 3; ++c) {
-                const std::uint32_t sum = sums[std::size_t(ox) * 3 + c];
-                row[ox * 3 + c] = std::uint8_t((sum + count / 2) / count);
+        const std::uint16_t* column = columns.data();
+        for (int ox = 0; ox < out.width; ++ox, row += 3) {
+            const int count = std::min(block, picture.width - (ox << scale));
+            std::uint32_t sum[3] = {0, 0, 0};
+            for (int k = 0; k < count; ++k, column += 3) {
+                sum[0] += column[0];
+                sum[1] += column[1];
+                sum[2] += column[2];
             }
+            const std::uint32_t pixels = std::uint32_t(count * rows);
+            for (int c = 0; c < 3; ++c) row[c] = std::uint8_t((sum[c] + pixels / 2) / pixels);
         }
     }
     return out;
