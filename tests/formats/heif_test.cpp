@@ -3,6 +3,9 @@
 #include <libheif/heif.h>
 
 #include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,8 +13,10 @@
 
 #include "failureof.h"
 #include "formatdecoders.h"
+#include "formatfixtures.h"
 #include "orientation.h"
 #include "qstringprint.h"
+#include "testfiles.h"
 
 namespace brovanta::formats {
 namespace {
@@ -241,9 +246,39 @@ QByteArray WithTransforms(const QByteArray& photo, int orientation) {
     });
 }
 
+// libheif 1.15's aom encoder can't write ten bits (libaom aborts on an assertion), so a
+// deep AVIF is made by avifenc (libavif) from a 16-bit PNG of the recipe.
+QByteArray EncodeDeepAvif(const Recipe& r) {
+    const bool alpha = !r.alpha.empty();
+    test::Raw raw{r.rgb.width, r.rgb.height, alpha ? 4 : 3, 16, {}};
+    raw.samples.reserve(std::size_t(raw.width) * raw.height * raw.channels);
+    for (std::size_t at = 0; at < r.rgb.rgb.size(); at += 3) {
+        for (int c = 0; c < 3; ++c) raw.samples.push_back(std::uint16_t(r.rgb.rgb[at + c] * 257));
+        if (alpha) raw.samples.push_back(std::uint16_t(r.alpha.rgb[at] * 257));
+    }
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("deep.png"));
+    const QString avif = dir.filePath(QStringLiteral("deep.avif"));
+    if (!WriteBytes(png, test::EncodePng(raw))) return {};
+    QProcess avifenc;
+    avifenc.start(QStringLiteral("avifenc"),
+                  {QStringLiteral("--depth"), QStringLiteral("10"), QStringLiteral("--yuv"),
+                   QStringLiteral("444"), QStringLiteral("--min"), QStringLiteral("0"),
+                   QStringLiteral("--max"), QStringLiteral("4"), png, avif});
+    if (!avifenc.waitForFinished(60000) || avifenc.exitCode() != 0) return {};
+    return ReadBytes(avif);
+}
+
+bool HaveDeepAvifEncoder() {
+    return !QStandardPaths::findExecutable(QStringLiteral("avifenc")).isEmpty();
+}
+
 QByteArray Made(const Recipe& r) {
     QByteArray out;
-    Encode(r, &out);
+    if (r.codec == Codec::Avif && r.bitDepth > 8)
+        out = EncodeDeepAvif(r);
+    else
+        Encode(r, &out);
     if (r.orientation != 1) out = WithTransforms(out, r.orientation);
     return out;
 }
@@ -324,9 +359,9 @@ class HeifDecode : public ::testing::TestWithParam<Row> {};
 TEST_P(HeifDecode, GivesThePictureUprightWithItsColoursAlphaDepthAndProfile) {
     const Row row = GetParam();
     if (!HaveEncoder(row.codec)) GTEST_SKIP() << "no encoder for " << CodecName(row.codec);
-    if (row.codec == Codec::Avif && row.bitDepth > 8)
-        GTEST_SKIP() << "libheif 1.15's aom encoder can't write 10 bits (libaom aborts on an "
-                        "assertion); 10-bit decoding is shown by the HEIC rows";
+    // Setup installs avifenc; where it is missing the row can't be made.
+    if (row.codec == Codec::Avif && row.bitDepth > 8 && !HaveDeepAvifEncoder())
+        GTEST_SKIP() << "no avifenc to write a 10-bit AVIF";
     Recipe recipe;
     recipe.codec = row.codec;
     recipe.rgb = Blocks(128, 64, kColours);
