@@ -320,14 +320,18 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
     auto* group = Named<QGroupBox>("GroupBoxExtras", page);
     group->setTitle(tr("Страница для современных браузеров"));
     auto* rows = new QVBoxLayout(group);
-    const auto add = [group, rows](const char* name, const QString& text, const QString& hint) {
-        auto* box = Named<QCheckBox>(name, text, group);
-        rows->addWidget(box);
-        QLabel* note = MakeLabel(hint, group, nullptr, QStringLiteral("gray"));
-        note->setContentsMargins(22, 0, 0, 4);
-        rows->addWidget(note);
-        return box;
+    // A checkbox with a gray note under it, in `layout` of `parent`.
+    const auto addTo = [](QWidget* parent, QVBoxLayout* layout, int noteBottom) {
+        return [=](const char* name, const QString& text, const QString& hint) {
+            auto* box = Named<QCheckBox>(name, text, parent);
+            layout->addWidget(box);
+            QLabel* note = MakeLabel(hint, parent, nullptr, QStringLiteral("gray"));
+            note->setContentsMargins(22, 0, 0, noteBottom);
+            layout->addWidget(note);
+            return box;
+        };
     };
+    const auto add = addTo(group, rows, 4);
     LazyLoading = add("LazyLoading", tr("Загружать миниатюры по мере прокрутки"),
                       tr("loading=\"lazy\" и размеры у каждой миниатюры"));
     HiDpiThumbnails = add("HiDpiThumbnails", tr("Чёткие миниатюры для экранов высокой плотности"),
@@ -336,27 +340,16 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
                       tr("в popup.js, вместе с закрытием по щелчку"));
     col->addWidget(group);
     col->addSpacing(2);
-    ConvertAll = Named<QCheckBox>("ConvertAll", tr("Пересоздать все миниатюры"), page);
-    col->addWidget(ConvertAll);
-    QLabel* note =
-        MakeLabel(tr("Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново"),
-                  page, nullptr, QStringLiteral("gray"));
-    note->setContentsMargins(22, 0, 0, 0);
-    col->addWidget(note);
-    Albums = Named<QCheckBox>("Albums", tr("Альбомы из подпапок"), page);
-    col->addWidget(Albums);
-    QLabel* albumsNote = MakeLabel(
-        tr("галерея в каждой подпапке с фотографиями, со ссылкой на неё со страницы выше"), page,
-        nullptr, QStringLiteral("gray"));
-    albumsNote->setContentsMargins(22, 0, 0, 0);
-    col->addWidget(albumsNote);
-    OtherFormats = Named<QCheckBox>("OtherFormats", tr("Фото в других форматах"), page);
-    col->addWidget(OtherFormats);
-    QLabel* formatsNote =
-        MakeLabel(tr("PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG"),
-                  page, nullptr, QStringLiteral("gray"));
-    formatsNote->setContentsMargins(22, 0, 0, 0);
-    col->addWidget(formatsNote);
+    const auto addWithNote = addTo(page, col, 0);
+    ConvertAll = addWithNote(
+        "ConvertAll", tr("Пересоздать все миниатюры"),
+        tr("Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново"));
+    Albums = addWithNote(
+        "Albums", tr("Альбомы из подпапок"),
+        tr("галерея в каждой подпапке с фотографиями, со ссылкой на неё со страницы выше"));
+    OtherFormats = addWithNote(
+        "OtherFormats", tr("Фото в других форматах"),
+        tr("PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG"));
     col->addStretch();
 }
 
