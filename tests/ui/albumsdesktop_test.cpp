@@ -127,10 +127,31 @@ private:
     // grabbed as `shot` before it closes. The box, or none when the clicks failed.
     QCheckBox* TickExtra(Program& program, const char* box, const QString& shot,
                          const QDeadlineTimer& deadline);
+    // Starts a run with a real click on "Генерация кода" and answers the end box with a
+    // real click on `answer`, the box grabbed as `shot` first when one is named; true when
+    // the run ended and the box took the click.
+    bool RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
+                               const QString& shot, const QDeadlineTimer& deadline);
 
     std::unique_ptr<XDesktop> x_;
     bool windowManager_ = false;
 };
+
+bool AlbumsDesktopTest::RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
+                                              const QString& shot, const QDeadlineTimer& deadline) {
+    Steps steps(deadline);
+    steps.Then(
+        [] { return Exposed(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shot.isEmpty()) Shoot(box, shot);
+            x_->Click(CentreOf(box->button(answer)));
+        });
+    x_->Click(CentreOf(form.GoButton));
+    const auto ended = [&] { return steps.Done() && !form.Busy(); };
+    while (!ended() && !deadline.hasExpired()) QTest::qWait(20);
+    return ended() && !steps.TimedOut();
+}
 
 void AlbumsDesktopTest::initTestCase() {
     SetUpTestApplication();
@@ -207,19 +228,8 @@ void AlbumsDesktopTest::albumsTickedAndMade() {
                               deadline.remainingTime());
     Shoot(&form, QStringLiteral("main"));
 
-    {
-        Steps steps(deadline);
-        steps.Then(
-            [] { return Exposed(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); },
-            [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                Shoot(box, QStringLiteral("endbox"));
-                x_->Click(CentreOf(box->button(QMessageBox::Yes)));
-            });
-        x_->Click(CentreOf(form.GoButton));
-        QTRY_VERIFY_WITH_TIMEOUT(steps.Done() && !form.Busy(), deadline.remainingTime());
-        QVERIFY2(!steps.TimedOut(), "no end box took the click");
-    }
+    QVERIFY2(RunAnsweringTheEndBox(form, QMessageBox::Yes, QStringLiteral("endbox"), deadline),
+             "no end box took the click");
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Файлы успешно обработаны!"));
     QCOMPARE(sandbox.desktop.boxes[0].text, QStringLiteral("не пройдено: link → ") + outside +
@@ -302,18 +312,8 @@ void AlbumsDesktopTest::otherFormatsTickedAndMade() {
     QVERIFY(form.StatusBar1->isHidden());
     Shoot(&form, QStringLiteral("other-formats-on"));
 
-    {
-        Steps steps(deadline);
-        steps.Then(
-            [] { return Exposed(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); },
-            [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                x_->Click(CentreOf(box->button(QMessageBox::No)));
-            });
-        x_->Click(CentreOf(form.GoButton));
-        QTRY_VERIFY_WITH_TIMEOUT(steps.Done() && !form.Busy(), deadline.remainingTime());
-        QVERIFY2(!steps.TimedOut(), "no end box took the click");
-    }
+    QVERIFY2(RunAnsweringTheEndBox(form, QMessageBox::No, {}, deadline),
+             "no end box took the click");
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Файлы успешно обработаны!"));
     QVERIFY(sandbox.desktop.opened.isEmpty());
