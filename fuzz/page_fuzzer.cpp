@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "fuzzsupport.h"
 #include "gallerysettings.h"
+#include "otherformats.h"
 #include "pagewriter.h"
 #include "text1251.h"
 
@@ -169,10 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (qsizetype k = 0; k < n; ++k) {
         const QString& name = names[n - 1 - k];  // the page lists photos last to first
+        // A photo in another format has a JPEG thumbnail, and HEIC or TIFF opens as its copy.
+        const QString thumbnail = ThumbnailName(name);
+        const QString target =
+            LinksThroughWebCopy(name)
+                ? s.ResultDir + u'/' + QString::fromUtf16(kWebCopyFolderName) + u'/' + thumbnail
+                : name;
         const QString src = sources[k];
         Check(!src.contains(u'<') && !src.contains(u'>') && !src.contains(u'\''),
               "a picture's address holds no markup", src);
-        Check(PercentDecode(DecodeReferences(src)) == s.ResultDir + u'/' + name,
+        Check(PercentDecode(DecodeReferences(src)) == s.ResultDir + u'/' + thumbnail,
               "a picture's address leads to its thumbnail", name + u'\n' + src);
 
         const QString href = DecodeReferences(links[k]);
@@ -192,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(c != u'\'' && c != u'\\' && c != u'\n' && c != u'\r' && c != QChar(0x2028) &&
                           c != QChar(0x2029),
                       "a name stays inside the script's string", script);
-            Check(PercentDecode(inner) == name, "the pop-up opens the photo itself",
+            Check(PercentDecode(inner) == target, "the pop-up opens the photo itself",
                   name + u'\n' + links[k]);
         } else {
             Check(!href.contains(u':'), "a plain link is relative", href);
-            Check(PercentDecode(href) == name, "a link leads to the photo itself",
+            Check(PercentDecode(href) == target, "a link leads to the photo itself",
                   name + u'\n' + links[k]);
         }
     }
