@@ -94,16 +94,17 @@ void SortListed(std::vector<Entry>& entries) {
     });
 }
 
-// Calls `take` with every entry of the open listing that is not hidden; false, with
-// errno set, when the listing breaks off.
-bool ForEachVisible(DIR* dir, const std::function<void(const char*)>& take) {
+// Calls `take` with the name and the listed type (DT_REG, DT_DIR, …, or DT_UNKNOWN where
+// the file system doesn't tell) of every entry of the open listing that is not hidden;
+// false, with errno set, when the listing breaks off.
+bool ForEachVisible(DIR* dir, const std::function<void(const char*, unsigned char)>& take) {
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) return errno == 0;
         // Names starting with "." are hidden; "." and ".." are among them.
         if (entry->d_name[0] == '.') continue;
-        take(entry->d_name);
+        take(entry->d_name, entry->d_type);
     }
 }
 
@@ -114,7 +115,7 @@ std::optional<QStringList> ListVisibleEntries(
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
     if (!dir) return std::nullopt;
     std::vector<ListedName> entries;
-    const bool whole = ForEachVisible(dir.get(), [&](const char* name) {
+    const bool whole = ForEachVisible(dir.get(), [&](const char* name, unsigned char) {
         ListedName e{NameFromDisk(name), {}};
         e.shown = DisplayName(e.held);
         struct stat st {};
@@ -140,9 +141,18 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& fo
         return std::nullopt;
     }
     std::vector<FolderEntry> entries;
-    const bool whole = ForEachVisible(dir.get(), [&](const char* name) {
+    const bool whole = ForEachVisible(dir.get(), [&](const char* name, unsigned char type) {
         struct stat st {};
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
+        // The listing tells a plain file or folder from a link by itself; only a link, or
+        // an entry of a file system that doesn't say, is looked at.
+        if (type == DT_REG)
+            st.st_mode = S_IFREG;
+        else if (type == DT_DIR)
+            st.st_mode = S_IFDIR;
+        else if (type != DT_UNKNOWN && type != DT_LNK)
+            st.st_mode = S_IFIFO;  // a device, fifo or socket: never a photo or an album
+        else if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;  // gone meanwhile
         FolderEntry entry;
         entry.held = NameFromDisk(name);
         entry.shown = DisplayName(entry.held);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +74,25 @@ std::optional<FolderHandle> FolderHandle::openSubfolder(const QString& name) con
         ::openat(fd_, DiskName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     return FolderHandle(fd, filePath(name));
+}
+
+std::optional<FolderHandle> FolderHandle::openBelow(const QString& relativePath) const {
+    // One lookup for all levels where the kernel can refuse a link at any of them.
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    const int fd = static_cast<int>(
+        ::syscall(SYS_openat2, fd_, DiskName(relativePath).constData(), &how, sizeof how));
+    if (fd >= 0) return FolderHandle(fd, filePath(relativePath));
+    if (errno != ENOSYS && errno != EPERM) return std::nullopt;
+    // An older kernel, or a sandbox that refuses the call: a level at a time.
+    FolderHandle folder = duplicate();
+    for (const QString& level : relativePath.split(u'/', Qt::SkipEmptyParts)) {
+        std::optional<FolderHandle> next = folder.openSubfolder(level);
+        if (!next) return std::nullopt;
+        folder = std::move(*next);
+    }
+    return folder;
 }
 
 FolderHandle FolderHandle::duplicate() const {
@@ -190,12 +211,19 @@ void FolderHandle::removeStrayTemporaries() const {
     }
     ::rewinddir(dir.get());
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (!IsTemporaryFileName(QString::fromLatin1(entry->d_name))) continue;
-        struct stat st {};
+        // Every name of the folder passes here: the ones that can't be a temporary file's
+        // are passed over without being made text.
+        if (entry->d_name[0] != '.' || entry->d_name[1] != 'b' ||
+            !IsTemporaryFileName(QString::fromLatin1(entry->d_name)))
+            continue;
         // Only what a write leaves: a file, never a folder of that name.
-        if (::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-            ::unlinkat(fd_, entry->d_name, 0);
+        bool leftByWrite = entry->d_type == DT_REG || entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            leftByWrite = ::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+        }
+        if (leftByWrite) ::unlinkat(fd_, entry->d_name, 0);
     }
 }
 

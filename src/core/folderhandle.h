@@ -34,6 +34,10 @@ public:
     // opened, with errno telling why (ELOOP or ENOTDIR for a link or a file there).
     std::optional<FolderHandle> openSubfolder(const QString& name) const;
 
+    // The folder at `relativePath` ("a/b/c") below this one, never through a link at any
+    // level; nothing when it can't be opened, with errno telling why.
+    std::optional<FolderHandle> openBelow(const QString& relativePath) const;
+
     // A second handle of the same folder.
     FolderHandle duplicate() const;
     // Takes the folder's lock for this handle without waiting; false when another

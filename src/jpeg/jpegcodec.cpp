@@ -295,7 +295,9 @@ QString JpegErrorText(int code) {
     return QStringLiteral("JPEG error #%1").arg(code);
 }
 
-QString LibjpegIdentity() {
+namespace {
+
+QString ReadLibjpegIdentity() {
     jpeg_error_mgr messages{};
     jpeg_std_error(&messages);
     QString identity = QStringLiteral("%1 %2 | %3")
@@ -316,6 +318,15 @@ QString LibjpegIdentity() {
                             .arg(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec)
                             .arg(st.st_ino);
     }
+    return identity;
+}
+
+}  // namespace
+
+QString LibjpegIdentity() {
+    // The library the process loaded stays what it is while the process runs, whatever
+    // an update does to the file meanwhile: it is looked at once.
+    static const QString identity = ReadLibjpegIdentity();
     return identity;
 }
 

@@ -210,6 +210,9 @@ AlbumTree SingleAlbum(const FolderHandle& top, const QStringList& photos) {
 }
 
 FolderHandle OpenAlbumFolder(const FolderHandle& top, const QString& path) {
+    if (path.isEmpty()) return top.duplicate();
+    if (std::optional<FolderHandle> folder = top.openBelow(path)) return std::move(*folder);
+    // Level by level, for the message that names the level that can't be opened.
     FolderHandle folder = top.duplicate();
     for (const QString& level : path.split(u'/', Qt::SkipEmptyParts)) {
         std::optional<FolderHandle> next = folder.openSubfolder(level);

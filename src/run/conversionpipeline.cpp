@@ -58,10 +58,22 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     // Costs are asked on this thread as the reach moves on, never further ahead than a
     // worker may look: what a cost needs ready (an album's folders) is made just in time.
     std::vector<PhotoCost> costs(n);
+    std::vector<char> taken(n, 0);
+    // A photo that costs nothing (its thumbnails are kept) is converted by the consumer
+    // in its turn: handing it to a worker and back costs more than converting it, and a
+    // re-run of a large tree is mostly such photos.
+    std::vector<char> costsNothing(n, 0);
     int costsKnown = 0;
+    int freeKnown = 0;  // of the costs known, how many cost nothing
     auto askCosts = [&](int upTo) {
-        for (upTo = std::min(upTo, n); costsKnown < upTo; ++costsKnown)
+        for (upTo = std::min(upTo, n); costsKnown < upTo; ++costsKnown) {
             costs[costsKnown] = cost(costsKnown);
+            if (costs[costsKnown].time == 0 && costs[costsKnown].memory == 0) {
+                costsNothing[costsKnown] = 1;
+                taken[costsKnown] = 1;  // where no worker looks until it is published
+                ++freeKnown;
+            }
+        }
     };
     askCosts(window);
     int costsPublished = costsKnown;  // what workers may read, under the lock
@@ -75,8 +87,10 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     std::map<int, ConvertedPhoto> results;
     std::uint64_t convertingBytes = 0;
     int converting = 0;
-    std::vector<char> taken(n, 0);
-    int takenCount = 0;
+    int takenCount = freeKnown;
+    // Published photos that a worker may take and none has yet: the workers are woken
+    // only while there are some.
+    int workLeft = costsKnown - freeKnown;
     int nextToConsume = 0;
     bool stop = false;
 
@@ -101,6 +115,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                 if (stop || takenCount >= n) return;
                 taken[index] = 1;
                 ++takenCount;
+                --workLeft;
                 ++converting;
                 convertingBytes += costs[index].memory;
             }
@@ -136,17 +151,26 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
             ConvertedPhoto photo;
             // Workers read only the costs published under the lock: those asked now are
             // written where none of them looks yet.
+            const int knownBefore = costsKnown, freeBefore = freeKnown;
             askCosts(i + 1 + window);
+            bool wake = false;
             {
                 std::unique_lock lock(mutex);
                 costsPublished = costsKnown;
-                ready.wait(lock, [&] { return results.count(i) != 0; });
-                photo = std::move(results.at(i));
-                results.erase(i);
-                waitingBytes -= PhotoBytes(photo);
+                takenCount += freeKnown - freeBefore;
+                workLeft += (costsKnown - knownBefore) - (freeKnown - freeBefore);
+                if (!costsNothing[i]) {
+                    ready.wait(lock, [&] { return results.count(i) != 0; });
+                    photo = std::move(results.at(i));
+                    results.erase(i);
+                    waitingBytes -= PhotoBytes(photo);
+                }
                 nextToConsume = i + 1;
+                // A worker may find a photo now, or, with every photo taken, its end.
+                wake = workLeft > 0 || takenCount >= n;
             }
-            room.notify_all();
+            if (wake) room.notify_all();
+            if (costsNothing[i]) photo = convert(i);
             consume(i, photo);
         }
     } catch (...) {

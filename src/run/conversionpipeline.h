@@ -23,6 +23,9 @@ namespace brovanta {
 // and never further ahead than the reach of the workers: what converting a photo needs
 // may be made ready there, just in time.
 //
+// A photo whose cost is nothing at all (its thumbnails are kept) is converted on the
+// calling thread in its turn, never handed to a worker.
+//
 // A throw from `cost` or `consume` stops the run: no later photo is handed over, and the exception
 // passes on once the workers are gone.
 void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,

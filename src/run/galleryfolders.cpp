@@ -56,10 +56,16 @@ QStringList Levels(const QString& resultDir) {
     return levels;
 }
 
+// The folder that holds the thumbnail folder's last level, and what stands at that level.
+struct LastLevel {
+    FolderHandle parent;
+    EntryKind kind = EntryKind::Missing;  // Missing or Folder
+};
+
 // Looks at every level of the thumbnail folder below `photos`, and at its `2x` when
-// `finer`, before anything is made or asked; gives the folder of the last level.
-FolderHandle CheckLevels(const FolderHandle& photos, const QStringList& levels,
-                         const QString& resultDir, bool finer) {
+// `finer`, before anything is made or asked.
+LastLevel CheckLevels(const FolderHandle& photos, const QStringList& levels,
+                      const QString& resultDir, bool finer) {
     const QString finerName = QString::fromUtf16(kFinerFolderName);
     if (levels.isEmpty())
         throw Failure(RunMessages::tr("Имя папки миниатюр \"%1\" недопустимо")
@@ -68,29 +74,32 @@ FolderHandle CheckLevels(const FolderHandle& photos, const QStringList& levels,
     for (qsizetype i = 0; i < levels.size(); ++i) {
         const QString& level = levels[i];
         const bool last = i + 1 == levels.size();
-        switch (parent.kindOf(level)) {
+        const EntryKind kind = parent.kindOf(level);
+        switch (kind) {
             case EntryKind::Link:
                 ThrowLink(resultDir, parent, level);
             case EntryKind::Folder:
                 break;
             case EntryKind::Missing:
-                if (last) continue;
+                if (last) return {std::move(parent), kind};
                 throw Failure(
                     RunMessages::tr("Не удаётся создать папку миниатюр %1: %2")
                         .arg(NameForMessage(photos.filePath(resultDir)), ErrorText(ENOENT)));
             default:
                 ThrowFileInTheWay(parent.filePath(level), true);
         }
+        if (last && !finer) return {std::move(parent), kind};
         FolderHandle next = OpenChecked(parent, level, resultDir);
-        if (last && finer) {
-            const EntryKind kind = next.kindOf(finerName);
-            if (kind == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, next, finerName);
-            if (kind != EntryKind::Missing && kind != EntryKind::Folder)
+        if (last) {
+            const EntryKind below = next.kindOf(finerName);
+            if (below == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, next, finerName);
+            if (below != EntryKind::Missing && below != EntryKind::Folder)
                 ThrowFileInTheWay(next.filePath(finerName), false);
+            return {std::move(parent), kind};
         }
-        if (!last) parent = std::move(next);
+        parent = std::move(next);
     }
-    return parent;
+    Q_UNREACHABLE();
 }
 
 }  // namespace
@@ -116,8 +125,9 @@ void OpenWebCopyFolder(GalleryFolders& folders, const QString& resultDir) {
 
 bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer) {
     const QStringList levels = Levels(resultDir);
-    const FolderHandle parent = CheckLevels(photos, levels, resultDir, finer);
-    if (parent.kindOf(levels.last()) != EntryKind::Missing) return true;
+    const LastLevel last = CheckLevels(photos, levels, resultDir, finer);
+    if (last.kind != EntryKind::Missing) return true;
+    const FolderHandle& parent = last.parent;
     // One that will have to be made: a folder where it can't be ends the run now, before
     // the albums ahead of it are written.
     if (::faccessat(parent.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
@@ -145,13 +155,16 @@ FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, 
 
     const QStringList levels = Levels(resultDir);
     const QString finerName = QString::fromUtf16(kFinerFolderName);
-    const FolderHandle parent = CheckLevels(folders.photos, levels, resultDir, finer);
+    const LastLevel last = CheckLevels(folders.photos, levels, resultDir, finer);
+    const FolderHandle& parent = last.parent;
 
     const QString& lastLevel = levels.last();
-    if (parent.makeSubfolder(lastLevel)) {
+    // A folder already there is opened as it is; one that isn't is made.
+    if (last.kind == EntryKind::Missing && parent.makeSubfolder(lastLevel)) {
         folders.thumbs = OpenChecked(parent, lastLevel, resultDir);
-    } else if (errno == EEXIST) {
-        if (parent.kindOf(lastLevel) != EntryKind::Folder) {
+    } else if (last.kind == EntryKind::Folder || errno == EEXIST) {
+        // Made by someone else meanwhile: looked at again.
+        if (last.kind != EntryKind::Folder && parent.kindOf(lastLevel) != EntryKind::Folder) {
             if (parent.kindOf(lastLevel) == EntryKind::Link)
                 ThrowLink(resultDir, parent, lastLevel);
             ThrowFileInTheWay(parent.filePath(lastLevel), true);

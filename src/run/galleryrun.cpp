@@ -219,16 +219,37 @@ private:
         return folders;
     }
 
+    // An album's folder is reached from the top without a link, so its canonical path is
+    // the top's with the album's own path after it.
+    // The top album starts first.
+    QString AlbumCanonicalPath(int a, const FolderHandle& photos) {
+        if (a == 0) topCanonical_ = CanonicalPath(photos.path());
+        const QString& path = tree_.albums[a].path;
+        if (path.isEmpty() || topCanonical_.isEmpty()) return topCanonical_;
+        return topCanonical_.endsWith(u'/') ? topCanonical_ + path : topCanonical_ + u'/' + path;
+    }
+
     void start(int a, GalleryFolders folders) {
         auto album = std::make_unique<OpenAlbum>();
         album->folders = std::move(folders);
         album->names = tree_.albums[a].photos;
+        // Each photo is looked at once, for its time in the page's order and for whether
+        // its thumbnail is still up to date.
+        QHash<QString, std::optional<FileIdentity>> lookedAt;
+        lookedAt.reserve(album->names.size());
         album->records.reserve(album->names.size());
-        for (const QString& name : album->names)
-            album->records.push_back(TakeRecord(album->folders.photos, name));
+        for (const QString& name : album->names) {
+            const auto photo = album->folders.photos.identify(name, /*followLink=*/true);
+            lookedAt.insert(name, photo);
+            album->records.push_back({name, photo ? photo->modifiedNs / 1000000 : 0});
+        }
         OrderPhotos(settings_.SortMode, album->names, album->records);
+        std::vector<std::optional<FileIdentity>> photosNow;
+        photosNow.reserve(album->names.size());
+        for (const QString& name : album->names) photosNow.push_back(lookedAt.value(name));
         album->withoutOwnText = NamesWithoutOwnText(album->names);
         ThumbnailPlan plan{.photos = &album->folders.photos,
+                           .recordsFolder = AlbumCanonicalPath(a, album->folders.photos),
                            .thumbs = &album->folders.thumbs,
                            .finer = album->folders.finer ? &*album->folders.finer : nullptr,
                            .thumbFolder = settings_.ResultDir,
@@ -249,7 +270,7 @@ private:
             plan.webCopyFolder =
                 settings_.ResultDir + u'/' + QString::fromUtf16(kWebCopyFolderName);
         }
-        album->update = std::make_unique<ThumbnailUpdate>(plan, album->names);
+        album->update = std::make_unique<ThumbnailUpdate>(plan, album->names, photosNow);
         open_[a] = std::move(album);
     }
 
@@ -325,6 +346,7 @@ private:
     std::vector<Cover> covers_;
     std::vector<int> postOrder_;  // every album after the albums below it
     std::size_t nextToFinish_ = 0;
+    QString topCanonical_;  // worked out when the top album starts
 };
 
 }  // namespace

@@ -119,8 +119,7 @@ ThumbnailRecords ThumbnailRecords::Load(const QString& recordFile, const QString
     records.libjpeg_ = libjpeg;
     QByteArray bytes;
     try {
-        if (!QFileInfo::exists(recordFile)) return records;
-        bytes = ReadWholeFile(recordFile);
+        bytes = ReadWholeFile(recordFile);  // a file that isn't there gives no records
     } catch (const Failure&) {
         return records;
     }

@@ -16,10 +16,10 @@ namespace {
 constexpr int kWebCopyQuality = 90;
 constexpr int kWebCopyScale = 0;
 
-// The records of the photo folder, found by its canonical path, worked out once.
-ThumbnailRecords LoadRecords(const FolderHandle& photos) {
-    const QString folder = CanonicalPath(photos.path());
-    return ThumbnailRecords::Load(RecordFileFor(folder), folder, LibjpegIdentity());
+// The records of the photo folder, found by its canonical path.
+ThumbnailRecords LoadRecords(const QString& canonicalFolder) {
+    return ThumbnailRecords::Load(RecordFileFor(canonicalFolder), canonicalFolder,
+                                  LibjpegIdentity());
 }
 
 ConvertedPhoto Failed(Failure failure) {
@@ -30,10 +30,11 @@ ConvertedPhoto Failed(Failure failure) {
 
 }  // namespace
 
-ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames)
+ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames,
+                                 const std::vector<std::optional<FileIdentity>>& photosNow)
     : plan_(plan),
       names_(photoNames),
-      records_(LoadRecords(*plan.photos)),
+      records_(LoadRecords(plan.recordsFolder)),
       keep_(photoNames.size(), 0),
       keepFiner_(photoNames.size(), 1),
       keepCopy_(photoNames.size(), 1) {
@@ -49,21 +50,23 @@ ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& p
         return;
     }
     for (int i = 0; i < names_.size(); ++i) {
-        keep_[i] = upToDate(*plan_.thumbs, plan_.thumbFolder, i, plan_.scale, plan_.quality);
+        const std::optional<FileIdentity>& photo = photosNow[i];
+        keep_[i] =
+            upToDate(*plan_.thumbs, plan_.thumbFolder, i, photo, plan_.scale, plan_.quality);
         if (plan_.finer)
-            keepFiner_[i] =
-                upToDate(*plan_.finer, plan_.finerFolder, i, plan_.scale - 1, plan_.quality);
+            keepFiner_[i] = upToDate(*plan_.finer, plan_.finerFolder, i, photo, plan_.scale - 1,
+                                     plan_.quality);
         if (!keepCopy_[i])
-            keepCopy_[i] =
-                upToDate(*plan_.webCopies, plan_.webCopyFolder, i, kWebCopyScale, kWebCopyQuality);
+            keepCopy_[i] = upToDate(*plan_.webCopies, plan_.webCopyFolder, i, photo,
+                                    kWebCopyScale, kWebCopyQuality);
     }
 }
 
-bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale,
+bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder, int i,
+                               const std::optional<FileIdentity>& photo, int scale,
                                int quality) const {
     const auto record = records_.find(folder, names_[i]);
     if (!record) return false;
-    const auto photo = plan_.photos->identify(names_[i], /*followLink=*/true);
     // The thumbnail itself, never what a link at its name leads to.
     const auto thumbnail = thumbs.identify(thumbnailNames_[i], /*followLink=*/false);
     return photo && thumbnail && *record == ThumbnailRecord{*photo, *thumbnail, scale, quality};

@@ -42,6 +42,7 @@ struct ConvertedPhoto {
 // What a run asks of every photo's thumbnails.
 struct ThumbnailPlan {
     const FolderHandle* photos = nullptr;  // the photo folder
+    QString recordsFolder;                 // its canonical path, which names its records
     const FolderHandle* thumbs = nullptr;  // ResultDir
     const FolderHandle* finer = nullptr;   // <ResultDir>/2x, or null when none is made
     QString thumbFolder;                   // ResultDir, as the records name it
@@ -65,8 +66,10 @@ struct ThumbnailPlan {
 // on disk is the same either way, byte for byte; keeping only saves the time.
 class ThumbnailUpdate {
 public:
-    // Loads the folder's records and looks at every photo and thumbnail once.
-    ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames);
+    // Loads the folder's records and looks at every thumbnail once; `photosNow` holds
+    // each photo as it was just looked at (nothing for one that is no regular file).
+    ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& photoNames,
+                    const std::vector<std::optional<FileIdentity>>& photosNow);
 
     // What converting photo i costs: a kept photo nothing.
     PhotoCost cost(int i) const;
@@ -92,8 +95,8 @@ private:
     void makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out, bool convertMain,
                              bool convertFiner, bool convertCopy) const;
     ThumbnailResult encode(Picture picture, int quality, std::optional<Picture>* shown) const;
-    bool upToDate(const FolderHandle& thumbs, const QString& folder, int i, int scale,
-                  int quality) const;
+    bool upToDate(const FolderHandle& thumbs, const QString& folder, int i,
+                  const std::optional<FileIdentity>& photo, int scale, int quality) const;
     // Brings the record of one thumbnail in line with what was just written (or not).
     void updateRecord(const FolderHandle& thumbs, const QString& folder, int i, int scale,
                       int quality, const ConvertedPhoto& photo, const ThumbnailResult& thumbnail);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversionpipeline.h"
@@ -165,6 +166,33 @@ TEST(RunConversions, WorkersConvertSideBySide) {
         [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
     EXPECT_TRUE(overlapped);
     EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Photos that cost nothing (kept thumbnails) are converted on the consumer's own thread,
+// those that cost something on workers, and all are handed over in list order, however
+// the two kinds mix.
+TEST(RunConversions, PhotosThatCostNothingStayOnTheCallingThread) {
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::vector<double> times = {0, 0, 3, 0, 1, 1, 0, 0, 0, 2, 0};
+    std::mutex mutex;
+    std::vector<std::string> wrongThread;
+    std::vector<int> handedOver;
+    RunConversions(
+        static_cast<int>(times.size()), 2,
+        [&](int i) {
+            return PhotoCost{.time = times[i], .memory = times[i] > 0 ? 1u << 20 : 0u};
+        },
+        [&](int i) {
+            const bool onCaller = std::this_thread::get_id() == caller;
+            std::lock_guard lock(mutex);
+            if (onCaller != (times[i] == 0)) wrongThread.push_back("photo " + std::to_string(i));
+            return ConvertedPhoto{};
+        },
+        [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
+    EXPECT_EQ(wrongThread, std::vector<std::string>{});
+    std::vector<int> inOrder(times.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(handedOver, inOrder);
 }
 
 // The cost of a photo, from its size and frame header alone.
