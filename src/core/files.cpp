@@ -94,17 +94,16 @@ void SortListed(std::vector<Entry>& entries) {
     });
 }
 
-// Calls `take` with the name and the listed type (DT_REG, DT_DIR, …, or DT_UNKNOWN where
-// the file system doesn't tell) of every entry of the open listing that is not hidden;
-// false, with errno set, when the listing breaks off.
-bool ForEachVisible(DIR* dir, const std::function<void(const char*, unsigned char)>& take) {
+// Calls `take` with every entry of the open listing that is not hidden; false, with
+// errno set, when the listing breaks off.
+bool ForEachVisible(DIR* dir, const std::function<void(const char*)>& take) {
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) return errno == 0;
         // Names starting with "." are hidden; "." and ".." are among them.
         if (entry->d_name[0] == '.') continue;
-        take(entry->d_name, entry->d_type);
+        take(entry->d_name);
     }
 }
 
@@ -115,7 +114,7 @@ std::optional<QStringList> ListVisibleEntries(
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(DiskName(folder).constData()), ::closedir);
     if (!dir) return std::nullopt;
     std::vector<ListedName> entries;
-    const bool whole = ForEachVisible(dir.get(), [&](const char* name, unsigned char) {
+    const bool whole = ForEachVisible(dir.get(), [&](const char* name) {
         ListedName e{NameFromDisk(name), {}};
         e.shown = DisplayName(e.held);
         struct stat st {};
@@ -131,17 +130,11 @@ std::optional<QStringList> ListVisibleEntries(
 }
 
 std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder) {
-    const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return std::nullopt;
-    }
+    const int fd = folder.fd();
     std::vector<FolderEntry> entries;
-    const bool whole = ForEachVisible(dir.get(), [&](const char* name, unsigned char type) {
+    const bool whole = folder.forEachEntry([&](const char* name, unsigned char type) {
+        // Names starting with "." are hidden; "." and ".." are among them.
+        if (name[0] == '.') return;
         struct stat st {};
         // The listing tells a plain file or folder from a link by itself; only a link, or
         // an entry of a file system that doesn't say, is looked at.
@@ -207,15 +200,17 @@ bool FileHoldsExactly(const FolderHandle& folder, const QString& name, QByteArra
     struct stat st {};
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
                 st.st_size == bytes.size();
-    constexpr qsizetype kChunk = 64 * 1024;
-    QByteArray chunk(kChunk, Qt::Uninitialized);
+    // On the stack: a re-run compares a page for every album, and a large block taken
+    // and given back each time costs more than the comparison.
+    constexpr qsizetype kChunk = 16 * 1024;
+    char chunk[kChunk];
     for (qsizetype at = 0; same && at < bytes.size();) {
-        const ssize_t got = ::read(fd, chunk.data(), std::min(kChunk, bytes.size() - at));
+        const ssize_t got = ::read(fd, chunk, std::min(kChunk, bytes.size() - at));
         if (got <= 0) {
             same = false;
             break;
         }
-        same = QByteArrayView(chunk.constData(), got) == bytes.sliced(at, got);
+        same = QByteArrayView(chunk, got) == bytes.sliced(at, got);
         at += got;
     }
     ::close(fd);

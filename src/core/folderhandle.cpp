@@ -3,14 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -201,30 +202,54 @@ bool FolderHandle::sameFolderAs(const FolderHandle& other) const {
            a.st_ino == b.st_ino;
 }
 
-void FolderHandle::removeStrayTemporaries() const {
-    const int listed = ::dup(fd_);
-    if (listed < 0) return;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
-    if (!dir) {
-        ::close(listed);
-        return;
+bool FolderHandle::forEachEntry(const std::function<void(const char*, unsigned char)>& take) const {
+    // A listing of its own, read straight from the kernel: a directory stream would take
+    // and give back a large buffer for every folder, and look the folder up twice more.
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(8) char buffer[8192];
+    bool whole = true;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            whole = false;
+            break;
+        }
+        for (long at = 0; at < got;) {
+            struct Entry {  // the kernel's linux_dirent64
+                std::uint64_t inode;
+                std::int64_t next;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
+            take(entry->name, entry->type);
+            at += entry->length;
+        }
     }
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return whole;
+}
+
+void FolderHandle::removeStrayTemporaries() const {
+    forEachEntry([this](const char* name, unsigned char type) {
         // Every name of the folder passes here: the ones that can't be a temporary file's
         // are passed over without being made text.
-        if (entry->d_name[0] != '.' || entry->d_name[1] != 'b' ||
-            !IsTemporaryFileName(QString::fromLatin1(entry->d_name)))
-            continue;
+        if (name[0] != '.' || name[1] != 'b' || !IsTemporaryFileName(QString::fromLatin1(name)))
+            return;
         // Only what a write leaves: a file, never a folder of that name.
-        bool leftByWrite = entry->d_type == DT_REG || entry->d_type == DT_LNK;
-        if (entry->d_type == DT_UNKNOWN) {
+        bool leftByWrite = type == DT_REG || type == DT_LNK;
+        if (type == DT_UNKNOWN) {
             struct stat st {};
-            leftByWrite = ::fstatat(fd_, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            leftByWrite = ::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                           (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
         }
-        if (leftByWrite) ::unlinkat(fd_, entry->d_name, 0);
-    }
+        if (leftByWrite) ::unlinkat(fd_, name, 0);
+    });
 }
 
 QString TemporaryFileName(quint32 random) {

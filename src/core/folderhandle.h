@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace brovanta {
@@ -71,6 +72,11 @@ public:
     bool makeSubfolder(const QString& name) const;
     // True when the folder is the same as `other` (one device, one inode).
     bool sameFolderAs(const FolderHandle& other) const;
+
+    // Calls `take` with the name and the listed type (DT_REG, DT_DIR, DT_LNK, …, or
+    // DT_UNKNOWN where the file system doesn't tell) of every entry of the folder, hidden
+    // ones, "." and ".." included; false, with errno set, when it can't be listed whole.
+    bool forEachEntry(const std::function<void(const char*, unsigned char)>& take) const;
 
     // Removes what a killed run left: the hidden temporary files that a write makes
     // beside its name (FileReplacement) and renames in place when it succeeds.

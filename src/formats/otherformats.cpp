@@ -37,14 +37,21 @@ std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decoded
 }  // namespace formats
 
 PhotoFormat FormatOfName(const QString& name) {
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix == u"jpg" || suffix == u"jpeg") return PhotoFormat::Jpeg;
-    if (suffix == u"png") return PhotoFormat::Png;
-    if (suffix == u"webp") return PhotoFormat::Webp;
-    if (suffix == u"gif") return PhotoFormat::Gif;
-    if (suffix == u"tif" || suffix == u"tiff") return PhotoFormat::Tiff;
-    if (suffix == u"heic" || suffix == u"heif") return PhotoFormat::Heif;
-    if (suffix == u"avif") return PhotoFormat::Avif;
+    // What follows the last dot of the name's last level, compared without regard to
+    // case and without making new text: every photo of every album passes here.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.indexOf(u'/', dot) >= 0) return PhotoFormat::Unknown;
+    const QStringView suffix = QStringView(name).sliced(dot + 1);
+    const auto is = [&](QLatin1StringView known) {
+        return suffix.compare(known, Qt::CaseInsensitive) == 0;
+    };
+    if (is(QLatin1StringView("jpg")) || is(QLatin1StringView("jpeg"))) return PhotoFormat::Jpeg;
+    if (is(QLatin1StringView("png"))) return PhotoFormat::Png;
+    if (is(QLatin1StringView("webp"))) return PhotoFormat::Webp;
+    if (is(QLatin1StringView("gif"))) return PhotoFormat::Gif;
+    if (is(QLatin1StringView("tif")) || is(QLatin1StringView("tiff"))) return PhotoFormat::Tiff;
+    if (is(QLatin1StringView("heic")) || is(QLatin1StringView("heif"))) return PhotoFormat::Heif;
+    if (is(QLatin1StringView("avif"))) return PhotoFormat::Avif;
     return PhotoFormat::Unknown;
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 #include "failure.h"
@@ -33,6 +34,27 @@ std::optional<QString> FromWord(QByteArrayView word) {
     return NameFromDisk(QByteArray::fromHex(word.toByteArray()));
 }
 
+// The words of a line, split at single blanks, as views into it; at most `limit`.
+qsizetype SplitWords(QByteArrayView line, QByteArrayView* words, qsizetype limit) {
+    qsizetype count = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype blank = line.indexOf(' ', from);
+        if (count == limit) return limit + 1;  // more than a record line has
+        words[count++] = line.sliced(from, (blank < 0 ? line.size() : blank) - from);
+        if (blank < 0) return count;
+        from = blank + 1;
+    }
+}
+
+// A whole decimal number and nothing else, as a record writes it.
+template <typename Number>
+bool ReadNumber(QByteArrayView word, Number& out) {
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, out);
+    return error == std::errc() && stop == end && !word.isEmpty();
+}
+
 QString RecordKey(const QString& thumbFolder, const QString& photo) {
     return thumbFolder + QChar(0) + photo;
 }
@@ -56,49 +78,44 @@ QByteArray RemoveLine(const QString& thumbFolder, const QString& photo) {
 }
 
 // Reads the numbers of a record line; false when a field is missing or no number.
-bool ReadNumbers(const QList<QByteArray>& words, qsizetype from, ThumbnailRecord& r) {
-    if (words.size() != from + 12) return false;
-    bool ok = true;
-    auto number = [&](qsizetype i) {
-        bool good = false;
-        const qint64 v = words[i].toLongLong(&good);
-        ok = ok && good;
-        return v;
-    };
-    auto unsignedNumber = [&](qsizetype i) {
-        bool good = false;
-        const quint64 v = words[i].toULongLong(&good);
-        ok = ok && good;
-        return v;
-    };
-    r.scale = static_cast<int>(number(from));
-    r.quality = static_cast<int>(number(from + 1));
+bool ReadNumbers(const QByteArrayView* words, qsizetype count, qsizetype from, ThumbnailRecord& r) {
+    if (count != from + 12) return false;
+    bool ok = ReadNumber(words[from], r.scale) && ReadNumber(words[from + 1], r.quality);
     FileIdentity* files[] = {&r.photo, &r.thumbnail};
     for (int k = 0; k < 2; ++k) {
         const qsizetype at = from + 2 + 5 * k;
-        files[k]->size = number(at);
-        files[k]->modifiedNs = number(at + 1);
-        files[k]->changedNs = number(at + 2);
-        files[k]->inode = unsignedNumber(at + 3);
-        files[k]->device = unsignedNumber(at + 4);
+        ok = ok && ReadNumber(words[at], files[k]->size) &&
+             ReadNumber(words[at + 1], files[k]->modifiedNs) &&
+             ReadNumber(words[at + 2], files[k]->changedNs) &&
+             ReadNumber(words[at + 3], files[k]->inode) &&
+             ReadNumber(words[at + 4], files[k]->device);
     }
     return ok;
 }
 
-// Applies one line of the file; false when it is not a record line.
-bool ApplyLine(const QByteArray& line, QHash<QString, ThumbnailRecord>& records) {
-    const QList<QByteArray> words = line.split(' ');
-    if (words.size() < 3) return false;
-    const auto thumbFolder = FromWord(words[1]);
+// Applies one line of the file; false when it is not a record line. Every line of a
+// folder names the same few thumbnail folders: the last one read is kept, decoded.
+bool ApplyLine(QByteArrayView line, QHash<QString, ThumbnailRecord>& records,
+               QByteArray& lastFolderWord, QString& lastFolder) {
+    constexpr qsizetype kMostWords = 15;
+    QByteArrayView words[kMostWords];
+    const qsizetype count = SplitWords(line, words, kMostWords);
+    if (count < 3 || count > kMostWords) return false;
+    if (words[1] != lastFolderWord) {
+        const auto thumbFolder = FromWord(words[1]);
+        if (!thumbFolder) return false;
+        lastFolderWord = words[1].toByteArray();
+        lastFolder = *thumbFolder;
+    }
     const auto photo = FromWord(words[2]);
-    if (!thumbFolder || !photo) return false;
-    const QString key = RecordKey(*thumbFolder, *photo);
-    if (words[0] == "-" && words.size() == 3) {
+    if (!photo) return false;
+    const QString key = RecordKey(lastFolder, *photo);
+    if (words[0] == "-" && count == 3) {
         records.remove(key);
         return true;
     }
     ThumbnailRecord r;
-    if (words[0] != "+" || !ReadNumbers(words, 3, r)) return false;
+    if (words[0] != "+" || !ReadNumbers(words, count, 3, r)) return false;
     records.insert(key, r);
     return true;
 }
@@ -125,16 +142,24 @@ ThumbnailRecords ThumbnailRecords::Load(const QString& recordFile, const QString
     }
     const QByteArray header = Header(canonicalFolder, libjpeg);
     if (!bytes.startsWith(header)) return records;
-    QList<QByteArray> lines = bytes.sliced(header.size()).split('\n');
     // The file ends with a line end. A last line without one was cut short while it was
     // added, and only that change is lost; damage anywhere else voids every record.
-    lines.removeLast();
     QHash<QString, ThumbnailRecord> found;
-    for (const QByteArray& line : lines)
-        if (!ApplyLine(line, found)) return records;
+    QByteArray lastFolderWord;
+    QString lastFolder;
+    qsizetype lines = 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(header.size());
+    for (qsizetype from = 0;;) {
+        const qsizetype end = body.indexOf('\n', from);
+        if (end < 0) break;
+        if (!ApplyLine(body.sliced(from, end - from), found, lastFolderWord, lastFolder))
+            return records;
+        ++lines;
+        from = end + 1;
+    }
     // One whole line for each record, none for a removal or an earlier change: the file is
     // what a rewrite would make of it, but for the order of its lines.
-    records.fileHoldsRecords_ = bytes.endsWith('\n') && lines.size() == found.size();
+    records.fileHoldsRecords_ = bytes.endsWith('\n') && lines == found.size();
     records.records_ = std::move(found);
     return records;
 }

@@ -51,14 +51,13 @@ ThumbnailUpdate::ThumbnailUpdate(const ThumbnailPlan& plan, const QStringList& p
     }
     for (int i = 0; i < names_.size(); ++i) {
         const std::optional<FileIdentity>& photo = photosNow[i];
-        keep_[i] =
-            upToDate(*plan_.thumbs, plan_.thumbFolder, i, photo, plan_.scale, plan_.quality);
+        keep_[i] = upToDate(*plan_.thumbs, plan_.thumbFolder, i, photo, plan_.scale, plan_.quality);
         if (plan_.finer)
-            keepFiner_[i] = upToDate(*plan_.finer, plan_.finerFolder, i, photo, plan_.scale - 1,
-                                     plan_.quality);
+            keepFiner_[i] =
+                upToDate(*plan_.finer, plan_.finerFolder, i, photo, plan_.scale - 1, plan_.quality);
         if (!keepCopy_[i])
-            keepCopy_[i] = upToDate(*plan_.webCopies, plan_.webCopyFolder, i, photo,
-                                    kWebCopyScale, kWebCopyQuality);
+            keepCopy_[i] = upToDate(*plan_.webCopies, plan_.webCopyFolder, i, photo, kWebCopyScale,
+                                    kWebCopyQuality);
     }
 }
 

@@ -179,9 +179,7 @@ TEST(RunConversions, PhotosThatCostNothingStayOnTheCallingThread) {
     std::vector<int> handedOver;
     RunConversions(
         static_cast<int>(times.size()), 2,
-        [&](int i) {
-            return PhotoCost{.time = times[i], .memory = times[i] > 0 ? 1u << 20 : 0u};
-        },
+        [&](int i) { return PhotoCost{.time = times[i], .memory = times[i] > 0 ? 1u << 20 : 0u}; },
         [&](int i) {
             const bool onCaller = std::this_thread::get_id() == caller;
             std::lock_guard lock(mutex);
