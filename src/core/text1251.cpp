@@ -102,6 +102,20 @@ void AppendUtf8(QByteArray& out, char32_t c) {
     }
 }
 
+// Most names and texts are ASCII, which every encoding here keeps as it is: they take
+// a quick way through.
+bool IsAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 bool IsPairAt(QStringView text, qsizetype i) {
     return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
 }
@@ -136,6 +150,7 @@ bool FitsWindows1251(QStringView text) {
 }
 
 QByteArray ToWindows1251(QStringView text, Unmappable unmappable) {
+    if (IsAscii(text)) return text.toLatin1();
     const CodePage& page = Cp1251();
     QByteArray out;
     out.reserve(text.size());
@@ -177,6 +192,7 @@ QString FromWindows1251(QByteArrayView bytes) {
 }
 
 QString fromUtf8Lossless(QByteArrayView bytes) {
+    if (IsAscii(bytes)) return QString::fromLatin1(bytes);
     QString out;
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -200,6 +216,7 @@ QString fromUtf8Lossless(QByteArrayView bytes) {
 }
 
 QByteArray toUtf8Lossless(QStringView text) {
+    if (IsAscii(text)) return text.toLatin1();
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
