@@ -129,12 +129,17 @@ std::optional<QStringList> ListVisibleEntries(
     return names;
 }
 
-std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder) {
+std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder,
+                                                          bool* temporariesSeen) {
     const int fd = folder.fd();
     std::vector<FolderEntry> entries;
     const bool whole = folder.forEachEntry([&](const char* name, unsigned char type) {
         // Names starting with "." are hidden; "." and ".." are among them.
-        if (name[0] == '.') return;
+        if (name[0] == '.') {
+            if (temporariesSeen && name[1] == 'b' && IsTemporaryFileName(QString::fromLatin1(name)))
+                *temporariesSeen = true;
+            return;
+        }
         struct stat st {};
         // The listing tells a plain file or folder from a link by itself; only a link, or
         // an entry of a file system that doesn't say, is looked at.

@@ -75,8 +75,11 @@ struct FolderEntry {
 };
 
 // The entries of a folder held open that are not hidden, sorted as ListVisibleEntries
-// sorts them. Nothing, with errno set, when the folder can't be listed.
-std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder);
+// sorts them. Nothing, with errno set, when the folder can't be listed. Sets
+// `*temporariesSeen` when it holds a temporary file that a write left (hidden, so not
+// among the entries).
+std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& folder,
+                                                          bool* temporariesSeen = nullptr);
 
 // The folder's photos as the file list shows them: regular files whose names match
 // `mask` ("*.jpg" or "*.jpeg", without regard to case), hidden files left out,

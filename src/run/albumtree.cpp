@@ -61,7 +61,9 @@ struct Listing {
 // Lists one folder: its photos into `album`, the folders to walk into `subfolders`.
 void ListFolder(const Listing& listing, const FolderHandle& folder, const QString& path,
                 bool listPhotos, Album& album, QStringList& subfolders) {
-    std::optional<std::vector<FolderEntry>> entries = ListFolderEntries(folder);
+    album.temporariesSeen = false;
+    std::optional<std::vector<FolderEntry>> entries =
+        ListFolderEntries(folder, &album.temporariesSeen);
     if (!entries) ThrowUnlistable(folder.path(), errno);
     for (const FolderEntry& entry : *entries) {
         if (entry.leadsToFile) {

@@ -21,6 +21,9 @@ struct Album {
     int photosBelow = 0;        // photos in the album and in every album below it
     qint64 stamp = 0;           // the folder's last write, milliseconds since the epoch
     int subtreeEnd = 0;         // albums [own index, subtreeEnd) are this one and below
+    // The walk saw a temporary file that a write left in the folder; true for a folder it
+    // didn't list, so that a run looks for them there itself.
+    bool temporariesSeen = true;
 };
 
 // A folder tree as albums, the top one first and every album before the ones below it

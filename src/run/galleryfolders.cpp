@@ -146,7 +146,7 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
 
 FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
                                  ExistingFolder existing, GalleryRunView& view,
-                                 GalleryFolders& folders) {
+                                 GalleryFolders& folders, bool sweepPhotos) {
     folders.photos = std::move(photos);
     if (!folders.photos.lockExclusively())
         throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
@@ -192,7 +192,7 @@ FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, 
 
     if (finer) folders.finer = OpenFolderInThumbnails(folders.thumbs, finerName, resultDir);
 
-    folders.photos.removeStrayTemporaries();
+    if (sweepPhotos) folders.photos.removeStrayTemporaries();
     folders.thumbs.removeStrayTemporaries();
     if (folders.finer) folders.finer->removeStrayTemporaries();
     return FoldersOpened::Ready;

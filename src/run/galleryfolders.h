@@ -45,10 +45,12 @@ bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir,
 // run left half-written are removed from every folder the run writes in.
 FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resultDir, bool finer,
                                  GalleryRunView& view, GalleryFolders& folders);
-// The same for a photo folder opened already, which `folders` takes.
+// The same for a photo folder opened already, which `folders` takes. A photo folder
+// that a listing just now showed to hold no half-written files (`sweepPhotos` false) is
+// not listed again for them.
 FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
                                  ExistingFolder existing, GalleryRunView& view,
-                                 GalleryFolders& folders);
+                                 GalleryFolders& folders, bool sweepPhotos = true);
 
 // Opens (making it when it isn't there) the folder of web copies in the thumbnail folder
 // held in `folders`, with the thumbnail folder's checks: a link or a file in its place

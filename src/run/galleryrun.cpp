@@ -215,7 +215,8 @@ private:
         GalleryFolders folders;
         // The question was asked for the whole tree before anything was written.
         OpenGalleryFolders(OpenAlbumFolder(open_[0]->folders.photos, tree_.albums[a].path),
-                           settings_.ResultDir, hiDpi_, ExistingFolder::WriteInto, view_, folders);
+                           settings_.ResultDir, hiDpi_, ExistingFolder::WriteInto, view_, folders,
+                           tree_.albums[a].temporariesSeen);
         return folders;
     }
 
@@ -385,7 +386,7 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         }
         if (existing > 0 && !view.ConfirmExistingFolders(existing)) return RunEnd::FolderDeclined;
         OpenGalleryFolders(std::move(*top), settings.ResultDir, hiDpi, ExistingFolder::WriteInto,
-                           view, topFolders);
+                           view, topFolders, tree.albums.front().temporariesSeen);
     } else {
         if (OpenGalleryFolders(in.folder.path(), settings.ResultDir, hiDpi, view, topFolders) ==
             FoldersOpened::Declined)

@@ -160,6 +160,24 @@ TEST_P(AlbumRun, ARerunKeepsEveryThumbnailPageAndScript) {
         EXPECT_TRUE(state == first.at(name)) << name.toStdString() << " was written again";
 }
 
+// A killed run leaves half-written files beside a page or a thumbnail in any album; the
+// next run over the tree removes them there, and only them, whether the walk saw them or
+// they are in a thumbnail folder it doesn't list.
+TEST_P(AlbumRun, WhatAKilledRunLeftInAnyAlbumIsRemoved) {
+    Tree();
+    ASSERT_EQ(Run(), RunEnd::Finished);
+    const QStringList stray{Q(".brovanta-0123abcd.tmp"), Q("a/b/c/.brovanta-89abcdef.tmp"),
+                            Q("a/b/c/lowsrc/.brovanta-00000000.tmp"),
+                            Q("z/lowsrc/.brovanta-ffffffff.tmp")};
+    const QStringList own{Q("a/.brovanta-notes.tmp"), Q("a/b/c/.brovanta-0123ABCD.tmp")};
+    for (const QString& name : stray + own) ASSERT_TRUE(WriteBytes(tmp.filePath(name), "x"));
+    ASSERT_EQ(Run(), RunEnd::Finished);
+    for (const QString& name : stray)
+        EXPECT_FALSE(QFile::exists(tmp.filePath(name))) << qPrintable(name);
+    for (const QString& name : own)
+        EXPECT_TRUE(QFile::exists(tmp.filePath(name))) << qPrintable(name);
+}
+
 TEST_P(AlbumRun, AnAlbumThatIsGoneIsNoLongerLinkedAndNothingOfItIsDeleted) {
     Tree();
     ASSERT_EQ(Run(), RunEnd::Finished);
