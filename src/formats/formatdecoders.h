@@ -25,6 +25,7 @@ struct DecodedImage {
     PictureBytes pixels;
     QByteArray iccProfile;  // embedded ICC profile, or empty for sRGB
     int orientation = 1;    // EXIF orientation still to apply (1 = as stored)
+    int scale = 0;          // decoded at 1/2^scale of each side (rounded up) already
 };
 
 // Turns upright, lays transparency on white, brings 16-bit and grey to 8-bit RGB and
@@ -49,7 +50,9 @@ std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decoded
 std::optional<OtherFormatHeader> ReadPngHeader(const QByteArray& bytes);
 DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels);
 std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes);
-DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels);
+// A still WebP picture at 1/2^scale by libwebp's own scaler, which averages the area
+// each new pixel covers as it decodes; an animation's first frame at full size.
+DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels, int scale = 0);
 std::optional<OtherFormatHeader> ReadGifHeader(const QByteArray& bytes);
 DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels);
 std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes);

@@ -112,6 +112,19 @@ Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int6
     throw Failure(RunMessages::tr("фотографии в этом формате не читаются"));
 }
 
+Picture DecodeOtherFormatAtScale(const QByteArray& bytes, PhotoFormat format, int scale,
+                                 std::int64_t maxPixels) {
+    if (format != PhotoFormat::Webp || scale <= 0)
+        return ScaleByAreaAverage(DecodeOtherFormat(bytes, format, maxPixels), scale);
+    DecodedImage image = DecodeWebp(bytes, maxPixels, scale);
+    const int left = scale - image.scale;  // an animation's frame comes whole
+    return ScaleByAreaAverage(FinishDecoded(std::move(image)), left);
+}
+
+bool ScalesWhileDecoding(PhotoFormat format) {
+    return format == PhotoFormat::Webp;
+}
+
 Picture ScaleByAreaAverage(const Picture& picture, int scale) {
     if (scale <= 0 || picture.empty()) return picture;
     const int block = 1 << scale;

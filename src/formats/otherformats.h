@@ -61,6 +61,15 @@ std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes, 
 // adds the photo's name). Thread-safe: no state is shared between calls.
 Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int64_t maxPixels);
 
+// The same brought to 1/2^scale of each side (rounded up) by averaging areas: a still
+// WebP picture by libwebp as it decodes, never held at full size; every other format
+// decoded whole, then scaled with ScaleByAreaAverage.
+Picture DecodeOtherFormatAtScale(const QByteArray& bytes, PhotoFormat format, int scale,
+                                 std::int64_t maxPixels);
+// True for a format whose library scales as it decodes (WebP): a photo in it is decoded
+// once for each size it is wanted at, rather than once whole.
+bool ScalesWhileDecoding(PhotoFormat format);
+
 // The picture at 1/2^scale of each side, rounded up, by averaging the area each new pixel
 // covers (a last row or column that is cut short averages what there is). Scale 0 is the
 // picture itself.

@@ -104,7 +104,7 @@ std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes) {
     return header;
 }
 
-DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels) {
+DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels, int scale) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
     WebPDecoderConfig config;
@@ -119,10 +119,23 @@ DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels) {
     } else {
         image.width = config.input.width;
         image.height = config.input.height;
+        if (scale > 0) {
+            // Sizes rounded up, as for every thumbnail. The scaler works on the colours
+            // premultiplied by their alpha, so a transparent pixel's colour counts for
+            // nothing in the average.
+            image.width = (image.width + (1 << scale) - 1) >> scale;
+            image.height = (image.height + (1 << scale) - 1) >> scale;
+            image.scale = scale;
+            config.options.use_scaling = 1;
+            config.options.scaled_width = image.width;
+            config.options.scaled_height = image.height;
+        }
         image.channels = config.input.has_alpha ? 4 : 3;
+        image.alphaPremultiplied = scale > 0 && image.channels == 4;
         const std::size_t stride = std::size_t(image.width) * image.channels;
         image.pixels.resize(stride * image.height);
-        config.output.colorspace = image.channels == 4 ? MODE_RGBA : MODE_RGB;
+        config.output.colorspace =
+            image.channels == 4 ? (image.alphaPremultiplied ? MODE_rgbA : MODE_RGBA) : MODE_RGB;
         config.output.is_external_memory = 1;
         config.output.u.RGBA.rgba = image.pixels.data();
         config.output.u.RGBA.stride = int(stride);

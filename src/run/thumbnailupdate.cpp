@@ -108,7 +108,21 @@ ThumbnailResult ThumbnailUpdate::encode(Picture picture, int quality,
 void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out,
                                           bool convertMain, bool convertFiner,
                                           bool convertCopy) const {
-    Picture picture = DecodeOtherFormat(data, FormatOfName(names_[i]), kMaxOtherFormatPixels);
+    const PhotoFormat format = FormatOfName(names_[i]);
+    if (ScalesWhileDecoding(format) && !convertCopy) {
+        // Each thumbnail decoded at its own size: never the whole picture, and each the
+        // same as a run making it alone would make.
+        if (convertFiner)
+            out.finer = encode(
+                DecodeOtherFormatAtScale(data, format, plan_.scale - 1, kMaxOtherFormatPixels),
+                plan_.quality, nullptr);
+        if (convertMain)
+            out.main =
+                encode(DecodeOtherFormatAtScale(data, format, plan_.scale, kMaxOtherFormatPixels),
+                       plan_.quality, &out.picture);
+        return;
+    }
+    Picture picture = DecodeOtherFormat(data, format, kMaxOtherFormatPixels);
     data = QByteArray();
     if (convertFiner)
         out.finer = encode(ScaleByAreaAverage(picture, plan_.scale - 1), plan_.quality, nullptr);

@@ -35,9 +35,12 @@ bool InOtherFormat(const QString& name) {
     return format != PhotoFormat::Jpeg && format != PhotoFormat::Unknown;
 }
 
-Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name) {
+namespace {
+
+// At 1/2^scale, the way the run makes the photo's thumbnail; messages name the photo.
+Picture DecodeOtherPhotoAtScale(const QByteArray& bytes, const QString& name, int scale) {
     try {
-        return DecodeOtherFormat(bytes, FormatOfName(name), kMaxOtherFormatPixels);
+        return DecodeOtherFormatAtScale(bytes, FormatOfName(name), scale, kMaxOtherFormatPixels);
     } catch (const Failure& failure) {
         throw Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message());
     } catch (const std::bad_alloc&) {
@@ -45,15 +48,16 @@ Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name) {
     }
 }
 
+}  // namespace
+
+Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name) {
+    return DecodeOtherPhotoAtScale(bytes, name, 0);
+}
+
 DecodedPhoto DecodeShownPhoto(const QByteArray& bytes, const QString& name, int scale) {
     if (!InOtherFormat(name)) return DecodePhoto(bytes, scale);
-    const Picture whole = DecodeOtherPhoto(bytes, name);
     DecodedPhoto decoded;
-    try {
-        decoded.picture = ScaleByAreaAverage(whole, scale);
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemory(name);
-    }
+    decoded.picture = DecodeOtherPhotoAtScale(bytes, name, scale);
     return decoded;
 }
 

@@ -3,6 +3,8 @@
 // orientation, the names the formats go by, and the bytes from call to call.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -444,15 +446,15 @@ struct StableCase {
 class StableBytes : public testing::TestWithParam<StableCase> {};
 
 // Two decodings at once, on two threads, and a third after them give the same bytes, at
-// every scale: nothing is shared between calls and nothing is left unset.
+// every scale, as the run decodes them: nothing is shared between calls and nothing is
+// left unset.
 TEST_P(StableBytes, FromCallToCall) {
     const StableCase& c = GetParam();
     const QByteArray bytes = c.make();
     auto decode = [&] {
         std::vector<Picture> scaled;
-        const Picture picture = DecodeOtherFormat(bytes, c.format, kMaxPixels);
         for (int scale = 0; scale <= 3; ++scale)
-            scaled.push_back(ScaleByAreaAverage(picture, scale));
+            scaled.push_back(DecodeOtherFormatAtScale(bytes, c.format, scale, kMaxPixels));
         return scaled;
     };
     std::vector<Picture> first, second;
@@ -477,6 +479,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    return EncodePng(Gradient(37, 23), e);
                                }},
                     StableCase{PhotoFormat::Webp, [] { return EncodeLossyWebp(Gradient(37, 23)); }},
+                    StableCase{PhotoFormat::Webp,
+                               [] {
+                                   Extras e;
+                                   e.orientation = 5;
+                                   Raw raw{37, 23, 4, 8, {}};
+                                   for (int i = 0; i < 37 * 23; ++i)
+                                       raw.samples.insert(raw.samples.end(),
+                                                          {std::uint16_t(i % 256), 90, 200,
+                                                           std::uint16_t(i * 7 % 256)});
+                                   return EncodeWebp(raw, e);
+                               }},
                     StableCase{PhotoFormat::Gif,
                                [] {
                                    GifFrame frame{3, 2, 30, 20, {}, 5, true};
@@ -494,7 +507,120 @@ INSTANTIATE_TEST_SUITE_P(
                                    Raw raw = Gradient(37, 23);
                                    return EncodeTiff(raw, e);
                                }}),
-    [](const testing::TestParamInfo<StableCase>& info) { return FormatName(info.param.format); });
+    [](const testing::TestParamInfo<StableCase>& info) {
+        return FormatName(info.param.format) + std::to_string(info.index);
+    });
+
+// ---- WebP scaled as it decodes ----
+
+struct WebpScaleCase {
+    const char* label;
+    std::function<QByteArray()> make;
+    int scale;
+    int expectedWidth, expectedHeight;  // rounded up, and turned upright
+    // Off the exact mean by at most: rounding for a lossless picture; a lossy one's YUV
+    // planes are scaled before they become RGB, in fixed point.
+    double tolerance = 1.0;
+};
+
+class WebpScaledWhileDecoding : public testing::TestWithParam<WebpScaleCase> {};
+
+// The mean of the area each new pixel covers when `picture` is spread evenly over
+// `width` × `height` new pixels, each old pixel counted by how much of it lies inside.
+std::vector<double> AreaMeans(const Picture& picture, int width, int height) {
+    std::vector<double> means;
+    const double sx = double(picture.width) / width, sy = double(picture.height) / height;
+    for (int oy = 0; oy < height; ++oy) {
+        for (int ox = 0; ox < width; ++ox) {
+            double sum[3] = {0, 0, 0}, area = 0;
+            for (int y = int(oy * sy); y < std::min(picture.height, int(std::ceil((oy + 1) * sy)));
+                 ++y) {
+                const double h = std::min(y + 1.0, (oy + 1) * sy) - std::max(double(y), oy * sy);
+                for (int x = int(ox * sx);
+                     x < std::min(picture.width, int(std::ceil((ox + 1) * sx))); ++x) {
+                    const double w =
+                        std::min(x + 1.0, (ox + 1) * sx) - std::max(double(x), ox * sx);
+                    if (w <= 0 || h <= 0) continue;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += w * h * picture.rgb[(std::size_t(y) * picture.width + x) * 3 + c];
+                    area += w * h;
+                }
+            }
+            for (double s : sum) means.push_back(s / area);
+        }
+    }
+    return means;
+}
+
+// libwebp's own scaler gives the thumbnail's size, rounded up and turned upright, and
+// each new pixel the mean of the area it covers of the picture decoded whole (spread
+// evenly where the size is no multiple of the block), with transparency laid on white
+// and the orientation applied as for the whole picture.
+TEST_P(WebpScaledWhileDecoding, AveragesTheAreaEachPixelCovers) {
+    const WebpScaleCase& c = GetParam();
+    const QByteArray bytes = c.make();
+    const Picture scaled = DecodeOtherFormatAtScale(bytes, PhotoFormat::Webp, c.scale, kMaxPixels);
+    ASSERT_EQ(scaled.width, c.expectedWidth);
+    ASSERT_EQ(scaled.height, c.expectedHeight);
+    const std::vector<double> means = AreaMeans(
+        DecodeOtherFormat(bytes, PhotoFormat::Webp, kMaxPixels), c.expectedWidth, c.expectedHeight);
+    ASSERT_EQ(scaled.rgb.size(), means.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < means.size(); ++i)
+        worst = std::max(worst, std::abs(scaled.rgb[i] - means[i]));
+    EXPECT_LE(worst, c.tolerance) << c.label;
+}
+
+WebpScaleCase Case(const char* label, std::function<QByteArray()> make, int scale, int width,
+                   int height, double tolerance = 1.0) {
+    return {label, std::move(make), scale, width, height, tolerance};
+}
+
+// Half of the picture transparent: a colour hidden under alpha 0 must not tint the white.
+Raw HalfTransparent(int width, int height) {
+    Raw raw{width, height, 4, 8, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            raw.samples.insert(raw.samples.end(), {std::uint16_t(x < width / 2 ? 255 : 0), 0, 0,
+                                                   std::uint16_t(x < width / 2 ? 255 : 0)});
+    return raw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebpScaledWhileDecoding,
+    testing::Values(
+        Case(
+            "lossless_even", [] { return EncodeWebp(Gradient(64, 32)); }, 2, 16, 8),
+        Case(
+            "lossless_cut_short", [] { return EncodeWebp(Gradient(37, 23)); }, 2, 10, 6),
+        Case(
+            "lossy_eighth", [] { return EncodeLossyWebp(Gradient(80, 48)); }, 3, 10, 6, 6.0),
+        Case(
+            "alpha_on_white", [] { return EncodeWebp(HalfTransparent(32, 16)); }, 2, 8, 4),
+        Case(
+            "turned_upright",
+            [] {
+                Extras e;
+                e.orientation = 6;
+                return EncodeWebp(Gradient(40, 24), e);
+            },
+            1, 12, 20)),
+    [](const testing::TestParamInfo<WebpScaleCase>& info) {
+        return std::string(info.param.label);
+    });
+
+// A transparent half comes out white and the opaque half red, at the thumbnail's size.
+TEST(WebpScaledWhileDecoding, TransparencyIsWhiteAndHiddenColourStaysHidden) {
+    const Picture scaled = DecodeOtherFormatAtScale(EncodeWebp(HalfTransparent(32, 16)),
+                                                    PhotoFormat::Webp, 2, kMaxPixels);
+    ASSERT_EQ(scaled.width, 8);
+    const auto at = [&](int x, int y, int c) { return int(scaled.rgb[(y * 8 + x) * 3 + c]); };
+    EXPECT_EQ(at(1, 1, 0), 255);
+    EXPECT_LE(at(1, 1, 1), 2);
+    EXPECT_EQ(at(6, 1, 0), 255);
+    EXPECT_GE(at(6, 1, 1), 253);
+    EXPECT_GE(at(6, 1, 2), 253);
+}
 
 // ---- Names ----
 
