@@ -136,6 +136,9 @@ DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels, int sca
         image.pixels.resize(stride * image.height);
         config.output.colorspace =
             image.channels == 4 ? (image.alphaPremultiplied ? MODE_rgbA : MODE_RGBA) : MODE_RGB;
+        // The loop filter on a thread of its own: a core left idle by the run (its last
+        // large photo) takes it, and one busy with another photo costs nothing more.
+        config.options.use_threads = 1;
         config.output.is_external_memory = 1;
         config.output.u.RGBA.rgba = image.pixels.data();
         config.output.u.RGBA.stride = int(stride);
