@@ -1,9 +1,10 @@
 /* The yardstick of the thumbnail run: the least work libjpeg can do for the same
  * thumbnails on two cores. Each photo is read whole, decoded and encoded with the run's
  * libjpeg settings, and written; nothing else (no turning, no page, no checks beyond
- * libjpeg's own). The photos are shared between two processes by their cost (pixels, a
- * progressive photo counted five times, as its coefficients are decoded in several
- * passes), and each process keeps the memory it frees for its next photo.
+ * libjpeg's own). Two processes take the photos from one list, the costliest first (pixels,
+ * a progressive photo counted five times, as its coefficients are decoded in several
+ * passes), each the next one as it finishes its last, so that neither waits for the
+ * other at the end; each keeps the memory it frees for its next photo.
  *
  *   yardstick SCALE QUALITY OUTDIR PHOTO...     SCALE 0..3 as the run's --scale
  */
@@ -12,6 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <stdatomic.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,19 +213,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    /* Largest first into the process with less work so far. */
+    /* The costliest first; each process takes the next photo not yet taken. */
     struct photo* photos = calloc((size_t)n + 1, sizeof *photos);
-    int* owner = calloc((size_t)n + 1, sizeof *owner);
     for (int i = 0; i < n; ++i) photos[i] = (struct photo){i, cost(names[i])};
     qsort(photos, (size_t)n, sizeof *photos, by_cost_descending);
-    double load[PROCESSES] = {0};
-    for (int i = 0; i < n; ++i) {
-        int lightest = 0;
-        for (int p = 1; p < PROCESSES; ++p)
-            if (load[p] < load[lightest]) lightest = p;
-        owner[photos[i].index] = lightest;
-        load[lightest] += photos[i].cost;
+    atomic_int* next = mmap(NULL, sizeof *next, PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (next == MAP_FAILED) {
+        perror("yardstick: mmap");
+        return 1;
     }
+    atomic_init(next, 0);
 
     pid_t children[PROCESSES];
     for (int p = 0; p < PROCESSES; ++p) {
@@ -238,8 +239,8 @@ int main(int argc, char** argv) {
             mallopt(M_TOP_PAD, 64 << 20);
 #endif
             int failed = 0;
-            for (int i = 0; i < n; ++i)
-                if (owner[i] == p) failed |= convert(names[i], scale, quality, outdir);
+            for (int i; (i = atomic_fetch_add(next, 1)) < n;)
+                failed |= convert(names[photos[i].index], scale, quality, outdir);
             _exit(failed);
         }
     }
@@ -250,6 +251,5 @@ int main(int argc, char** argv) {
             failed = 1;
     }
     free(photos);
-    free(owner);
     return failed;
 }
