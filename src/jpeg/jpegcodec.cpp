@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "exif.h"
 #include "failure.h"
 #include "runmessages.h"
 
@@ -136,23 +137,47 @@ void RowToRgb(const jpeg_decompress_struct& c, const unsigned char* row, unsigne
     }
 }
 
+// Starts the decode: for a photo of several scans, all of them are read here.
+int GuardedStartDecode(DecodeState* s) {
+    if (setjmp(s->trap.jump)) return s->trap.code;
+    jpeg_start_decompress(&s->cinfo);
+    return 0;
+}
+
+// Reads the next row into `rgb` (through `row` when libjpeg's output is not RGB); `got`
+// says whether libjpeg gave one.
+int GuardedReadRow(DecodeState* s, unsigned char* rgb, unsigned char* row, bool* got) {
+    *got = false;
+    if (setjmp(s->trap.jump)) return s->trap.code;
+    jpeg_decompress_struct& c = s->cinfo;
+    const bool direct = c.out_color_space == JCS_RGB && !c.quantize_colors;
+    JSAMPROW rows[1] = {direct ? rgb : row};
+    if (jpeg_read_scanlines(&c, rows, 1) != 1) return 0;
+    if (!direct) RowToRgb(c, row, rgb);
+    s->rowsDone += 1;
+    *got = true;
+    return 0;
+}
+
+int GuardedFinishDecode(DecodeState* s) {
+    if (setjmp(s->trap.jump)) return s->trap.code;
+    jpeg_finish_decompress(&s->cinfo);
+    return 0;
+}
+
 // Decodes into `rgb` (output_width × output_height × 3) row by row, counting the rows
 // done; `row` holds one row of libjpeg's output when that is not RGB.
 int GuardedDecode(DecodeState* s, unsigned char* rgb, unsigned char* row) {
-    if (setjmp(s->trap.jump)) return s->trap.code;
-    jpeg_decompress_struct& c = s->cinfo;
-    jpeg_start_decompress(&c);
-    const bool direct = c.out_color_space == JCS_RGB && !c.quantize_colors;
+    if (int code = GuardedStartDecode(s)) return code;
+    const jpeg_decompress_struct& c = s->cinfo;
     const size_t stride = size_t{c.output_width} * 3;
     while (c.output_scanline < c.output_height) {
-        unsigned char* target = rgb + size_t{c.output_scanline} * stride;
-        JSAMPROW rows[1] = {direct ? target : row};
-        if (jpeg_read_scanlines(&c, rows, 1) != 1) break;
-        if (!direct) RowToRgb(c, row, target);
-        s->rowsDone += 1;
+        bool got = false;
+        if (int code = GuardedReadRow(s, rgb + size_t{c.output_scanline} * stride, row, &got))
+            return code;
+        if (!got) break;
     }
-    jpeg_finish_decompress(&c);
-    return 0;
+    return GuardedFinishDecode(s);
 }
 
 struct EncodeState {
@@ -171,8 +196,7 @@ struct EncodeStateDeleter {
     }
 };
 
-int GuardedEncode(EncodeState* s, const unsigned char* rgb, int width, int height, int quality,
-                  bool progressive) {
+int GuardedStartEncode(EncodeState* s, int width, int height, int quality, bool progressive) {
     s->cinfo.err = &s->trap.mgr;
     if (setjmp(s->trap.jump)) return s->trap.code;
     s->created = true;
@@ -188,13 +212,23 @@ int GuardedEncode(EncodeState* s, const unsigned char* rgb, int width, int heigh
     jpeg_set_quality(&c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    const size_t stride = size_t(width) * 3;
-    while (c.next_scanline < c.image_height) {
+    return 0;
+}
+
+// Writes `count` rows of RGB, `stride` bytes apart.
+int GuardedWriteRows(EncodeState* s, const unsigned char* rgb, size_t stride, JDIMENSION count) {
+    if (setjmp(s->trap.jump)) return s->trap.code;
+    for (JDIMENSION i = 0; i < count; ++i) {
         // libjpeg takes rows as non-const but only reads them.
-        JSAMPROW rows[1] = {const_cast<unsigned char*>(rgb + size_t{c.next_scanline} * stride)};
-        jpeg_write_scanlines(&c, rows, 1);
+        JSAMPROW rows[1] = {const_cast<unsigned char*>(rgb + stride * i)};
+        jpeg_write_scanlines(&s->cinfo, rows, 1);
     }
-    jpeg_finish_compress(&c);
+    return 0;
+}
+
+int GuardedFinishEncode(EncodeState* s) {
+    if (setjmp(s->trap.jump)) return s->trap.code;
+    jpeg_finish_compress(&s->cinfo);
     return 0;
 }
 
@@ -239,15 +273,56 @@ std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg) {
     return QSize(static_cast<int>(s->cinfo.image_width), static_cast<int>(s->cinfo.image_height));
 }
 
-JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
+namespace {
+
+using DecodeOwner = std::unique_ptr<DecodeState, DecodeStateDeleter>;
+using EncodeOwner = std::unique_ptr<EncodeState, EncodeStateDeleter>;
+
+// Reads the header of a JPEG to decode at 1/2^scale; throws for a header error.
+DecodeOwner OpenDecode(const QByteArray& jpeg, int scale) {
     if (scale < 0 || scale > 3)
         throw Failure(QStringLiteral("Unknown thumbnail scale %1").arg(scale));
-    std::unique_ptr<DecodeState, DecodeStateDeleter> s(new DecodeState{});
+    DecodeOwner s(new DecodeState{});
     InitTrap(&s->trap);
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     if (int code = GuardedReadHeader(s.get(), data, static_cast<unsigned long>(jpeg.size())))
         throw JpegFailure(code);
+    return s;
+}
 
+void CheckDecodeSize(const jpeg_decompress_struct& c, bool multiScan) {
+    if (DecodeBytes(c, multiScan) > kMaxDecodeBytes) {
+        throw Failure(RunMessages::tr("изображение слишком велико (%1 × %2 точек)")
+                          .arg(c.image_width)
+                          .arg(c.image_height));
+    }
+}
+
+// A decoding error is returned; too many scans end the run.
+int DecodingError(int code) {
+    if (code == kTooManyScans)
+        throw Failure(
+            RunMessages::tr("в фотографии слишком много проходов (больше %1)").arg(kMaxScans));
+    return code;
+}
+
+EncodeOwner StartEncode(int width, int height, int quality, bool progressive) {
+    EncodeOwner s(new EncodeState{});
+    InitTrap(&s->trap);
+    if (int code = GuardedStartEncode(s.get(), width, height, quality, progressive))
+        throw JpegFailure(code);
+    return s;
+}
+
+QByteArray FinishEncode(EncodeState* s) {
+    if (int code = GuardedFinishEncode(s)) throw JpegFailure(code);
+    return QByteArray(reinterpret_cast<const char*>(s->buffer), static_cast<qsizetype>(s->size));
+}
+
+}  // namespace
+
+JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
+    const DecodeOwner s = OpenDecode(jpeg, scale);
     JpegDecode result;
     result.multiScan = jpeg_has_multiple_scans(&s->cinfo);
     result.exif = ExifPayload(s->cinfo);
@@ -256,11 +331,7 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
         return result;
     }
     const jpeg_decompress_struct& c = s->cinfo;
-    if (DecodeBytes(c, result.multiScan) > kMaxDecodeBytes) {
-        throw Failure(RunMessages::tr("изображение слишком велико (%1 × %2 точек)")
-                          .arg(c.image_width)
-                          .arg(c.image_height));
-    }
+    CheckDecodeSize(c, result.multiScan);
 
     Picture picture;
     picture.width = static_cast<int>(c.output_width);
@@ -268,10 +339,7 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     const size_t rowBytes = size_t{c.output_width} * 3;
     picture.rgb.resize(rowBytes * c.output_height);
     std::vector<unsigned char> row(size_t{c.output_width} * c.output_components);
-    const int code = GuardedDecode(s.get(), picture.rgb.data(), row.data());
-    if (code == kTooManyScans)
-        throw Failure(
-            RunMessages::tr("в фотографии слишком много проходов (больше %1)").arg(kMaxScans));
+    const int code = DecodingError(GuardedDecode(s.get(), picture.rgb.data(), row.data()));
     // Rows that an error leaves undecoded are white.
     std::fill(picture.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * size_t(s->rowsDone)),
               picture.rgb.end(), std::uint8_t{255});
@@ -280,15 +348,62 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     return result;
 }
 
+JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality) {
+    const DecodeOwner s = OpenDecode(jpeg, scale);
+    JpegTranscode result;
+    const bool multiScan = jpeg_has_multiple_scans(&s->cinfo);
+    const std::vector<std::uint8_t> exif = ExifPayload(s->cinfo);
+    if (ExifOrientation(exif.data(), exif.size()) != 1) {
+        result.turned = true;
+        return result;
+    }
+    if (int code = GuardedPrepare(s.get(), scale)) {
+        result.errorCode = code;
+        return result;
+    }
+    const jpeg_decompress_struct& c = s->cinfo;
+    CheckDecodeSize(c, multiScan);
+
+    // The first row decides whether there is a picture at all.
+    const size_t rowBytes = size_t{c.output_width} * 3;
+    std::vector<unsigned char> rgb(rowBytes);
+    std::vector<unsigned char> row(size_t{c.output_width} * c.output_components);
+    int code = DecodingError(GuardedStartDecode(s.get()));
+    bool got = false;
+    if (code == 0) code = DecodingError(GuardedReadRow(s.get(), rgb.data(), row.data(), &got));
+    if (code == 0 && !got) code = DecodingError(GuardedFinishDecode(s.get()));
+    result.errorCode = code;
+    if (s->rowsDone == 0) return result;
+
+    const EncodeOwner e = StartEncode(static_cast<int>(c.output_width),
+                                      static_cast<int>(c.output_height), quality, multiScan);
+    bool reading = code == 0 && got;
+    for (;;) {
+        if (int failed = GuardedWriteRows(e.get(), rgb.data(), rowBytes, 1))
+            throw JpegFailure(failed);
+        if (e->cinfo.next_scanline >= c.output_height) break;
+        if (reading) {
+            code = DecodingError(GuardedReadRow(s.get(), rgb.data(), row.data(), &got));
+            if (code == 0 && !got) code = DecodingError(GuardedFinishDecode(s.get()));
+            reading = code == 0 && got;
+            result.errorCode = code;
+        }
+        // Rows that an error leaves undecoded are white.
+        if (!reading) std::fill(rgb.begin(), rgb.end(), std::uint8_t{255});
+    }
+    if (reading) result.errorCode = DecodingError(GuardedFinishDecode(s.get()));
+    result.jpeg = FinishEncode(e.get());
+    return result;
+}
+
 QByteArray EncodeJpeg(const Picture& picture, int quality, bool progressive) {
     if (picture.empty() || picture.rgb.size() < size_t(picture.width) * picture.height * 3)
         throw Failure(QStringLiteral("Cannot encode an empty or incomplete picture"));
-    std::unique_ptr<EncodeState, EncodeStateDeleter> s(new EncodeState{});
-    InitTrap(&s->trap);
-    if (int code = GuardedEncode(s.get(), picture.rgb.data(), picture.width, picture.height,
-                                 quality, progressive))
+    const EncodeOwner s = StartEncode(picture.width, picture.height, quality, progressive);
+    if (int code = GuardedWriteRows(s.get(), picture.rgb.data(), size_t(picture.width) * 3,
+                                    static_cast<JDIMENSION>(picture.height)))
         throw JpegFailure(code);
-    return QByteArray(reinterpret_cast<const char*>(s->buffer), static_cast<qsizetype>(s->size));
+    return FinishEncode(s.get());
 }
 
 QString JpegErrorText(int code) {

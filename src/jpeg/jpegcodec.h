@@ -34,6 +34,18 @@ inline constexpr int kMaxScans = 300;
 // after the header is returned in errorCode.
 JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
 
+// A decode at 1/2^scale encoded again at `quality` as it goes, row by row: the same bytes
+// as EncodeJpeg of DecodeJpeg's picture, progressive when the photo is, rows an error
+// leaves undecoded white, but only a few rows of the picture held at a time. A photo
+// whose EXIF says to turn it is not decoded (`turned`): it must be turned whole. Throws
+// Failure as DecodeJpeg does, and as EncodeJpeg does for an error while encoding.
+struct JpegTranscode {
+    bool turned = false;
+    std::optional<QByteArray> jpeg;  // none when the decode failed before the first row
+    int errorCode = 0;               // libjpeg's message code of a decoding error, or 0
+};
+JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality);
+
 // The size in the frame header that libjpeg reads, or nothing when it can't read one.
 std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg);
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "exif.h"
+
 namespace brovanta {
 namespace {
 
@@ -61,6 +63,7 @@ std::uint64_t CoefficientBytes(QIODevice& jpeg, int width, int height) {
 
 std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
     if (ReadByte(jpeg) != 0xFF || ReadByte(jpeg) != 0xD8) return std::nullopt;
+    std::optional<int> orientation;  // the first EXIF block's, as the decoder takes it
     for (;;) {
         if (ReadByte(jpeg) != 0xFF) return std::nullopt;
         int marker;
@@ -77,7 +80,15 @@ std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
             const int width = ReadWord(jpeg);
             if (height <= 0 || width <= 0) return std::nullopt;
             return JpegFrame{QSize(width, height), IsProgressive(marker),
-                             CoefficientBytes(jpeg, width, height)};
+                             CoefficientBytes(jpeg, width, height), orientation.value_or(1)};
+        }
+        if (marker == 0xE1) {  // APP1: EXIF, or another program's block
+            const QByteArray block = jpeg.read(length - 2);
+            if (block.size() != length - 2) return std::nullopt;
+            if (!orientation && block.startsWith(QByteArrayView("Exif\0\0", 6)))
+                orientation = ExifOrientation(reinterpret_cast<const std::uint8_t*>(block.data()),
+                                              std::size_t(block.size()));
+            continue;
         }
         if (!jpeg.seek(jpeg.pos() + length - 2)) return std::nullopt;
     }

@@ -18,7 +18,7 @@ std::uint64_t Reduced(int pixels, int scale) {
     return (std::uint64_t(pixels) + (1u << scale) - 1) >> scale;
 }
 
-PhotoCost CostOfOpenFile(int fd, int scale) {
+PhotoCost CostOfOpenFile(int fd, int scale, bool pictureWanted) {
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) ::close(fd);
@@ -30,7 +30,10 @@ PhotoCost CostOfOpenFile(int fd, int scale) {
     const QSize size = frame->size;
     cost.time =
         double(size.width()) * size.height() * (frame->progressive ? kProgressiveWeight : 1);
-    cost.memory += 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
+    // Made row by row, a thumbnail holds a few rows of its picture and the new JPEG, well
+    // within a tenth of the picture.
+    const std::uint64_t picture = 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
+    cost.memory += pictureWanted || frame->orientation != 1 ? picture : picture / 10;
     if (frame->progressive) cost.memory += frame->coefficientBytes;
     return cost;
 }
@@ -64,8 +67,9 @@ PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int s
     return cost;
 }
 
-PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale) {
-    return CostOfOpenFile(photos.openForReading(name), scale);
+PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale,
+                    bool pictureWanted) {
+    return CostOfOpenFile(photos.openForReading(name), scale, pictureWanted);
 }
 
 PhotoCost photoCost(const QString& path, int scale) {

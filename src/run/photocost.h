@@ -26,7 +26,10 @@ struct PhotoCost {
 // turn).
 // The photo is opened without waiting: a fifo put at its name costs nothing here, and
 // its conversion reports it.
-PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale);
+// A photo whose picture no one wants to see (`pictureWanted` false) is made row by row
+// unless it must be turned, and holds no picture.
+PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale,
+                    bool pictureWanted = true);
 // The same for a photo in another format than JPEG, decoded whole and then scaled to
 // 1/2^scale.
 PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale);

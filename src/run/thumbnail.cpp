@@ -34,6 +34,21 @@ DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale) {
     return decoded;
 }
 
+std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality) {
+    StreamedThumbnail made;
+    if (jpeg.isEmpty()) {
+        // As DecodePhoto fails it.
+        if (scale != 0) throw Failure(JpegErrorText(kInputEmpty));
+        made.decodeError = JpegErrorText(kInputEmpty);
+        return made;
+    }
+    JpegTranscode raw = TranscodeJpeg(jpeg, scale, quality);
+    if (raw.turned) return std::nullopt;
+    if (raw.errorCode != 0) made.decodeError = JpegErrorText(raw.errorCode);
+    if (raw.jpeg) made.jpeg = std::move(*raw.jpeg);
+    return made;
+}
+
 QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive) {
     return EncodeJpeg(picture, quality, progressive);
 }

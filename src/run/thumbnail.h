@@ -23,6 +23,17 @@ struct DecodedPhoto {
 // Thread-safe: no state is shared between calls.
 DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale);
 
+// A photo's thumbnail made straight from the JPEG held in memory, decoded and encoded row
+// by row so that its picture is never held whole: the same bytes, and the same decoding
+// error, as EncodeThumbnail of DecodePhoto's picture (progressive for a photo of several
+// scans). Nothing for a photo that its EXIF orientation turns, which DecodePhoto turns
+// whole. Throws Failure as DecodePhoto and EncodeThumbnail do. Thread-safe.
+struct StreamedThumbnail {
+    QByteArray jpeg;      // empty when decoding failed before the first row
+    QString decodeError;  // "JPEG error #N" of an error while decoding, or empty
+};
+std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality);
+
 // Encodes a picture as the thumbnail JPEG: 3 components, float DCT, quality with
 // baseline tables, progressive when asked, no markers beyond JFIF. Thread-safe.
 QByteArray EncodeThumbnail(const Picture& picture, int quality, bool progressive);

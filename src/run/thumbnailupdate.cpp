@@ -88,8 +88,8 @@ PhotoCost ThumbnailUpdate::cost(int i) const {
     if (FormatOfName(names_[i]) != PhotoFormat::Jpeg)
         return otherFormatCost(*plan_.photos, names_[i], makesCopy ? 0 : plan_.scale);
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
-    PhotoCost cost =
-        photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale);
+    PhotoCost cost = photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale,
+                               plan_.showPictures);
     if (makesMain && makesFiner) cost.time *= 2;
     return cost;
 }
@@ -133,6 +133,17 @@ void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto
 
 ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
                                       std::optional<Picture>* shown) const {
+    // A thumbnail whose picture no one sees is made row by row: the picture is never held
+    // whole, which at full size is most of what converting a photo holds.
+    if (!shown || !plan_.showPictures) {
+        if (std::optional<StreamedThumbnail> streamed =
+                StreamThumbnail(data, scale, plan_.quality)) {
+            ThumbnailResult made;
+            made.jpeg = std::move(streamed->jpeg);
+            made.decodeError = std::move(streamed->decodeError);
+            return made;
+        }
+    }
     DecodedPhoto decoded = DecodePhoto(data, scale);
     data = QByteArray();  // the photo is held once, and only while it decodes
     ThumbnailResult made;

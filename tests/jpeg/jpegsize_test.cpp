@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <optional>
 
 #include "jpegfixtures.h"
@@ -51,5 +53,28 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"NotAJpeg", QByteArray("GIF89a......"), std::nullopt},
         SizeCase{"Empty", QByteArray(), std::nullopt}),
     [](const auto& info) { return info.param.title; });
+
+// The frame header's reader also tells the EXIF orientation before it, which decides
+// whether a thumbnail can be made row by row: 1 without EXIF, and whatever the tag says,
+// in either byte order.
+TEST(JpegFrameOrientation, IsTheExifTagBeforeTheFrame) {
+    struct Case {
+        fixtures::PhotoRecipe recipe;
+        int orientation;
+    };
+    const Case cases[] = {{{.orientation = 0}, 1},
+                          {{.orientation = 1}, 1},
+                          {{.orientation = 6}, 6},
+                          {{.orientation = 8, .exifBigEndian = true}, 8},
+                          {{.progressive = true, .orientation = 3}, 3}};
+    for (const Case& c : cases) {
+        QByteArray bytes = fixtures::MakePhoto(c.recipe);
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const std::optional<JpegFrame> frame = ReadJpegFrame(buffer);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->orientation, c.orientation) << "tag " << c.recipe.orientation;
+    }
+}
 
 }  // namespace
