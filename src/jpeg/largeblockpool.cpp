@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <vector>
 
 namespace brovanta {
 
@@ -85,6 +86,19 @@ void LargeBlockPool::setKeeping(bool keep) {
     std::lock_guard lock(mutex_);
     keeping_ = keep;
     if (!keep) releaseBeyond(0);
+}
+
+void LargeBlockPool::releaseKept() {
+    std::vector<std::pair<Address, std::size_t>> ranges;
+    {
+        std::lock_guard lock(mutex_);
+        ranges.assign(kept_.begin(), kept_.end());
+        for (const auto& [start, length] : ranges)
+            seams_.erase(seams_.upper_bound(start), seams_.lower_bound(start + length));
+        kept_.clear();
+        usage_.kept = 0;
+    }
+    for (const auto& [start, length] : ranges) munmap(reinterpret_cast<void*>(start), length);
 }
 
 LargeBlockPool::Usage LargeBlockPool::usage() const {

@@ -32,6 +32,10 @@ public:
     // While off, blocks given back are handed to the system at once; turning it off
     // hands back all that is kept.
     void setKeeping(bool keep);
+    // Hands back every kept block now, keeping on for those given back later: when no
+    // more blocks will be taken but some are still lent. The system gets the pages
+    // outside the pool's lock, so blocks lent meanwhile come and go without waiting.
+    void releaseKept();
 
     struct Usage {
         std::size_t lent = 0;      // in blocks taken and not given back

@@ -112,7 +112,8 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                     index = nextPhotoToConvert(costs, taken, reach);
                     return index >= 0;
                 });
-                if (stop || takenCount >= n) return;
+                if (stop) return;
+                if (takenCount >= n) break;
                 taken[index] = 1;
                 ++takenCount;
                 --workLeft;
@@ -130,6 +131,9 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
             ready.notify_all();
             room.notify_all();  // the memory it held is free for another photo
         }
+        // Every photo is taken: what the pool keeps for photos to come goes back to the
+        // system now, beside the other workers' last photos rather than after them.
+        jpegBlockPool().releaseKept();
     };
 
     std::vector<std::jthread> pool;

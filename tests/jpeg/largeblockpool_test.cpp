@@ -141,6 +141,23 @@ TEST(LargeBlockPool, KeepsNoMoreThanItsLimitAndNothingOnceKeepingStops) {
     std::free(ofTheHeap);
 }
 
+// When no more blocks will be taken, what is kept goes back at once; a block still lent
+// keeps its pages, and is kept as before when it comes back, to go with the rest later.
+TEST(LargeBlockPool, HandsBackWhatIsKeptWhileBlocksAreStillLent) {
+    LargeBlockPool pool(16 * kMiB);
+    void* done = pool.take(4 * kMiB);
+    const Block lent = Take(pool, 3 * kMiB, 0x5a);
+    ASSERT_TRUE(pool.give(done));
+    ASSERT_GT(pool.usage().kept, 0u);
+    pool.releaseKept();
+    EXPECT_EQ(pool.usage().kept, 0u);
+    EXPECT_TRUE(HoldsItsMark(lent));
+    ASSERT_TRUE(pool.give(lent.start));
+    EXPECT_GT(pool.usage().kept, 0u);
+    pool.setKeeping(false);
+    EXPECT_EQ(pool.usage().kept, 0u);
+}
+
 // libjpeg takes a progressive photo's coefficients from the pool. A photo decoded from
 // blocks another photo left is the same as one decoded from fresh memory, and the
 // blocks go back to the system when the run ends.
