@@ -1,6 +1,8 @@
 // A photo of any bytes decodes at every thumbnail scale without a crash, a leak or
 // undefined behaviour: it gives a picture, a decoding error or a Failure. Every picture
-// it gives encodes as a thumbnail that decodes again at the same size.
+// it gives encodes as a thumbnail that decodes again at the same size. A thumbnail made
+// row by row is the one made from the whole picture, byte for byte, with the same error
+// or the same failure.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -47,15 +49,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int scale = 0; scale <= 3; ++scale) {
         if (!WorthDecoding(claimed, scale)) continue;
+        std::optional<StreamedThumbnail> streamed;
+        QString streamFailure;
+        try {
+            streamed = StreamThumbnail(photo, scale, quality);
+        } catch (const Failure& failure) {
+            streamFailure = failure.message();
+            streamed = StreamedThumbnail{};
+        }
         DecodedPhoto decoded;
         try {
             decoded = DecodePhoto(photo, scale);
         } catch (const Failure& failure) {
             Check(!failure.message().isEmpty(), "a failure says what went wrong");
+            Check(!streamed || streamFailure == failure.message(),
+                  "a thumbnail made row by row fails as the whole picture does", streamFailure);
             continue;
         }
+        Check(streamFailure.isEmpty(), "a thumbnail made row by row fails only when the whole does",
+              streamFailure);
+        if (streamed)
+            Check(streamed->decodeError == decoded.decodeError,
+                  "a thumbnail made row by row has the whole picture's error",
+                  streamed->decodeError + QStringLiteral(" / ") + decoded.decodeError);
         if (!decoded.picture) {
             Check(!decoded.decodeError.isEmpty(), "a photo without a picture has an error");
+            Check(!streamed || streamed->jpeg.isEmpty(), "no picture, no thumbnail row by row");
             continue;
         }
         const Picture& picture = *decoded.picture;
@@ -69,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Failure& failure) {
             brovanta::fuzz::Fail("a decoded picture encodes", failure.message());
         }
+        Check(!streamed || streamed->jpeg == thumbnail,
+              "a thumbnail made row by row is the whole picture's, byte for byte");
         // Let go of the picture before its thumbnail is decoded: one picture at a time.
         const int width = picture.width, height = picture.height;
         decoded.picture.reset();
