@@ -45,6 +45,18 @@ inline int FuzzOtherFormat(const std::uint8_t* data, std::size_t size, PhotoForm
         Check(scaled.width == (picture.width + block - 1) / block &&
                   scaled.height == (picture.height + block - 1) / block,
               "a scaled picture is its share of the size, rounded up");
+        // As the run decodes for a thumbnail: a WebP photo scaled by libwebp as it decodes.
+        if (!ScalesWhileDecoding(format)) continue;
+        Picture atScale;
+        try {
+            atScale = DecodeOtherFormatAtScale(photo, format, scale, kFuzzMaxPixels);
+        } catch (const Failure& failure) {
+            Check(!failure.message().isEmpty(), "a failure says what went wrong");
+            continue;
+        }
+        Check(atScale.width == scaled.width && atScale.height == scaled.height &&
+                  atScale.rgb.size() == std::size_t(atScale.width) * atScale.height * 3,
+              "a picture scaled as it decodes is the thumbnail's size");
     }
     return 0;
 }
