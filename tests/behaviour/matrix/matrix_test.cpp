@@ -307,12 +307,13 @@ public:
 
     // A photo in the format its name says.
     static QByteArray Photo(const QByteArray& name, int shade) {
-        if (name.endsWith(".png") || name.endsWith(".heic")) {
+        if (name.endsWith(".png") || name.endsWith(".webp") || name.endsWith(".heic")) {
             formats::test::Raw raw{48, 32, 3, 8, {}};
             for (int i = 0; i < 48 * 32; ++i)
                 for (int c = 0; c < 3; ++c)
                     raw.samples.push_back(std::uint16_t((i * (c + 1) + shade * 30) % 256));
             if (name.endsWith(".png")) return formats::test::EncodePng(raw);
+            if (name.endsWith(".webp")) return formats::test::EncodeLossyWebp(raw);
             // Made once for each shade: libheif's encoder is slow to start.
             static QMap<int, QByteArray> heics;
             if (!heics.contains(shade)) heics[shade] = formats::test::EncodeHeic(raw);
@@ -323,14 +324,15 @@ public:
         return fixtures::MakePhoto(recipe);
     }
 
-    // Each photo where the edge is met also as a PNG and a HEIC, named as it is with its
+    // Each photo where the edge is met also as a PNG, a WebP and a HEIC, named as it is with its
     // extension swapped, cut short where its thumbnail's name (the name and ".jpg") would
     // be longer than a name can be.
     void addOtherFormats() {
         QList<QByteArray> others;
         for (const QByteArray& name : names) {
             const QByteArray stem = name.left(name.lastIndexOf('.'));
-            for (const QByteArray& ext : {QByteArray(".png"), QByteArray(".heic")})
+            for (const QByteArray& ext :
+                 {QByteArray(".png"), QByteArray(".webp"), QByteArray(".heic")})
                 others << stem.left(255 - 4 - ext.size()) + ext;
         }
         names << others;
@@ -391,10 +393,14 @@ public:
         MatrixView view;
     };
 
+    // A view that shows no pictures (the command line's): thumbnails are made row by row.
+    bool showsPictures = true;
+
     Outcome run() {
         for (const QByteArray& f : {QByteArray(), QByteArray("sub"), QByteArray("sub/deeper")})
             WaitForTheFileClockToPass(NameFromDisk(folder(f)));
         Outcome out;
+        out.view.showsPictures = showsPictures;
         CaptionTable table;
         RunSnapshot snapshot;
         out.failure =
@@ -420,7 +426,8 @@ struct Feature {
     std::function<void(RunInputs&)> first;
     std::function<void(RunInputs&)> second;  // the settings of a further run, or none
     std::optional<AlbumLayout> albums = {};  // the Albums extra on, and where the edge is met
-    bool otherFormats = false;  // the photos where the edge is met also as PNG and HEIC
+    bool otherFormats = false;  // the photos where the edge is met also as PNG, WebP and HEIC
+    bool showsPictures = true;  // false: the command line's view, thumbnails made row by row
 };
 
 // Photos in other formats taken, from the photo folder and, with albums, from every album.
@@ -493,6 +500,18 @@ const Feature kFeatures[] = {
      [](RunInputs& in) { in.thumbnailScale = 3; },
      {},
      true},
+    // Thumbnails made row by row, as the command line makes them: at full size, then at
+    // 1/4; and photos in other formats (WebP scaled as it decodes) in a sub-album.
+    {"RowByRow",
+     Language::English,
+     [](RunInputs& in) { in.thumbnailScale = 0; },
+     [](RunInputs& in) { in.thumbnailScale = 2; },
+     {},
+     false,
+     false},
+    {"RowByRowAlbumsOtherFormatsInSub", Language::Russian, OtherFormats,
+     [](RunInputs& in) { in.settings.HiDpiThumbnails = true; },
+     AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}, true, false},
     {"AlbumsOtherFormatsLazyInSub", Language::Russian,
      [](RunInputs& in) {
          OtherFormats(in);
@@ -993,6 +1012,7 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
         SCOPED_TRACE(feature.label);
         ASSERT_EQ(InstallProgramLanguage(App(), feature.language), QString());
         Gallery g(feature.albums);
+        g.showsPictures = feature.showsPictures;
         edge.prepare(g);
         if (feature.otherFormats) g.addOtherFormats();
         g.fill();
