@@ -136,8 +136,7 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const FolderHandle& fo
     const bool whole = folder.forEachEntry([&](const char* name, unsigned char type) {
         // Names starting with "." are hidden; "." and ".." are among them.
         if (name[0] == '.') {
-            if (temporariesSeen && name[1] == 'b' && IsTemporaryFileName(QString::fromLatin1(name)))
-                *temporariesSeen = true;
+            if (temporariesSeen && IsTemporaryFileName(name)) *temporariesSeen = true;
             return;
         }
         struct stat st {};

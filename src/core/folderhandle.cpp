@@ -237,10 +237,7 @@ bool FolderHandle::forEachEntry(const std::function<void(const char*, unsigned c
 
 void FolderHandle::removeStrayTemporaries() const {
     forEachEntry([this](const char* name, unsigned char type) {
-        // Every name of the folder passes here: the ones that can't be a temporary file's
-        // are passed over without being made text.
-        if (name[0] != '.' || name[1] != 'b' || !IsTemporaryFileName(QString::fromLatin1(name)))
-            return;
+        if (!IsTemporaryFileName(name)) return;
         // Only what a write leaves: a file, never a folder of that name.
         bool leftByWrite = type == DT_REG || type == DT_LNK;
         if (type == DT_UNKNOWN) {
@@ -266,6 +263,11 @@ bool IsTemporaryFileName(QStringView name) {
     for (QChar c : name.sliced(prefix.size(), kDigits))
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
     return true;
+}
+
+bool IsTemporaryFileName(const char* diskName) {
+    return diskName[0] == '.' && diskName[1] == 'b' &&
+           IsTemporaryFileName(QString::fromLatin1(diskName));
 }
 
 PathParts SplitPath(const QString& path) {

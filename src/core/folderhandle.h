@@ -93,6 +93,9 @@ private:
 // photo, and short so that a name near the file system's limit still has room beside it.
 QString TemporaryFileName(quint32 random);
 bool IsTemporaryFileName(QStringView name);
+// The same for a name as a listing gives it: every name of a folder passes here, and one
+// that can't be a temporary file's is passed over without being made text.
+bool IsTemporaryFileName(const char* diskName);
 
 // A path's folder ("." for a bare name) and its last name.
 struct PathParts {

@@ -364,31 +364,31 @@ JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality) {
     const jpeg_decompress_struct& c = s->cinfo;
     CheckDecodeSize(c, multiScan);
 
-    // The first row decides whether there is a picture at all.
     const size_t rowBytes = size_t{c.output_width} * 3;
     std::vector<unsigned char> rgb(rowBytes);
     std::vector<unsigned char> row(size_t{c.output_width} * c.output_components);
-    int code = DecodingError(GuardedStartDecode(s.get()));
-    bool got = false;
-    if (code == 0) code = DecodingError(GuardedReadRow(s.get(), rgb.data(), row.data(), &got));
-    if (code == 0 && !got) code = DecodingError(GuardedFinishDecode(s.get()));
-    result.errorCode = code;
+    // Reads the next row into `rgb`; once there is none, or an error, decoding stops there
+    // (the error in result.errorCode) and the rows after are white, as DecodeJpeg's are.
+    bool reading = false;
+    auto readNext = [&] {
+        bool got = false;
+        int code = DecodingError(GuardedReadRow(s.get(), rgb.data(), row.data(), &got));
+        if (code == 0 && !got) code = DecodingError(GuardedFinishDecode(s.get()));
+        result.errorCode = code;
+        reading = code == 0 && got;
+    };
+    result.errorCode = DecodingError(GuardedStartDecode(s.get()));
+    if (result.errorCode == 0) readNext();
+    // The first row decides whether there is a picture at all.
     if (s->rowsDone == 0) return result;
 
     const EncodeOwner e = StartEncode(static_cast<int>(c.output_width),
                                       static_cast<int>(c.output_height), quality, multiScan);
-    bool reading = code == 0 && got;
     for (;;) {
         if (int failed = GuardedWriteRows(e.get(), rgb.data(), rowBytes, 1))
             throw JpegFailure(failed);
         if (e->cinfo.next_scanline >= c.output_height) break;
-        if (reading) {
-            code = DecodingError(GuardedReadRow(s.get(), rgb.data(), row.data(), &got));
-            if (code == 0 && !got) code = DecodingError(GuardedFinishDecode(s.get()));
-            reading = code == 0 && got;
-            result.errorCode = code;
-        }
-        // Rows that an error leaves undecoded are white.
+        if (reading) readNext();
         if (!reading) std::fill(rgb.begin(), rgb.end(), std::uint8_t{255});
     }
     if (reading) result.errorCode = DecodingError(GuardedFinishDecode(s.get()));

@@ -111,6 +111,16 @@ bool Exposed(QWidget* window) {
            window->windowHandle()->isExposed();
 }
 
+// Starts the program with its message boxes real, and shows its main window in the middle
+// of the desktop, as a user starts it.
+Program& StartOnDesktop(Sandbox& sandbox) {
+    Program& program = sandbox.Start();
+    sandbox.desktop.realBoxes = true;
+    CentreOnDesktop(program.Form1.get());
+    program.Form1->show();
+    return program;
+}
+
 }  // namespace
 
 class AlbumsDesktopTest : public QObject {
@@ -205,11 +215,8 @@ void AlbumsDesktopTest::albumsTickedAndMade() {
     WriteJpeg(top + "/a/b/3.jpg", 320, 240);
     WriteJpeg(outside + "/4.jpg", 320, 240);
     QVERIFY(QFile::link(outside, top + "/link"));
-    Program& program = sandbox.Start();
-    sandbox.desktop.realBoxes = true;
+    Program& program = StartOnDesktop(sandbox);
     TForm1& form = *program.Form1;
-    CentreOnDesktop(&form);
-    form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.OpenFolder(top);
     QVERIFY(form.StatusBar1->isHidden());
@@ -289,11 +296,8 @@ void AlbumsDesktopTest::otherFormatsTickedAndMade() {
     const QString folder = sandbox.MakeFolder("mixed");
     WriteJpeg(folder + "/a.jpg", 640, 480);
     WritePng(folder + "/b.png", 480, 640);
-    Program& program = sandbox.Start();
-    sandbox.desktop.realBoxes = true;
+    Program& program = StartOnDesktop(sandbox);
     TForm1& form = *program.Form1;
-    CentreOnDesktop(&form);
-    form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.OpenFolder(folder);
     QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
