@@ -1,7 +1,8 @@
 # `cpack -G DEB` in the build folder makes a Debian package of what `cmake --install`
 # installs, under /usr. Its Depends come from the program's shared libraries
-# (dpkg-shlibdeps), plus what it loads without linking: the DejaVu faces the windows are
-# laid out for (cmake/fonts.cmake) and Qt's Russian texts.
+# (dpkg-shlibdeps), plus what it loads without linking: libheif, opened for the first HEIF
+# photo, the DejaVu faces the windows are laid out for (cmake/fonts.cmake) and Qt's
+# Russian texts.
 set(CPACK_PACKAGE_NAME ${BROVANTA_ID})
 set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} developers")
 set(CPACK_PACKAGE_CONTACT "The ${PROJECT_NAME} developers <packages@brovanta.example.org>")
@@ -27,7 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(REPLACE ";" ", " font_depends "${BROVANTA_FONT_PACKAGES}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${font_depends}, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "${BROVANTA_LIBHEIF_DEPENDS}, ${font_depends}, qt6-translations-l10n")
 # The window program opens pages and the help in the desktop's browser.
 # On a Wayland session Qt needs its Wayland platform plugin, else it falls back to X.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")

@@ -3,7 +3,6 @@
 // 16 bits a sample, with its ICC profile or, for wide-gamut colour given only as numbers,
 // a profile made for it.
 #include <lcms2.h>
-#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "failure.h"
 #include "formatdecoders.h"
+#include "libheif.h"
 #include "runmessages.h"
 
 namespace brovanta::formats {
@@ -31,27 +31,23 @@ constexpr int kMaxDerivedDepth = 8;
 // libheif's own default for the longest side it takes.
 constexpr std::int64_t kMaxSide = 32768;
 
-// libheif's built-in decoders are registered once for the whole program; each call has a
-// context of its own.
-void InitLibheif() {
-    static const bool done = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)done;
+// libheif's functions, once Open has found it open.
+const Libheif& Heif() {
+    QString unused;
+    return *OpenLibheif(&unused);
 }
 
 struct ContextDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { Heif().heif_context_free(c); }
 };
 struct HandleDeleter {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { Heif().heif_image_handle_release(h); }
 };
 struct ImageDeleter {
-    void operator()(heif_image* i) const { heif_image_release(i); }
+    void operator()(heif_image* i) const { Heif().heif_image_release(i); }
 };
 struct NclxDeleter {
-    void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+    void operator()(heif_color_profile_nclx* n) const { Heif().heif_nclx_color_profile_free(n); }
 };
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
@@ -307,26 +303,27 @@ struct Opened {
 
 // No side of any item may be longer than `longestSide`: libheif checks each as it reads.
 std::optional<Opened> Open(const QByteArray& bytes, std::int64_t longestSide, QString* error) {
-    InitLibheif();
+    if (!OpenLibheif(error)) return std::nullopt;
     Opened opened;
-    opened.context.reset(heif_context_alloc());
+    opened.context.reset(Heif().heif_context_alloc());
     if (!opened.context) {
         *error = QStringLiteral("out of memory");
         return std::nullopt;
     }
-    heif_context_set_maximum_image_size_limit(
+    Heif().heif_context_set_maximum_image_size_limit(
         opened.context.get(), int(std::clamp<std::int64_t>(longestSide, 1, kMaxSide)));
     // Tiles are decoded one after another on the calling thread: photos are already decoded
     // side by side, and each thread of libheif's would hold a tile more.
-    heif_context_set_max_decoding_threads(opened.context.get(), 0);
-    const heif_error read = heif_context_read_from_memory_without_copy(
+    Heif().heif_context_set_max_decoding_threads(opened.context.get(), 0);
+    const heif_error read = Heif().heif_context_read_from_memory_without_copy(
         opened.context.get(), bytes.constData(), std::size_t(bytes.size()), nullptr);
     if (read.code != heif_error_Ok) {
         *error = ErrorText(read);
         return std::nullopt;
     }
     heif_image_handle* handle = nullptr;
-    const heif_error primary = heif_context_get_primary_image_handle(opened.context.get(), &handle);
+    const heif_error primary =
+        Heif().heif_context_get_primary_image_handle(opened.context.get(), &handle);
     opened.primary.reset(handle);
     if (primary.code != heif_error_Ok || !handle) {
         *error = ErrorText(primary);
@@ -337,18 +334,18 @@ std::optional<Opened> Open(const QByteArray& bytes, std::int64_t longestSide, QS
 
 // The primary image's size as stored, before its transforms turn or crop it.
 std::pair<std::int64_t, std::int64_t> StoredSize(const heif_image_handle* handle) {
-    std::int64_t width = heif_image_handle_get_ispe_width(handle);
-    std::int64_t height = heif_image_handle_get_ispe_height(handle);
+    std::int64_t width = Heif().heif_image_handle_get_ispe_width(handle);
+    std::int64_t height = Heif().heif_image_handle_get_ispe_height(handle);
     if (width <= 0 || height <= 0) {
-        width = heif_image_handle_get_width(handle);
-        height = heif_image_handle_get_height(handle);
+        width = Heif().heif_image_handle_get_width(handle);
+        height = Heif().heif_image_handle_get_height(handle);
     }
     return {width, height};
 }
 
 int BitDepth(const heif_image_handle* handle) {
-    return std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
-                    heif_image_handle_get_chroma_bits_per_pixel(handle));
+    return std::max(Heif().heif_image_handle_get_luma_bits_per_pixel(handle),
+                    Heif().heif_image_handle_get_chroma_bits_per_pixel(handle));
 }
 
 // An RGB profile for the wide-gamut primaries an 'nclx' colour box names (Display P3,
@@ -356,7 +353,7 @@ int BitDepth(const heif_image_handle* handle) {
 // for primaries the run takes as sRGB.
 QByteArray ProfileForNclx(const heif_image_handle* handle) {
     heif_color_profile_nclx* raw = nullptr;
-    const heif_error got = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    const heif_error got = Heif().heif_image_handle_get_nclx_color_profile(handle, &raw);
     // libheif may have made the profile before it found a value it can't take.
     const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(raw);
     if (got.code != heif_error_Ok || !nclx) return {};
@@ -399,10 +396,11 @@ QByteArray ProfileForNclx(const heif_image_handle* handle) {
 }
 
 QByteArray ColourProfile(const heif_image_handle* handle) {
-    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    const std::size_t size = Heif().heif_image_handle_get_raw_color_profile_size(handle);
     if (size > 0) {
         QByteArray icc(qsizetype(size), Qt::Uninitialized);
-        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+        if (Heif().heif_image_handle_get_raw_color_profile(handle, icc.data()).code ==
+            heif_error_Ok)
             return icc;
     }
     return ProfileForNclx(handle);
@@ -420,7 +418,7 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
     std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     // A grid is decoded at the size its own data declares, whatever its 'ispe' says.
     heif_item_id primaryId = 0;
-    if (heif_context_get_primary_image_ID(opened->context.get(), &primaryId).code ==
+    if (Heif().heif_context_get_primary_image_ID(opened->context.get(), &primaryId).code ==
         heif_error_Ok) {
         const Span file = FileOf(bytes);
         const Meta meta = ReadMeta(file);
@@ -431,7 +429,7 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
         }
     }
     const std::uint64_t sample = BitDepth(handle) > 8 ? 2 : 1;
-    const std::uint64_t channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    const std::uint64_t channels = Heif().heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
     // The decoder's own frame and libheif's planes at full chroma (a grid is put together
     // that way), the interleaved RGB libheif converts them to, and the copy handed on.
     OtherFormatHeader header;
@@ -452,34 +450,34 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
         throw Failure(RunMessages::tr("в файле HEIF/AVIF нет размеров изображения"));
     if (width * height > maxPixels) throw TooLarge(width, height);
     heif_item_id primaryId = 0;
-    if (heif_context_get_primary_image_ID(context, &primaryId).code == heif_error_Ok) {
+    if (Heif().heif_context_get_primary_image_ID(context, &primaryId).code == heif_error_Ok) {
         const Span file = FileOf(bytes);
         int decoded = 0;
         CheckDerived(ReadMeta(file), file, primaryId, maxPixels, 0, decoded);
     }
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    const bool alpha = Heif().heif_image_handle_has_alpha_channel(handle);
     const bool deep = BitDepth(handle) > 8;
     const heif_chroma chroma =
         deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* raw = nullptr;
     const heif_error decoded =
-        heif_decode_image(handle, &raw, heif_colorspace_RGB, chroma, nullptr);
+        Heif().heif_decode_image(handle, &raw, heif_colorspace_RGB, chroma, nullptr);
     const Image image(raw);
     if (decoded.code != heif_error_Ok) throw HeifFailure(ErrorText(decoded));
     if (!image) throw HeifFailure(QStringLiteral("no picture decoded"));
 
     DecodedImage out;
-    out.width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    out.height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    out.width = Heif().heif_image_get_width(image.get(), heif_channel_interleaved);
+    out.height = Heif().heif_image_get_height(image.get(), heif_channel_interleaved);
     out.channels = alpha ? 4 : 3;
     out.bitsPerSample = deep ? 16 : 8;
-    out.alphaPremultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle);
+    out.alphaPremultiplied = alpha && Heif().heif_image_handle_is_premultiplied_alpha(handle);
     out.orientation = 1;
     int stride = 0;
     const std::uint8_t* plane =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+        Heif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!plane || out.width <= 0 || out.height <= 0 ||
         std::int64_t(out.width) * out.height > maxPixels)
         throw HeifFailure(QStringLiteral("no picture decoded"));
@@ -495,7 +493,8 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
         // libheif gives the samples at the picture's own depth (0..1023 for 10 bits); they
         // are stretched to the whole 16-bit range, in the machine's byte order.
         const int depth = std::clamp(
-            heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved), 9, 16);
+            Heif().heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved), 9,
+            16);
         const std::uint32_t top = (1u << depth) - 1;
         const std::size_t samples = std::size_t(out.width) * out.channels;
         for (int y = 0; y < out.height; ++y) {

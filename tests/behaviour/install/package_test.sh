@@ -28,9 +28,11 @@ check "Package and Version" test "$(field Package) $(field Version)" = "$id ${ve
 check "Maintainer, Section and Description are set" \
     test -n "$(field Maintainer)" -a "$(field Section)" = graphics -a -n "$(field Description)"
 for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6 \
-    libheif1 libwebp7 libwebpdemux2 libpng16-16 libtiff6 libgif7 liblcms2-2; do
+    libwebp7 libwebpdemux2 libpng16-16 libtiff6 libgif7 liblcms2-2; do
     check "Depends on $p, found by dpkg-shlibdeps" has_dependency Depends "$p"
 done
+check "Depends on libheif1, which the program opens for a HEIF photo" \
+    has_dependency Depends libheif1
 check "Depends on fonts-dejavu-core, the windows' regular face" has_dependency Depends fonts-dejavu-core
 check "Depends on fonts-dejavu-extra, their condensed faces" has_dependency Depends fonts-dejavu-extra
 check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
