@@ -148,7 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FolderAloneAfterTheEndOfOptions",
                   {"--", "--generate"},
                   kWithWindows,
-                  Window({}, "--generate")}),
+                  Window({}, "--generate")},
+        // The command line starts the window program with Qt's options and, to open the
+        // folder it has entered, "-- .": read again, they ask for the same.
+        ParseCase{
+            "CurrentFolderHandedToTheWindowProgram", {"--", "."}, kWithWindows, Window({}, ".")},
+        ParseCase{"CurrentFolderHandedOnWithQtsOptions",
+                  {"-reverse", "-platform", "offscreen", "--", "."},
+                  kWithWindows,
+                  Window({"-reverse", "-platform", "offscreen"}, ".")}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,14 @@ sandbox() {
     export XDG_CACHE_HOME="$work/cache"
 }
 
+# opened_libraries COMMAND...: the shared libraries the dynamic linker opened for it, by
+# the names it looked them up by, one a line; its output is dropped.
+opened_libraries() {
+    rm -f "$work"/ld-files.*
+    LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld-files" "$@" >/dev/null 2>&1
+    sed -n 's/.*file=\([^ ]*\) .*/\1/p' "$work"/ld-files.* | sort -u
+}
+
 check() {  # check DESCRIPTION COMMAND...
     local what="$1"; shift
     checks=$((checks + 1))

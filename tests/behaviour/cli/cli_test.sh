@@ -74,6 +74,16 @@ check "... one that cannot be entered is a failure (1)" \
 check "... naming it and why" \
     bash -c "grep -F -- 'cannot enter the folder $work/shut: ' '$work/err' | grep -q ': [^ ]'"
 chmod 755 "$work/shut"
+# The window program is a binary of its own: a run loads no window library, and the
+# command line without it says so.
+cp -r "$photos" "$work/libraries-photos"
+opened_libraries "$brovanta" --generate "$work/libraries-photos" >"$work/opened"
+check "a run opens no window library" bash -c "! grep -qE '^libQt6(Gui|Widgets)' '$work/opened'"
+mkdir -p "$work/bin" && cp "$brovanta" "$work/bin/"
+check "the command line alone, asked for the windows, fails (1)" \
+    test "$(status_of "$work/bin/$(basename "$brovanta")" -platform offscreen)" = 1
+check "... saying the window program is not installed" \
+    grep -qF "brovanta: the window program is not installed (no $work/bin/" "$work/err"
 
 check "a run succeeds (0)" test "$(status_of "$brovanta" --generate "$photos")" = 0
 check "thumbnails at a quarter, rounded up" thumbnail_sizes "$photos" "40 30" "41 31" "20 20"

@@ -143,11 +143,6 @@ check "... the thumbnail folder holds those and popup.js only" \
 check "... and the JPEG's thumbnail is the one it has alone" cmp -s "$mixed/lowsrc/a.jpg" "$alone/lowsrc/a.jpg"
 
 # What a run loads: libheif (with its codecs) only once a HEIF photo comes.
-opened_libraries() {  # opened_libraries COMMAND...: the sonames the dynamic linker opened
-    rm -f "$work"/ld.*
-    LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$@" >/dev/null 2>&1
-    sed -n 's/.*file=\([^ ]*\) .*/\1/p' "$work"/ld.* | sort -u
-}
 opened_libraries "$brovanta" --generate "$alone" --yes --force >"$work/opened"
 check "a run of JPEG photos opens no libheif" bash -c "! grep -q '^libheif' '$work/opened'"
 check "... and no codec of its" bash -c "! grep -qE '^lib(de265|x265|aom|dav1d)' '$work/opened'"

@@ -24,6 +24,10 @@ check "cmake --install --prefix succeeds" installs
 
 check "the program is the only thing in bin/" test "$(ls "$prefix/bin")" = "$id"
 check "... and runs from there" test "$("$prefix/bin/$id" --version)" = "$version"
+check "the window program is libexec/$id/$id-windows" test -x "$prefix/libexec/$id/$id-windows"
+check "... which the installed program starts, Qt's options and all" bash -c "
+    '$prefix/bin/$id' -platform nosuchplatform >'$work/windows.log' 2>&1
+    grep -qF 'platform plugin \"nosuchplatform\"' '$work/windows.log' || { cat '$work/windows.log'; false; }"
 check "the README is under share/doc/$id/" test -s "$prefix/share/doc/$id/README.md"
 check "... with the copyright file and the changelog" \
     test -s "$prefix/share/doc/$id/copyright" -a -s "$prefix/share/doc/$id/changelog.gz"
@@ -73,6 +77,6 @@ for size in "${sizes[@]}"; do
 done
 check "the icon as drawn, an SVG, is in scalable/" grep -q "<svg" "$icons/scalable/apps/$id.svg"
 check "nothing else is installed (no test programs, no sample maker)" \
-    test "$(cd "$prefix" && find . -type f | wc -l)" = $((9 + ${#sizes[@]}))
+    test "$(cd "$prefix" && find . -type f | wc -l)" = $((10 + ${#sizes[@]}))
 
 checks_done

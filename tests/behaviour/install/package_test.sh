@@ -40,21 +40,23 @@ check "Depends on qt6-translations-l10n, Qt's own Russian texts" \
 check "Recommends xdg-utils and qt6-wayland" test "$(field Recommends)" = "xdg-utils, qt6-wayland"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort >"$work/contents"
-for f in "./usr/bin/$id" "./usr/share/applications/$id.desktop" \
+for f in "./usr/bin/$id" "./usr/libexec/$id/$id-windows" "./usr/share/applications/$id.desktop" \
     "./usr/share/icons/hicolor/48x48/apps/$id.png" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
     "./usr/share/doc/$id/README.md" "./usr/share/doc/$id/copyright" "./usr/share/doc/$id/changelog.gz" "./usr/share/man/man1/$id.1.gz" \
     "./usr/share/bash-completion/completions/$id" "./usr/share/metainfo/org.example.brovanta.metainfo.xml"; do
     check "contains $f" grep -qxF -- "$f" "$work/contents"
 done
 check "everything under /usr" test -z "$(grep -v '^\./usr/' "$work/contents")"
-check "the program is executable and owned by root" \
-    bash -c "dpkg-deb -c '$deb' | grep -q '^-rwxr-xr-x root/root .* \./usr/bin/$id\$'"
-# Entries that are not root's, or whose mode is not 0755 (folders, the program) or 0644.
+for program in "./usr/bin/$id" "./usr/libexec/$id/$id-windows"; do
+    check "$program is executable and owned by root" \
+        bash -c "dpkg-deb -c '$deb' | grep -q '^-rwxr-xr-x root/root .* ${program//./\\.}\$'"
+done
+# Entries that are not root's, or whose mode is not 0755 (folders, the programs) or 0644.
 odd_entries() {
     awk '$2 != "root/root" || ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" &&
-        !($1 == "-rwxr-xr-x" && $NF == "./usr/bin/'"$id"'"))'
+        !($1 == "-rwxr-xr-x" && ($NF == "./usr/bin/'"$id"'" || $NF == "./usr/libexec/'"$id/$id"'-windows")))'
 }
-check "every file and folder is root's, 0644 or 0755, only the program executable" \
+check "every file and folder is root's, 0644 or 0755, only the programs executable" \
     test -z "$(dpkg-deb -c "$deb" | odd_entries)"
 check "... and so are the control files" \
     test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf - | odd_entries)"
@@ -76,8 +78,10 @@ check "lintian finds no error and no warning" bash -c "
     status=\$?
     grep -E '^[EWIPXO]: ' '$work/lintian.log' >&2
     ((status == 0)) && ! grep -qE '^[EW]: ' '$work/lintian.log'"
-check "the program is stripped" bash -c "dpkg -x '$deb' '$work/stripped' &&
-    ! readelf -S '$work/stripped/usr/bin/$id' | grep -qE '\.symtab|\.debug_'"
+check "the programs are stripped" bash -c "dpkg -x '$deb' '$work/stripped' &&
+    for program in usr/bin/$id usr/libexec/$id/$id-windows; do
+        ! readelf -S \"$work/stripped/\$program\" | grep -qE '\.symtab|\.debug_' || exit 1
+    done"
 
 # All it depends on is installed here, so apt resolves it without package lists.
 check "apt-get install --simulate accepts it" \

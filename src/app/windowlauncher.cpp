@@ -1,0 +1,56 @@
+#include "windowlauncher.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "commandline.h"
+
+namespace brovanta {
+
+namespace {
+
+// The folder this program's binary is in, through the kernel's own link to it.
+std::string OwnFolder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || std::size_t(length) == path.size()) return {};
+    path.resize(std::size_t(length));
+    return path.substr(0, path.rfind('/'));
+}
+
+// Beside this binary in the build folder; installed, in the folder that
+// BROVANTA_WINDOWS_FROM_BINARY names from the binary's (libexec's, under the same prefix).
+std::vector<std::string> WindowProgramPlaces() {
+    const std::string own = OwnFolder();
+    if (own.empty()) return {};
+    return {own + "/" BROVANTA_WINDOW_PROGRAM,
+            own + "/" BROVANTA_WINDOWS_FROM_BINARY "/" BROVANTA_WINDOW_PROGRAM};
+}
+
+}  // namespace
+
+int StartWindowProgram(int argc, char** argv, bool openFolder) {
+    std::vector<char*> arguments(argv, argv + argc);
+    // The window program reads its arguments anew: "--" keeps a folder "." a folder.
+    char separator[] = "--", here[] = ".";
+    if (openFolder) arguments.insert(arguments.end(), {separator, here});
+    arguments.push_back(nullptr);
+    const std::vector<std::string> places = WindowProgramPlaces();
+    for (const std::string& place : places)
+        if (::access(place.c_str(), X_OK) == 0) {
+            ::execv(place.c_str(), arguments.data());
+            std::fprintf(stderr, "brovanta: cannot start the window program %s: %s\n",
+                         place.c_str(), std::strerror(errno));
+            return kExitRunFailed;
+        }
+    std::fprintf(stderr, "brovanta: the window program is not installed (no %s)\n",
+                 places.empty() ? BROVANTA_WINDOW_PROGRAM : places.back().c_str());
+    return kExitRunFailed;
+}
+
+}  // namespace brovanta
