@@ -40,6 +40,9 @@ bool WorthDecoding(const Claimed& c, int scale) {
     return pixels <= (std::uint64_t{1} << 22) || 6 * pixels > kMaxDecodeBytes;
 }
 
+// A middle as a window shows it, smaller than most pictures and larger than some.
+const QSize kMiddleShown(24, 17);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<StreamedThumbnail> streamed;
         QString streamFailure;
         try {
-            streamed = StreamThumbnail(photo, scale, quality);
+            streamed = StreamThumbnail(photo, scale, quality, kMiddleShown);
         } catch (const Failure& failure) {
             streamFailure = failure.message();
             streamed = StreamedThumbnail{};
@@ -90,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(!streamed || streamed->jpeg == thumbnail,
               "a thumbnail made row by row is the whole picture's, byte for byte");
+        if (streamed) {
+            const Picture middle = MiddleOf(picture, kMiddleShown.width(), kMiddleShown.height());
+            Check(streamed->middle && streamed->middle->width == middle.width &&
+                      streamed->middle->height == middle.height &&
+                      streamed->middle->rgb == middle.rgb,
+                  "the middle kept row by row is the whole picture's middle");
+        }
         // Let go of the picture before its thumbnail is decoded: one picture at a time.
         const int width = picture.width, height = picture.height;
         decoded.picture.reset();

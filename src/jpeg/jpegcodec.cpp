@@ -348,7 +348,7 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale) {
     return result;
 }
 
-JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality) {
+JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality, QSize middleKept) {
     const DecodeOwner s = OpenDecode(jpeg, scale);
     JpegTranscode result;
     const bool multiScan = jpeg_has_multiple_scans(&s->cinfo);
@@ -384,7 +384,21 @@ JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality) {
 
     const EncodeOwner e = StartEncode(static_cast<int>(c.output_width),
                                       static_cast<int>(c.output_height), quality, multiScan);
+    // The middle's place as MiddleOf cuts it.
+    Picture middle;
+    int middleTop = 0, middleLeft = 0;
+    if (middleKept.isValid()) {
+        middle.width = std::min(static_cast<int>(c.output_width), middleKept.width());
+        middle.height = std::min(static_cast<int>(c.output_height), middleKept.height());
+        middleLeft = (static_cast<int>(c.output_width) - middle.width) / 2;
+        middleTop = (static_cast<int>(c.output_height) - middle.height) / 2;
+        middle.rgb.resize(size_t(middle.width) * 3 * size_t(middle.height));
+    }
     for (;;) {
+        const int y = static_cast<int>(e->cinfo.next_scanline) - middleTop;
+        if (y >= 0 && y < middle.height)
+            std::memcpy(middle.rgb.data() + size_t(y) * middle.width * 3,
+                        rgb.data() + size_t(middleLeft) * 3, size_t(middle.width) * 3);
         if (int failed = GuardedWriteRows(e.get(), rgb.data(), rowBytes, 1))
             throw JpegFailure(failed);
         if (e->cinfo.next_scanline >= c.output_height) break;
@@ -393,6 +407,7 @@ JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality) {
     }
     if (reading) result.errorCode = DecodingError(GuardedFinishDecode(s.get()));
     result.jpeg = FinishEncode(e.get());
+    if (middleKept.isValid()) result.middle = std::move(middle);
     return result;
 }
 

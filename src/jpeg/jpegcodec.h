@@ -39,12 +39,15 @@ JpegDecode DecodeJpeg(const QByteArray& jpeg, int scale);
 // leaves undecoded white, but only a few rows of the picture held at a time. A photo
 // whose EXIF says to turn it is not decoded (`turned`): it must be turned whole. Throws
 // Failure as DecodeJpeg does, and as EncodeJpeg does for an error while encoding.
+// With a valid `middleKept`, the rows passing through also give MiddleOf(picture,
+// middleKept): the part of the picture a window shows, without holding the rest.
 struct JpegTranscode {
     bool turned = false;
     std::optional<QByteArray> jpeg;  // none when the decode failed before the first row
     int errorCode = 0;               // libjpeg's message code of a decoding error, or 0
+    std::optional<Picture> middle;   // with `jpeg`, when a middle was asked for
 };
-JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality);
+JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality, QSize middleKept = {});
 
 // The size in the frame header that libjpeg reads, or nothing when it can't read one.
 std::optional<QSize> JpegHeaderSize(const QByteArray& jpeg);

@@ -26,8 +26,8 @@ struct PhotoCost {
 // turn).
 // The photo is opened without waiting: a fifo put at its name costs nothing here, and
 // its conversion reports it.
-// A photo whose picture no one wants to see (`pictureWanted` false) is made row by row
-// unless it must be turned, and holds no picture.
+// A photo whose picture no one wants to see whole (`pictureWanted` false) is made row by
+// row unless it must be turned, and holds no more than a few rows of its picture.
 PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale,
                     bool pictureWanted = true);
 // The same for a photo in another format than JPEG, decoded whole and then scaled to

@@ -34,7 +34,8 @@ DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale) {
     return decoded;
 }
 
-std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality) {
+std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality,
+                                                 QSize middleShown) {
     StreamedThumbnail made;
     if (jpeg.isEmpty()) {
         // As DecodePhoto fails it.
@@ -42,10 +43,11 @@ std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int sca
         made.decodeError = JpegErrorText(kInputEmpty);
         return made;
     }
-    JpegTranscode raw = TranscodeJpeg(jpeg, scale, quality);
+    JpegTranscode raw = TranscodeJpeg(jpeg, scale, quality, middleShown);
     if (raw.turned) return std::nullopt;
     if (raw.errorCode != 0) made.decodeError = JpegErrorText(raw.errorCode);
     if (raw.jpeg) made.jpeg = std::move(*raw.jpeg);
+    made.middle = std::move(raw.middle);
     return made;
 }
 

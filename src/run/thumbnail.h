@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -28,11 +29,15 @@ DecodedPhoto DecodePhoto(const QByteArray& jpeg, int scale);
 // error, as EncodeThumbnail of DecodePhoto's picture (progressive for a photo of several
 // scans). Nothing for a photo that its EXIF orientation turns, which DecodePhoto turns
 // whole. Throws Failure as DecodePhoto and EncodeThumbnail do. Thread-safe.
+// With a valid `middleShown` it also gives MiddleOf(DecodePhoto's picture, middleShown),
+// what a window shows of the photo, cut as the rows pass.
 struct StreamedThumbnail {
-    QByteArray jpeg;      // empty when decoding failed before the first row
-    QString decodeError;  // "JPEG error #N" of an error while decoding, or empty
+    QByteArray jpeg;                // empty when decoding failed before the first row
+    QString decodeError;            // "JPEG error #N" of an error while decoding, or empty
+    std::optional<Picture> middle;  // with a thumbnail, when a middle was asked for
 };
-std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality);
+std::optional<StreamedThumbnail> StreamThumbnail(const QByteArray& jpeg, int scale, int quality,
+                                                 QSize middleShown = {});
 
 // Encodes a picture as the thumbnail JPEG: 3 components, float DCT, quality with
 // baseline tables, progressive when asked, no markers beyond JFIF. Thread-safe.

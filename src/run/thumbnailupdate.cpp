@@ -89,7 +89,7 @@ PhotoCost ThumbnailUpdate::cost(int i) const {
         return otherFormatCost(*plan_.photos, names_[i], makesCopy ? 0 : plan_.scale);
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
     PhotoCost cost = photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale,
-                               plan_.showPictures);
+                               plan_.showPictures && !plan_.pictureShown.isValid());
     if (makesMain && makesFiner) cost.time *= 2;
     return cost;
 }
@@ -133,14 +133,17 @@ void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto
 
 ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
                                       std::optional<Picture>* shown) const {
-    // A thumbnail whose picture no one sees is made row by row: the picture is never held
-    // whole, which at full size is most of what converting a photo holds.
-    if (!shown || !plan_.showPictures) {
-        if (std::optional<StreamedThumbnail> streamed =
-                StreamThumbnail(data, scale, plan_.quality)) {
+    // A thumbnail whose picture no one sees whole is made row by row, keeping only the
+    // part shown: the picture is never held whole, which at full size is most of what
+    // converting a photo holds.
+    const bool showsPicture = shown && plan_.showPictures;
+    if (!showsPicture || plan_.pictureShown.isValid()) {
+        if (std::optional<StreamedThumbnail> streamed = StreamThumbnail(
+                data, scale, plan_.quality, showsPicture ? plan_.pictureShown : QSize())) {
             ThumbnailResult made;
             made.jpeg = std::move(streamed->jpeg);
             made.decodeError = std::move(streamed->decodeError);
+            if (showsPicture) *shown = std::move(streamed->middle);
             return made;
         }
     }

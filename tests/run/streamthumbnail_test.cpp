@@ -1,11 +1,13 @@
 // A thumbnail made row by row, without the whole picture, is the thumbnail made from the
 // whole picture, byte for byte, with the same decoding error or the same failure, for
-// every kind of photo and at every scale; a photo that must be turned is left to the
-// whole-picture way.
+// every kind of photo and at every scale, and the part of it a window shows is the whole
+// picture's middle; a photo that must be turned is left to the whole-picture way.
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "failure.h"
 #include "jpegfixtures.h"
@@ -24,33 +26,43 @@ struct StreamCase {
     std::function<QByteArray()> make;
 };
 
-// What the whole-picture way makes: the thumbnail's bytes and the error, or the failure.
+// What the whole-picture way makes: the thumbnail's bytes and the error, or the failure,
+// and the middle of the picture, when asked for one and there is a picture.
 struct Made {
     QByteArray jpeg;
     QString decodeError;
     QString failure;
-    bool operator==(const Made&) const = default;
+    std::optional<std::tuple<int, int, PictureBytes>> middle;
 };
 
-Made Whole(const QByteArray& photo, int scale) {
+Made Whole(const QByteArray& photo, int scale, QSize middle = {}) {
     Made made;
     try {
         const DecodedPhoto decoded = DecodePhoto(photo, scale);
         made.decodeError = decoded.decodeError;
-        if (decoded.picture) made.jpeg = EncodeThumbnail(*decoded.picture, 85, decoded.multiScan);
+        if (decoded.picture) {
+            made.jpeg = EncodeThumbnail(*decoded.picture, 85, decoded.multiScan);
+            if (middle.isValid()) {
+                Picture part = MiddleOf(*decoded.picture, middle.width(), middle.height());
+                made.middle = {part.width, part.height, std::move(part.rgb)};
+            }
+        }
     } catch (const Failure& failure) {
         made.failure = failure.message();
     }
     return made;
 }
 
-std::optional<Made> Streamed(const QByteArray& photo, int scale) {
+std::optional<Made> Streamed(const QByteArray& photo, int scale, QSize middle = {}) {
     Made made;
     try {
-        const std::optional<StreamedThumbnail> streamed = StreamThumbnail(photo, scale, 85);
+        std::optional<StreamedThumbnail> streamed = StreamThumbnail(photo, scale, 85, middle);
         if (!streamed) return std::nullopt;
         made.jpeg = streamed->jpeg;
         made.decodeError = streamed->decodeError;
+        if (streamed->middle)
+            made.middle = {streamed->middle->width, streamed->middle->height,
+                           std::move(streamed->middle->rgb)};
     } catch (const Failure& failure) {
         made.failure = failure.message();
     }
@@ -70,6 +82,21 @@ TEST_P(StreamedThumbnails, AreTheWholePicturesThumbnails) {
         EXPECT_TRUE(streamed->jpeg == whole.jpeg)
             << "scale " << scale << ": " << streamed->jpeg.size() << " bytes, not "
             << whole.jpeg.size();
+    }
+}
+
+// What a window shows of the photo: narrower and wider than the picture, one row, none.
+TEST_P(StreamedThumbnails, KeepTheWholePicturesMiddle) {
+    const QByteArray photo = GetParam().make();
+    for (const QSize middle : {QSize(9, 7), QSize(500, 4), QSize(30, 1), QSize(0, 0)}) {
+        for (int scale = 0; scale <= 3; ++scale) {
+            const std::optional<Made> streamed = Streamed(photo, scale, middle);
+            ASSERT_TRUE(streamed);
+            const Made whole = Whole(photo, scale, middle);
+            EXPECT_EQ(streamed->jpeg.isEmpty(), whole.jpeg.isEmpty());
+            EXPECT_TRUE(streamed->middle == whole.middle)
+                << "scale " << scale << ", middle " << middle.width() << " x " << middle.height();
+        }
     }
 }
 

@@ -393,14 +393,17 @@ public:
         MatrixView view;
     };
 
-    // A view that shows no pictures (the command line's): thumbnails are made row by row.
+    // A view that shows no pictures (the command line's), or only their middle (the
+    // window program's): thumbnails are made row by row.
     bool showsPictures = true;
+    QSize partShown;
 
     Outcome run() {
         for (const QByteArray& f : {QByteArray(), QByteArray("sub"), QByteArray("sub/deeper")})
             WaitForTheFileClockToPass(NameFromDisk(folder(f)));
         Outcome out;
         out.view.showsPictures = showsPictures;
+        out.view.partShown = partShown;
         CaptionTable table;
         RunSnapshot snapshot;
         out.failure =
@@ -428,6 +431,7 @@ struct Feature {
     std::optional<AlbumLayout> albums = {};  // the Albums extra on, and where the edge is met
     bool otherFormats = false;  // the photos where the edge is met also as PNG, WebP and HEIC
     bool showsPictures = true;  // false: the command line's view, thumbnails made row by row
+    QSize partShown = {};       // valid: the window's view, which shows only this middle
 };
 
 // Photos in other formats taken, from the photo folder and, with albums, from every album.
@@ -512,6 +516,16 @@ const Feature kFeatures[] = {
     {"RowByRowAlbumsOtherFormatsInSub", Language::Russian, OtherFormats,
      [](RunInputs& in) { in.settings.HiDpiThumbnails = true; },
      AlbumLayout{"sub", {{"", {"a.jpg"}}, {"sub/deeper", {"a.jpg"}}}}, true, false},
+    // The window program's run, which shows the middle of each picture: row by row too,
+    // the 2x thumbnail beside, then at 1/2 with the 2x one at full size.
+    {"RowByRowMiddleShown",
+     Language::Russian,
+     [](RunInputs& in) { in.settings.HiDpiThumbnails = true; },
+     [](RunInputs& in) { in.thumbnailScale = 1; },
+     {},
+     false,
+     true,
+     QSize(20, 12)},
     {"AlbumsOtherFormatsLazyInSub", Language::Russian,
      [](RunInputs& in) {
          OtherFormats(in);
@@ -1013,6 +1027,7 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
         ASSERT_EQ(InstallProgramLanguage(App(), feature.language), QString());
         Gallery g(feature.albums);
         g.showsPictures = feature.showsPictures;
+        g.partShown = feature.partShown;
         edge.prepare(g);
         if (feature.otherFormats) g.addOtherFormats();
         g.fill();
