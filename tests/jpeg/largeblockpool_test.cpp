@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "jpegcodec.h"
@@ -143,6 +146,41 @@ TEST(LargeBlockPool, KeepsNoMoreThanItsLimitAndNothingOnceKeepingStops) {
 
 // When no more blocks will be taken, what is kept goes back at once; a block still lent
 // keeps its pages, and is kept as before when it comes back, to go with the rest later.
+// The flags of the mapping that holds `address`, as /proc/self/smaps lists them.
+std::string MappingFlags(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 && line.find(':') > 20)
+            inside = start <= at && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+// A block of megabytes asks for huge pages ("hg"), whether fresh or put together from
+// kept ones; a small one doesn't.
+TEST(LargeBlockPool, AsksForHugePagesForBlocksOfMegabytes) {
+    LargeBlockPool pool(64 * kMiB);
+    const Block small = Take(pool, 64 * 1024, 1);
+    const Block large = Take(pool, 8 * kMiB, 2);
+    ASSERT_TRUE(small.start && large.start);
+    EXPECT_EQ(MappingFlags(small.start).find(" hg"), std::string::npos)
+        << MappingFlags(small.start);
+    EXPECT_NE(MappingFlags(large.start).find(" hg"), std::string::npos)
+        << MappingFlags(large.start);
+    ASSERT_TRUE(pool.give(large.start));
+    const Block gathered = Take(pool, 12 * kMiB, 3);
+    ASSERT_TRUE(gathered.start);
+    EXPECT_TRUE(HoldsItsMark(gathered));
+    EXPECT_NE(MappingFlags(gathered.start).find(" hg"), std::string::npos)
+        << MappingFlags(gathered.start);
+    EXPECT_TRUE(pool.give(small.start) && pool.give(gathered.start));
+}
+
 TEST(LargeBlockPool, HandsBackWhatIsKeptWhileBlocksAreStillLent) {
     LargeBlockPool pool(16 * kMiB);
     void* done = pool.take(4 * kMiB);
