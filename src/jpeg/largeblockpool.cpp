@@ -23,10 +23,8 @@ std::size_t WholePages(std::size_t bytes) {
 }
 
 // Where the system gives huge pages to ranges that ask for them (Debian's setting), a
-// block of several megabytes asks: a progressive photo's coefficients, walked a column of
-// blocks at a time, then miss the processor's cache of page addresses far less, and the
-// block faults in a few times instead of thousands. A run at 1/4 takes about a twentieth
-// less time.
+// block of megabytes asks: a progressive photo's coefficients then fault in a few dozen
+// times instead of thousands, which is most of a short run's system time.
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
 void* MapFresh(std::size_t length) {
