@@ -33,8 +33,7 @@ constexpr std::int64_t kMaxSide = 32768;
 
 // libheif's functions, once Open has found it open.
 const Libheif& Heif() {
-    QString unused;
-    return *OpenLibheif(&unused);
+    return *OpenLibheif();
 }
 
 struct ContextDeleter {

@@ -39,7 +39,7 @@ Opening Open() {
 const Libheif* OpenLibheif(QString* why) {
     static const Opening opening = Open();
     if (!opening.failure.isEmpty()) {
-        *why = opening.failure;
+        if (why) *why = opening.failure;
         return nullptr;
     }
     return &opening.functions;

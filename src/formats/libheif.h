@@ -46,7 +46,8 @@ struct Libheif {
 };
 
 // libheif, opened and initialised once for the whole program (safe from any thread); null
-// when it can't be, with `why` saying so. Once opened it stays until the program ends.
-const Libheif* OpenLibheif(QString* why);
+// when it can't be, with `why` (when given) saying so. Once opened it stays until the
+// program ends.
+const Libheif* OpenLibheif(QString* why = nullptr);
 
 }  // namespace brovanta::formats

@@ -384,21 +384,20 @@ JpegTranscode TranscodeJpeg(const QByteArray& jpeg, int scale, int quality, QSiz
 
     const EncodeOwner e = StartEncode(static_cast<int>(c.output_width),
                                       static_cast<int>(c.output_height), quality, multiScan);
-    // The middle's place as MiddleOf cuts it.
+    PicturePart cut;
     Picture middle;
-    int middleTop = 0, middleLeft = 0;
     if (middleKept.isValid()) {
-        middle.width = std::min(static_cast<int>(c.output_width), middleKept.width());
-        middle.height = std::min(static_cast<int>(c.output_height), middleKept.height());
-        middleLeft = (static_cast<int>(c.output_width) - middle.width) / 2;
-        middleTop = (static_cast<int>(c.output_height) - middle.height) / 2;
-        middle.rgb.resize(size_t(middle.width) * 3 * size_t(middle.height));
+        cut = MiddlePart(static_cast<int>(c.output_width), static_cast<int>(c.output_height),
+                         middleKept.width(), middleKept.height());
+        middle.width = cut.width;
+        middle.height = cut.height;
+        middle.rgb.resize(size_t(cut.width) * 3 * size_t(cut.height));
     }
     for (;;) {
-        const int y = static_cast<int>(e->cinfo.next_scanline) - middleTop;
-        if (y >= 0 && y < middle.height)
-            std::memcpy(middle.rgb.data() + size_t(y) * middle.width * 3,
-                        rgb.data() + size_t(middleLeft) * 3, size_t(middle.width) * 3);
+        const int y = static_cast<int>(e->cinfo.next_scanline) - cut.top;
+        if (y >= 0 && y < cut.height)
+            std::memcpy(middle.rgb.data() + size_t(y) * cut.width * 3,
+                        rgb.data() + size_t(cut.left) * 3, size_t(cut.width) * 3);
         if (int failed = GuardedWriteRows(e.get(), rgb.data(), rowBytes, 1))
             throw JpegFailure(failed);
         if (e->cinfo.next_scanline >= c.output_height) break;

@@ -37,9 +37,16 @@ struct Picture {
     bool empty() const { return width == 0 || height == 0; }
 };
 
-// The middle of `picture`, at most `width` × `height` pixels: a side that is longer is
-// cut evenly at both ends (one pixel more at the end where the difference is odd). An
-// empty picture for one whose bytes don't fill its size.
+// The part of a picture of `pictureWidth` × `pictureHeight` that is its middle, at most
+// `width` × `height` pixels: a side that is longer is cut evenly at both ends (one pixel
+// more at the end where the difference is odd).
+struct PicturePart {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+PicturePart MiddlePart(int pictureWidth, int pictureHeight, int width, int height);
+
+// The middle of `picture` (MiddlePart). An empty picture for one whose bytes don't fill
+// its size.
 Picture MiddleOf(const Picture& picture, int width, int height);
 
 }  // namespace brovanta

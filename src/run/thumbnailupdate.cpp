@@ -71,6 +71,10 @@ bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder
     return photo && thumbnail && *record == ThumbnailRecord{*photo, *thumbnail, scale, quality};
 }
 
+bool ThumbnailUpdate::showsWholePictures() const {
+    return plan_.showPictures && !plan_.pictureShown.isValid();
+}
+
 void ThumbnailUpdate::keepOnlyWhatIsShown(std::optional<Picture>& picture) const {
     if (!picture) return;
     if (!plan_.showPictures)
@@ -89,7 +93,7 @@ PhotoCost ThumbnailUpdate::cost(int i) const {
         return otherFormatCost(*plan_.photos, names_[i], makesCopy ? 0 : plan_.scale);
     // The finer thumbnail is made first, at the finer scale, from the same bytes.
     PhotoCost cost = photoCost(*plan_.photos, names_[i], makesFiner ? plan_.scale - 1 : plan_.scale,
-                               plan_.showPictures && !plan_.pictureShown.isValid());
+                               showsWholePictures());
     if (makesMain && makesFiner) cost.time *= 2;
     return cost;
 }
@@ -137,7 +141,7 @@ ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
     // part shown: the picture is never held whole, which at full size is most of what
     // converting a photo holds.
     const bool showsPicture = shown && plan_.showPictures;
-    if (!showsPicture || plan_.pictureShown.isValid()) {
+    if (!shown || !showsWholePictures()) {
         if (std::optional<StreamedThumbnail> streamed = StreamThumbnail(
                 data, scale, plan_.quality, showsPicture ? plan_.pictureShown : QSize())) {
             ThumbnailResult made;

@@ -86,6 +86,8 @@ public:
 
 private:
     // Lets go of the picture, or of all of it but the part shown, before it waits.
+    // The view shows each photo's picture whole, so the picture must be held whole.
+    bool showsWholePictures() const;
     void keepOnlyWhatIsShown(std::optional<Picture>& picture) const;
     // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
     // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
