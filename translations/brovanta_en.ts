@@ -46,6 +46,10 @@
         <source>не пройдено: %1</source>
         <translation>not followed: %1</translation>
     </message>
+    <message>
+        <source>не вошли в галерею фото в папке миниатюр: %1</source>
+        <translation>left out, photos inside a thumbnail folder: %1</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::RunMessages</name>

@@ -144,6 +144,11 @@ void ConsoleView::NoteLinksNotFollowed(const QStringList& links) {
     for (const QString& link : links) print(QStringLiteral("brovanta: not followed: ") + link);
 }
 
+void ConsoleView::NotePhotosInThumbnailFolders(const QStringList& folders) {
+    for (const QString& folder : folders)
+        print(QStringLiteral("brovanta: left out, photos inside a thumbnail folder: ") + folder);
+}
+
 void ConsoleView::EndProgress() {
     clearBar();
     if (!whenDone_.isEmpty()) print(whenDone_);

@@ -1,5 +1,7 @@
 #include "albumtree.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,7 +11,9 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "galleryfolders.h"
 #include "ordering.h"
+#include "otherformats.h"
 #include "runmessages.h"
 
 namespace brovanta {
@@ -50,13 +54,83 @@ struct Frame {
     qsizetype next = 0;
 };
 
+using Identity = std::pair<quint64, quint64>;
+
 // What the walk takes from each folder it lists, and where it notes what it met.
 struct Listing {
     QRegularExpression photos;
     std::optional<QRegularExpression> leftOut;
     QString thumbnailLevel;
+    // The run's own folders below the thumbnail folder's first level, relative to it:
+    // the thumbnail folder and its 2x and web ("" when the first level is the folder).
+    QStringList ownFolders;
+    const std::set<Identity>& seen;  // the albums' folders found so far
     AlbumTree& tree;
 };
+
+// The folders below `folder` to look into: real folders, hidden ones left out.
+QStringList SubfoldersOf(const FolderHandle& folder) {
+    QStringList names;
+    folder.forEachEntry([&](const char* name, unsigned char type) {
+        if (name[0] == '.') return;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR) names << NameFromDisk(name);
+    });
+    names.sort();
+    return names;
+}
+
+// No folder at or below an album's thumbnail folder's first level is an album: the run
+// writes there, and the thumbnails in it and in its 2x and web are named as the photos
+// are. A photo anywhere else there is in no album, so each folder holding one (or that
+// can't be listed) is noted, for the run to name at its end. Links are not followed.
+void NotePhotosInThumbnailFolder(const Listing& listing, FolderHandle first,
+                                 const QString& firstPath) {
+    struct Pending {
+        FolderHandle folder;
+        QString below;  // relative to the first level; empty for it
+    };
+    std::vector<Pending> pending;
+    pending.push_back({std::move(first), {}});
+    std::set<Identity> seen;
+    while (!pending.empty()) {
+        Pending at = std::move(pending.back());
+        pending.pop_back();
+        const QString path = at.below.isEmpty() ? firstPath : firstPath + u'/' + at.below;
+        QStringList subfolders;
+        if (listing.ownFolders.contains(at.below)) {
+            // The run's own files: only the folders among them are looked at.
+            subfolders = SubfoldersOf(at.folder);
+        } else {
+            const std::optional<std::vector<FolderEntry>> entries = ListFolderEntries(at.folder);
+            if (!entries) {
+                listing.tree.photosInThumbnailFolders << path;
+                continue;
+            }
+            bool photos = false;
+            for (const FolderEntry& entry : *entries) {
+                if (entry.leadsToFile && listing.photos.match(entry.shown).hasMatch())
+                    photos = true;
+                if (entry.kind == EntryKind::Folder) subfolders << entry.held;
+            }
+            if (photos) listing.tree.photosInThumbnailFolders << path;
+        }
+        for (auto it = subfolders.crbegin(); it != subfolders.crend(); ++it) {
+            std::optional<FolderHandle> folder = at.folder.openSubfolder(*it);
+            if (!folder) continue;  // gone, or swapped for a link, since it was listed
+            struct stat st {};
+            if (::fstat(folder->fd(), &st) != 0) continue;
+            const Identity identity{st.st_dev, st.st_ino};
+            if (listing.seen.count(identity) || !seen.insert(identity).second) continue;
+            pending.push_back(
+                {std::move(*folder), at.below.isEmpty() ? *it : at.below + u'/' + *it});
+        }
+    }
+}
 
 // Lists one folder: its photos into `album`, the folders to walk into `subfolders`.
 void ListFolder(const Listing& listing, const FolderHandle& folder, const QString& path,
@@ -73,7 +147,14 @@ void ListFolder(const Listing& listing, const FolderHandle& folder, const QStrin
                 listing.tree.filesLeftOut << JoinPath(path, entry.held);
             }
         }
-        if (!entry.leadsToFolder || entry.held == listing.thumbnailLevel) continue;
+        if (!entry.leadsToFolder) continue;
+        if (entry.held == listing.thumbnailLevel) {
+            if (entry.kind == EntryKind::Folder)
+                if (std::optional<FolderHandle> first = folder.openSubfolder(entry.held))
+                    NotePhotosInThumbnailFolder(listing, std::move(*first),
+                                                JoinPath(path, entry.held));
+            continue;
+        }
         if (entry.kind == EntryKind::Link) {
             listing.tree.linksNotFollowed
                 << QStringLiteral("%1 → %2").arg(NameForMessage(JoinPath(path, entry.held)),
@@ -111,16 +192,22 @@ void OrderChildren(std::vector<int>& children, const std::vector<Found>& found, 
 
 AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
     AlbumTree tree;
-    Listing listing{PhotoPattern(walk.photoMask), std::nullopt, {}, tree};
-    if (!walk.leftOutMask.isEmpty()) listing.leftOut = PhotoPattern(walk.leftOutMask);
-    for (const QString& level : walk.resultDir.split(u'/', Qt::SkipEmptyParts))
-        if (level != u".") {
-            listing.thumbnailLevel = level;
-            break;
-        }
-
     std::vector<Found> found;
-    std::set<std::pair<quint64, quint64>> seen;
+    std::set<Identity> seen;
+    Listing listing{PhotoPattern(walk.photoMask), std::nullopt, {}, {}, seen, tree};
+    if (!walk.leftOutMask.isEmpty()) listing.leftOut = PhotoPattern(walk.leftOutMask);
+    QStringList levels;
+    for (const QString& level : walk.resultDir.split(u'/', Qt::SkipEmptyParts))
+        if (level != u".") levels << level;
+    if (!levels.isEmpty()) {
+        listing.thumbnailLevel = levels.takeFirst();
+        const QString thumbs = levels.join(u'/');
+        const auto below = [&](const char16_t* name) {
+            return thumbs.isEmpty() ? QString::fromUtf16(name)
+                                    : thumbs + u'/' + QString::fromUtf16(name);
+        };
+        listing.ownFolders = {thumbs, below(kFinerFolderName), below(kWebCopyFolderName)};
+    }
 
     // The folders being walked, the deepest last: one open handle per level.
     std::vector<Frame> frames;

@@ -36,6 +36,9 @@ struct AlbumTree {
     // Files the walk's leftOutMask takes and its photo mask doesn't, as paths relative to
     // the run's folder, held, in the order the walk met them.
     QStringList filesLeftOut;
+    // Folders in an album's thumbnail folder that hold photos, which are in no album
+    // (paths relative to the run's folder, held), in the order the walk met them.
+    QStringList photosInThumbnailFolders;
 
     int photoCount() const { return albums.empty() ? 0 : albums.front().photosBelow; }
 };
@@ -55,10 +58,10 @@ struct AlbumWalk {
 
 // The tree below the folder held open as `top`, walked without recursion: every folder
 // below it is an album when it holds a photo, in itself or further down. Hidden folders,
-// the first level of each album's thumbnail folder and links to folders are not albums;
-// links are never followed, so the walk can't loop or leave the tree, and a folder
-// reached a second time (a bind mount) is taken once. Nothing is written. A folder that
-// can't be listed throws Failure naming it.
+// each album's thumbnail folder from its first level down (the photos found there are
+// noted) and links to folders are not albums; links are never followed, so the walk
+// can't loop or leave the tree, and a folder reached a second time (a bind mount) is
+// taken once. Nothing is written. A folder that can't be listed throws Failure naming it.
 AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk);
 
 // The tree of the run's folder alone, whose photos are `photos`.

@@ -278,21 +278,26 @@ private:
     // The album is done: its popup.js and page are written, its cover noted for the page
     // above, and its folders let go.
     void finish(int a) {
+        const Album& place = tree_.albums[a];
+        // Without a page, an album without photos of its own has nothing to write: no
+        // thumbnail folder is made for it.
+        if (settings_.NoHtml && place.photos.isEmpty() && !open_[a]) return;
         if (!open_[a]) start(a, openFolders(a));
         OpenAlbum& album = *open_[a];
-        const Album& place = tree_.albums[a];
+        // The cover is the first photo a visitor sees: the page lists photos and
+        // sub-albums last to first.
         if (!album.names.isEmpty()) {
-            covers_[a] = {place.path, album.names.first(), {}};
+            covers_[a] = {place.path, album.names.last(), {}};
             if (settings_.LazyLoading && !settings_.ResizeEnabled) {
                 try {
                     covers_[a].size = JpegFrameSize(
-                        album.folders.thumbs.readFile(ThumbnailName(album.names.first())));
+                        album.folders.thumbs.readFile(ThumbnailName(album.names.last())));
                 } catch (const Failure&) {
                     // A cover that can't be read gets no size; the browser finds it.
                 }
             }
         } else if (!place.children.empty()) {
-            covers_[a] = covers_[place.children.front()];
+            covers_[a] = covers_[place.children.back()];
         }
         if (!settings_.NoHtml) writePage(a, album);
         if (a != 0) open_[a].reset();
@@ -393,8 +398,10 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
             return RunEnd::FolderDeclined;
         // A tree of one album still names the links to folders its walk met.
         QStringList notFollowed = std::move(tree.linksNotFollowed);
+        QStringList inThumbnailFolders = std::move(tree.photosInThumbnailFolders);
         tree = SingleAlbum(topFolders.photos, in.photoList);
         tree.linksNotFollowed = std::move(notFollowed);
+        tree.photosInThumbnailFolders = std::move(inThumbnailFolders);
     }
 
     TreeRun run(in, tree, captions, view, started);
@@ -406,6 +413,12 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         [&](int i, ConvertedPhoto& photo) { run.consume(i, photo); });
     run.finishAlbums(run.photoCount(), /*top=*/true);
     if (!tree.linksNotFollowed.isEmpty()) view.NoteLinksNotFollowed(tree.linksNotFollowed);
+    if (!tree.photosInThumbnailFolders.isEmpty()) {
+        QStringList folders;
+        for (const QString& folder : tree.photosInThumbnailFolders)
+            folders << NameForMessage(folder);
+        view.NotePhotosInThumbnailFolders(folders);
+    }
 
     view.EndProgress();
     if (settings.NoHtml) {

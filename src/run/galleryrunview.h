@@ -40,6 +40,10 @@ public:
     // Links to folders that the run did not follow, each as "name → where it leads",
     // named before the run's end message: the run never leaves one out without a word.
     virtual void NoteLinksNotFollowed(const QStringList& links) { (void)links; }
+    // Folders in an album's thumbnail folder (where the run writes, so no album) that hold
+    // photos, which are in no album: paths relative to the run's folder as people read
+    // them, named before the run's end message as links not followed are.
+    virtual void NotePhotosInThumbnailFolders(const QStringList& folders) { (void)folders; }
     // The files a run over a tree of albums left out for their format (paths relative to
     // the run's folder, held), told once the tree is walked when the run's inputs ask for
     // them (RunInputs::leftOutMask).

@@ -80,11 +80,19 @@ void GuiRunView::NoteLinksNotFollowed(const QStringList& links) {
     linksNotFollowed_ += links;
 }
 
+void GuiRunView::NotePhotosInThumbnailFolders(const QStringList& folders) {
+    photosInThumbnailFolders_ += folders;
+}
+
 QString GuiRunView::WithLinksNotFollowed(const QString& text) {
-    if (linksNotFollowed_.isEmpty()) return text;
     QString lines;
     for (const QString& link : std::exchange(linksNotFollowed_, {}))
         lines += QCoreApplication::translate("brovanta::GuiRunView", "не пройдено: %1").arg(link) +
+                 u'\n';
+    for (const QString& folder : std::exchange(photosInThumbnailFolders_, {}))
+        lines += QCoreApplication::translate("brovanta::GuiRunView",
+                                             "не вошли в галерею фото в папке миниатюр: %1")
+                     .arg(folder) +
                  u'\n';
     return lines + text;
 }

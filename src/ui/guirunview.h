@@ -34,6 +34,8 @@ public:
     void ShowAlbum(const QString& album) override;
     // The links are named in the run's end message (AskViewResult or ShowInfo).
     void NoteLinksNotFollowed(const QStringList& links) override;
+    // So are the folders of photos left out in thumbnail folders.
+    void NotePhotosInThumbnailFolders(const QStringList& folders) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;
@@ -46,7 +48,8 @@ public:
 
 private:
     QWidget* BoxParent() const;
-    // `text` after a line for each link not followed, which are then told.
+    // `text` after a line for each link not followed and each folder of photos left out
+    // in a thumbnail folder, which are then told.
     QString WithLinksNotFollowed(const QString& text);
 
     DesktopServices& desktop_;
@@ -54,6 +57,7 @@ private:
     QWidget* mainWindow_;
     QString topAlbum_;
     QStringList linksNotFollowed_;
+    QStringList photosInThumbnailFolders_;
 };
 
 // Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop

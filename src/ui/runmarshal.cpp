@@ -81,6 +81,10 @@ void MarshallingView::NoteLinksNotFollowed(const QStringList& links) {
     OnGui([&] { gui_.NoteLinksNotFollowed(links); });
 }
 
+void MarshallingView::NotePhotosInThumbnailFolders(const QStringList& folders) {
+    OnGui([&] { gui_.NotePhotosInThumbnailFolders(folders); });
+}
+
 void MarshallingView::EndProgress() {
     OnGui([&] { gui_.EndProgress(); });
 }

@@ -38,6 +38,7 @@ public:
     void StepProgress(int done) override;
     void ShowAlbum(const QString& album) override;
     void NoteLinksNotFollowed(const QStringList& links) override;
+    void NotePhotosInThumbnailFolders(const QStringList& folders) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;

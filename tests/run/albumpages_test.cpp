@@ -202,4 +202,89 @@ TEST_F(AlbumPages, CoversTakeTheThumbnailsExtrasAndTheRowsTheirCount) {
                              "<A href=\"t.jpg\" Target=\"_blank\">", "</TR>"}));
 }
 
+// A tree of two levels and two photos an album, for the covers: the first thing a
+// visitor sees of an album stands for it.
+class AlbumCovers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        top = tmp.filePath(Q("top"));
+        for (const QString& photo : {Q("t.jpg"), Q("trip/day1/a.jpg"), Q("trip/day1/b.jpg"),
+                                     Q("trip/day2/c.jpg"), Q("trip/day2/d.jpg")}) {
+            ASSERT_TRUE(QDir().mkpath((top + u'/' + photo).section(u'/', 0, -2)));
+            ASSERT_TRUE(WriteBytes(top + u'/' + photo, fixtures::MakePhoto({.width = 40})));
+        }
+        in.folder = QDir(top);
+        in.settings.Albums = true;
+        in.photoList = QStringList{Q("t.jpg")};
+    }
+    void Run() {
+        CaptionTable table;
+        RunSnapshot snapshot;
+        ASSERT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+    }
+    // The lines of a page that show an image, in the page's order.
+    Lines Images(const QString& page) {
+        Lines images;
+        for (const std::string& line : ReadPage(top + u'/' + page))
+            if (line.rfind("<img src=\"", 0) == 0)
+                images.push_back(line.substr(10, line.find('"', 10) - 10));
+        return images;
+    }
+
+    ScratchFolder tmp;
+    QString top;
+    RunInputs in;
+    RecordingView view;
+};
+
+// The page lists photos and sub-albums last to first: an album's cover is the photo its
+// page shows first, and an album without photos of its own takes the cover of the
+// sub-album its page shows first.
+TEST_F(AlbumCovers, TheCoverIsWhatTheAlbumsPageShowsFirst) {
+    Run();
+    EXPECT_EQ(Images(Q("trip/day1/index.html")), Lines({"lowsrc/b.jpg", "lowsrc/a.jpg"}));
+    EXPECT_EQ(Images(Q("trip/index.html")), Lines({"day2/lowsrc/d.jpg", "day1/lowsrc/b.jpg"}));
+    EXPECT_EQ(Images(Q("index.html")), Lines({"trip/day2/lowsrc/d.jpg", "lowsrc/t.jpg"}));
+}
+
+// Ordered by name from the last, the photos and sub-albums come the other way round; so
+// do the covers.
+TEST_F(AlbumCovers, TheCoverFollowsTheSortMode) {
+    in.settings.SortMode = 1;  // by name, from the last
+    Run();
+    EXPECT_EQ(Images(Q("trip/index.html")), Lines({"day1/lowsrc/a.jpg", "day2/lowsrc/c.jpg"}));
+    EXPECT_EQ(Images(Q("index.html")), Lines({"trip/day1/lowsrc/a.jpg", "lowsrc/t.jpg"}));
+}
+
+// A run that writes no page writes nothing for an album without photos of its own: no
+// thumbnail folder is made there.
+TEST_F(AlbumCovers, WithoutPagesAnAlbumWithoutPhotosOfItsOwnGetsNothing) {
+    in.settings.NoHtml = true;
+    in.settings.HiDpiThumbnails = true;
+    Run();
+    EXPECT_EQ(NamesIn(top + Q("/trip")), QList<QByteArray>({"day1", "day2"}));
+    EXPECT_EQ(NamesIn(top + Q("/trip/day1/lowsrc")), QList<QByteArray>({"2x", "a.jpg", "b.jpg"}));
+    EXPECT_FALSE(QFileInfo::exists(top + Q("/index.html")));
+}
+
+// The thumbnail folder is where the run writes: no folder in it is an album. Photos
+// someone put there, but for the run's own (its thumbnails, 2x and web), are named at
+// the end, before the run's last words, and nothing is written beside them.
+TEST_F(AlbumCovers, PhotosInAThumbnailFolderAreNamedAtTheEnd) {
+    for (const QString& photo : {Q("lowsrc/kept/k.jpg"), Q("trip/day1/lowsrc/old/x.jpg"),
+                                 Q("trip/day1/lowsrc/2x/b.jpg"), Q("trip/lowsrc/web/y.jpg")}) {
+        ASSERT_TRUE(QDir().mkpath((top + u'/' + photo).section(u'/', 0, -2)));
+        ASSERT_TRUE(WriteBytes(top + u'/' + photo, fixtures::MakePhoto({.width = 40})));
+    }
+    Run();
+    const QString note = Q("In thumbnail folders lowsrc/kept, trip/day1/lowsrc/old");
+    const qsizetype at = view.calls.indexOf(note);
+    EXPECT_GE(at, 0) << view.calls.join(u'\n').toStdString();
+    EXPECT_LT(at, view.calls.indexOf(Q("Ask")));
+    EXPECT_EQ(view.calls.filter(Q("In thumbnail folders")).size(), 1);
+    EXPECT_EQ(NamesIn(top + Q("/trip/day1/lowsrc/old")), QList<QByteArray>{"x.jpg"});
+    EXPECT_EQ(Images(Q("trip/index.html")), Lines({"day2/lowsrc/d.jpg", "day1/lowsrc/b.jpg"}));
+}
+
 }  // namespace

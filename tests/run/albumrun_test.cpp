@@ -122,7 +122,8 @@ TEST_P(AlbumRun, OneProgressForTheTreeAndAPagePerAlbum) {
     EXPECT_TRUE(Page(Q("")).contains("<A href=\"a/index.html\">"));
     EXPECT_TRUE(Page(Q("")).contains("<A href=\"z/index.html\">"));
     EXPECT_TRUE(Page(Q("a")).contains("<A href=\"b/index.html\">"));
-    EXPECT_TRUE(Page(Q("a/b")).contains("src=\"c/lowsrc/c1.jpg\""));  // its cover
+    // Its cover: c's page shows c2 first.
+    EXPECT_TRUE(Page(Q("a/b")).contains("src=\"c/lowsrc/c2.jpg\""));
     EXPECT_TRUE(Page(Q("a/b/c")).contains("<A href=\"../index.html\">&#8593; b</A><br>"));
     EXPECT_FALSE(Page(Q("")).contains("../index.html"));
     EXPECT_TRUE(Page(Q("")).contains(">a (3)</CENTER>"));

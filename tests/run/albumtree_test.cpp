@@ -114,6 +114,33 @@ TEST_F(AlbumTreeTest, AThumbnailFolderDeeperThanOneLevelLeavesOnlyItsFirstLevelO
     const AlbumTree tree = Walk([](AlbumWalk& w) { w.resultDir = QStringLiteral("./web/thumbs"); });
     EXPECT_EQ(Shape(tree), QStringList({QStringLiteral(": p.jpg (2) | sub"),
                                         QStringLiteral("sub: s.jpg (1) | ")}));
+    // web/ is not the thumbnail folder itself: its photo is in no album, and said so.
+    EXPECT_EQ(tree.photosInThumbnailFolders, QStringList{QStringLiteral("web")});
+}
+
+// Nothing in a thumbnail folder is an album, at any depth: the run writes there, and its
+// 2x and web hold files named as the photos are. Every folder in it holding a photo that
+// is not the run's own is noted; links there are not followed, nor noted as links.
+TEST_F(AlbumTreeTest, PhotosInAThumbnailFolderAreNotedNotTaken) {
+    for (const char* file :
+         {"p.jpg", "lowsrc/p.jpg", "lowsrc/2x/p.jpg", "lowsrc/web/p.heic.jpg", "lowsrc/C/c.jpg",
+          "lowsrc/C/D/d.JPG", "lowsrc/2x/old/o.jpg", "lowsrc/web/old/o.jpg", "lowsrc/.h/h.jpg",
+          "lowsrc/text/readme.txt", "B/lowsrc/C/c.jpg", "B/C/c.jpg", "E/lowsrc/e.jpg"})
+        File(QString::fromUtf8(file));
+    Folder(QStringLiteral("lowsrc/empty"));
+    ScratchFolder outside;
+    ASSERT_TRUE(WriteBytes(outside.filePath(QStringLiteral("o.jpg")),
+                           fixtures::MakePhoto({.width = 8, .height = 8})));
+    Link(QStringLiteral("lowsrc/L"), outside.path());
+    const AlbumTree tree = Walk();
+    EXPECT_EQ(Shape(tree),
+              QStringList({QStringLiteral(": p.jpg (2) | B"), QStringLiteral("B:  (1) | B/C"),
+                           QStringLiteral("B/C: c.jpg (1) | ")}));
+    EXPECT_EQ(tree.photosInThumbnailFolders,
+              QStringList({QStringLiteral("lowsrc/2x/old"), QStringLiteral("lowsrc/C"),
+                           QStringLiteral("lowsrc/C/D"), QStringLiteral("lowsrc/web/old"),
+                           QStringLiteral("B/lowsrc/C")}));
+    EXPECT_TRUE(tree.linksNotFollowed.isEmpty()) << tree.linksNotFollowed.join(u'\n').toStdString();
 }
 
 TEST_F(AlbumTreeTest, TheTopAlbumTakesThePhotosItWasGiven) {
@@ -207,6 +234,25 @@ TEST_F(AlbumTreeTest, OpeningAnAlbumNeverGoesThroughALink) {
     Link(QStringLiteral("a/b"), outside.filePath(QStringLiteral("b")));
     const QString why = FailureOf([&] { OpenAlbumFolder(top, QStringLiteral("a/b")); });
     EXPECT_TRUE(why.contains(tmp.filePath(QStringLiteral("a/b")))) << why.toStdString();
+}
+
+// A level above the album's folder swapped for a link after the walk: the album is not
+// opened where the link leads, outside the tree, though the folders there have its names.
+TEST_F(AlbumTreeTest, OpeningAnAlbumRefusesALinkAtAHigherLevel) {
+    File(QStringLiteral("a/b/c/p.jpg"));
+    ScratchFolder outside;
+    ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("b/c"))));
+    const FolderHandle top = FolderHandle::Open(tmp.path());
+    ASSERT_TRUE(QDir(tmp.path()).rename(QStringLiteral("a"), QStringLiteral("was-a")));
+    Link(QStringLiteral("a"), outside.path());
+    const QString why = FailureOf([&] { OpenAlbumFolder(top, QStringLiteral("a/b/c")); });
+    EXPECT_TRUE(why.contains(tmp.filePath(QStringLiteral("a")))) << why.toStdString();
+    // Nor is a link inside the tree taken for a level: it could lead to another album.
+    ASSERT_TRUE(QFile::remove(tmp.filePath(QStringLiteral("a"))));
+    Link(QStringLiteral("a"), QStringLiteral("was-a"));
+    EXPECT_FALSE(FailureOf([&] { OpenAlbumFolder(top, QStringLiteral("a/b/c")); }).isEmpty());
+    EXPECT_TRUE(top.openBelow(QStringLiteral("was-a/b/c")).has_value());
+    EXPECT_FALSE(top.openBelow(QStringLiteral("a/b/c")).has_value());
 }
 
 // Files in other formats are noted wherever the walk goes, in albums or not.

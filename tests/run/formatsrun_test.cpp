@@ -17,6 +17,7 @@
 
 #include "captiontable.h"
 #include "failureof.h"
+#include "folderhandle.h"
 #include "formatfixtures.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
@@ -329,6 +330,20 @@ TEST(MixedFolderRerunTest, MakesAMissingWebCopyAgain) {
     ASSERT_TRUE(QFile::remove(folder.path(Q("lowsrc/web/f.heic.jpg"))));
     ASSERT_EQ(folder.run(), QString());
     EXPECT_EQ(ChangedSince(first, folder.stamps()), std::set<std::string>{"web/f.heic.jpg"});
+}
+
+// A run killed while it wrote a web copy leaves the copy's temporary file in lowsrc/web,
+// which would be uploaded with the gallery: the next run removes it, and nothing else.
+TEST(MixedFolderRerunTest, RemovesAWebCopyThatAKilledRunLeftHalfWritten) {
+    MixedFolder folder;
+    ASSERT_EQ(folder.run(), QString());
+    const QString stray = TemporaryFileName(0x1234abcd);
+    ASSERT_TRUE(WriteBytes(folder.path(Q("lowsrc/web/") + stray), "half a copy"));
+    const auto first = folder.stamps();
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_FALSE(QFileInfo::exists(folder.path(Q("lowsrc/web/") + stray)));
+    EXPECT_EQ(ChangedSince(first, folder.stamps()),
+              std::set<std::string>{"gone: web/" + stray.toStdString()});
 }
 
 struct BadRow {

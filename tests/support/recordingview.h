@@ -11,7 +11,8 @@ namespace brovanta {
 
 // Stands in for the user interface of a run (for tests that link the gallery). It notes
 // every call in `calls`, in order: "Confirm", "Confirm 2 albums", "Begin 3", "Show 80x60"
-// ("Show none" when nothing decoded), "Step 1", "Album a/b", "Links x → /y", "End",
+// ("Show none" when nothing decoded), "Step 1", "Album a/b", "Links x → /y",
+// "In thumbnail folders a/lowsrc/b", "End",
 // "Info caption|text", "Notice text", "Failure text", "Ask", "Open path"; keeps the parts
 // that tests look at most apart; and answers the two questions as the test sets them
 // (yes to both unless told otherwise).
@@ -40,6 +41,9 @@ public:
     void ShowAlbum(const QString& album) override { calls << QStringLiteral("Album ") + album; }
     void NoteLinksNotFollowed(const QStringList& links) override {
         calls << QStringLiteral("Links ") + links.join(QStringLiteral(", "));
+    }
+    void NotePhotosInThumbnailFolders(const QStringList& folders) override {
+        calls << QStringLiteral("In thumbnail folders ") + folders.join(QStringLiteral(", "));
     }
     void BeginProgress(int total) override { calls << QStringLiteral("Begin %1").arg(total); }
     void ShowCurrentPhoto(const Picture* p) override {

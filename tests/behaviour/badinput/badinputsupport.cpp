@@ -5,6 +5,12 @@
 #include <QProcess>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace brovanta::badinput {
 namespace {
 
@@ -88,6 +94,21 @@ ScopedMount::ScopedMount(ScopedMount&& other) noexcept
 
 ScopedMount::~ScopedMount() {
     if (mounted_) Run(QStringLiteral("umount"), {at_});
+}
+
+bool OwnMountNamespace(QString& why) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        why = QStringLiteral("cannot have a mount namespace of its own here: ") +
+              QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Nothing mounted from now on is passed back to the namespace it came from.
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        why = QStringLiteral("cannot make the mounts private here: ") +
+              QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void FillDisk(const QString& folder) {

@@ -39,6 +39,11 @@ private:
     bool mounted_ = false;
 };
 
+// Moves this test's process into a mount namespace of its own, so that what it mounts
+// is seen by nobody else and goes when it ends, however it ends. False (with `why`)
+// where that is not allowed.
+bool OwnMountNamespace(QString& why);
+
 // Fills the file system that holds `folder` until not one more byte fits.
 void FillDisk(const QString& folder);
 

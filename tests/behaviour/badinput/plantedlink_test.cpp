@@ -182,4 +182,64 @@ TEST_F(PlantedLink, SwappedInWhileTheQuestionIsOpen) {
     EXPECT_FALSE(QFileInfo::exists(photos.filePath(Q("index.html"))));
 }
 
+// A link swapped in for the thumbnail folder while a photo is being shown: every
+// thumbnail from then on is written through the folder the run holds (now moved away),
+// never where the link leads.
+TEST_F(PlantedLink, ThumbnailFolderSwappedForALinkDuringTheRun) {
+    struct SwappingView : RecordingView {
+        QDir photos, home;
+        void ShowCurrentPhoto(const Picture* picture) override {
+            if (shown.empty()) {
+                EXPECT_TRUE(photos.rename(Q("lowsrc"), Q("moved")));
+                EXPECT_TRUE(QFile::link(home.filePath(Q(".ssh")), photos.filePath(Q("lowsrc"))));
+            }
+            RecordingView::ShowCurrentPhoto(picture);
+        }
+    } view;
+    view.photos = photos;
+    view.home = home;
+    const auto homeBefore = FilesUnder(home.path());
+    std::optional<RunEnd> end;
+    const QString failure = FailureOf([&] { end = GenerateGallery(in, table, view, snapshot, 1); });
+    EXPECT_EQ(FilesUnder(home.path()), homeBefore) << "written where the link leads";
+    ASSERT_EQ(view.shown.size(), 2u) << qPrintable(failure);
+    EXPECT_EQ(end, RunEnd::Finished) << qPrintable(failure);
+    for (const char* name : {"a.jpg", "b.jpg"})
+        EXPECT_TRUE(ReadBytes(photos.filePath(Q("moved/") + Q(name))).startsWith("\xFF\xD8"))
+            << name;
+    EXPECT_TRUE(QFileInfo(photos.filePath(Q("moved/popup.js"))).isFile());
+}
+
+// An album's higher level swapped for a link after the walk, before the album is made:
+// nothing is written where the link leads, though the folders there have the album's
+// names; the run ends naming the link, or writes into the folder it walked.
+TEST_F(PlantedLink, AlbumsHigherLevelSwappedForALinkAfterTheWalk) {
+    fx::PhotoRecipe recipe;
+    ASSERT_TRUE(photos.mkpath(Q("trip/day")) && home.mkpath(Q("day")));
+    ASSERT_TRUE(WriteBytes(photos.filePath(Q("trip/day/p.jpg")), fx::MakePhoto(recipe)));
+    ASSERT_TRUE(WriteBytes(home.filePath(Q("day/p.jpg")), fx::MakePhoto(recipe)));
+    in.settings.Albums = true;
+    struct SwappingView : RecordingView {
+        QDir photos, home;
+        void BeginProgress(int total) override {
+            EXPECT_TRUE(photos.rename(Q("trip"), Q("walked")));
+            EXPECT_TRUE(QFile::link(home.path(), photos.filePath(Q("trip"))));
+            RecordingView::BeginProgress(total);
+        }
+    } view;
+    view.photos = photos;
+    view.home = home;
+    const auto homeBefore = FilesUnder(home.path());
+    std::optional<RunEnd> end;
+    const QString failure = FailureOf([&] { end = GenerateGallery(in, table, view, snapshot, 2); });
+    EXPECT_EQ(FilesUnder(home.path()), homeBefore) << "the album was written outside the tree";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(Q("day/lowsrc"))));
+    if (failure.isEmpty()) {
+        EXPECT_EQ(end, RunEnd::Finished);
+        EXPECT_TRUE(QFileInfo(photos.filePath(Q("walked/day/lowsrc/p.jpg"))).isFile());
+    } else {
+        EXPECT_TRUE(failure.contains(photos.filePath(Q("trip")))) << qPrintable(failure);
+    }
+}
+
 }  // namespace
