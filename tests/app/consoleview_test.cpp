@@ -85,6 +85,20 @@ TEST(ConsoleView, OffATerminalNamesEveryLinkNotFollowedAndNoAlbum) {
     std::fclose(err);
 }
 
+TEST(ConsoleView, NamesEveryFolderOfPhotosLeftOutInAThumbnailFolder) {
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    ConsoleView view(false, false, QStringLiteral("lowsrc"), err);
+    view.BeginProgress(1);
+    view.StepProgress(1);
+    view.NotePhotosInThumbnailFolders({QStringLiteral("lowsrc/old"), QStringLiteral("a/lowsrc/x")});
+    view.EndProgress();
+    EXPECT_EQ(QString::fromUtf8(WrittenTo(err)),
+              QStringLiteral("brovanta: left out, photos inside a thumbnail folder: lowsrc/old\n"
+                             "brovanta: left out, photos inside a thumbnail folder: a/lowsrc/x\n"));
+    std::fclose(err);
+}
+
 // A pseudo-terminal of `columns` columns that passes the bytes through as they are.
 class Terminal {
 public:

@@ -200,6 +200,7 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore() {
         if (call == "confirm albums") answer = m.view.ConfirmExistingFolders(3);
         if (call == "links") {
             m.view.NoteLinksNotFollowed({QStringLiteral("a/link → /elsewhere")});
+            m.view.NotePhotosInThumbnailFolders({QStringLiteral("a/lowsrc/old")});
             answer = m.view.AskViewResult();
         }
         if (call == "ask") answer = m.view.AskViewResult();
@@ -220,7 +221,8 @@ void RunMarshalTest::boxesComeAfterWhatWasShownBefore() {
         QVERIFY(m.sandbox.desktop.boxes[0].text.contains(QStringLiteral("в альбомах: 3.")));
     if (call == "links")
         QVERIFY(m.sandbox.desktop.boxes[0].text.startsWith(
-            QStringLiteral("не пройдено: a/link → /elsewhere\n")));
+            QStringLiteral("не пройдено: a/link → /elsewhere\n"
+                           "не вошли в галерею фото в папке миниатюр: a/lowsrc/old\n")));
     QCOMPARE(m.progress().isVisible(), call != "end");
 }
 

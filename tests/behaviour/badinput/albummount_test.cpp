@@ -90,7 +90,7 @@ TEST_P(ThumbnailFolderMount, ThePhotoFolderAsItsOwnThumbnailFolderIsRefused) {
     EXPECT_TRUE(names.contains("a.jpg") && names.contains("lowsrc"));
     for (const QByteArray& name : names) {
         if (name == "lowsrc") continue;
-        EXPECT_EQ(ReadBytes(folder + u'/' + QString::fromUtf8(name)), photo)
+        EXPECT_TRUE(ReadBytes(folder + u'/' + QString::fromUtf8(name)) == photo)
             << "replaced by its thumbnail: " << name.constData();
     }
 }
