@@ -66,11 +66,17 @@ struct Listing {
     QStringList ownFolders;
     const std::set<Identity>& seen;  // the albums' folders found so far
     AlbumTree& tree;
+    const std::atomic<bool>* abandoned;
 };
 
 // The folders below `folder` to look into: real folders, hidden ones left out.
 QStringList SubfoldersOf(const FolderHandle& folder) {
     QStringList names;
+    // A folder with no folder in it has two links, its name and its "." (a file system
+    // that keeps no count says 1): a folder of thousands of thumbnails isn't listed to
+    // find none.
+    struct stat st {};
+    if (::fstat(folder.fd(), &st) == 0 && st.st_nlink == 2) return names;
     folder.forEachEntry([&](const char* name, unsigned char type) {
         if (name[0] == '.') return;
         if (type == DT_UNKNOWN) {
@@ -98,6 +104,7 @@ void NotePhotosInThumbnailFolder(const Listing& listing, FolderHandle first,
     pending.push_back({std::move(first), {}});
     std::set<Identity> seen;
     while (!pending.empty()) {
+        if (listing.abandoned && listing.abandoned->load(std::memory_order_relaxed)) return;
         Pending at = std::move(pending.back());
         pending.pop_back();
         const QString path = at.below.isEmpty() ? firstPath : firstPath + u'/' + at.below;
@@ -194,7 +201,7 @@ AlbumTree WalkAlbumTree(const FolderHandle& top, const AlbumWalk& walk) {
     AlbumTree tree;
     std::vector<Found> found;
     std::set<Identity> seen;
-    Listing listing{PhotoPattern(walk.photoMask), std::nullopt, {}, {}, seen, tree};
+    Listing listing{PhotoPattern(walk.photoMask), std::nullopt, {}, {}, seen, tree, walk.abandoned};
     if (!walk.leftOutMask.isEmpty()) listing.leftOut = PhotoPattern(walk.leftOutMask);
     QStringList levels;
     for (const QString& level : walk.resultDir.split(u'/', Qt::SkipEmptyParts))
