@@ -104,6 +104,10 @@
         <translation>Cannot open the album folder %1: %2</translation>
     </message>
     <message>
+        <source>Папка альбома %1 заменена ссылкой, которая ведёт в %2: альбом через ссылку не записывается.</source>
+        <translation>The album folder %1 was replaced by a link that leads to %2: an album is never written through a link.</translation>
+    </message>
+    <message>
         <source>Не удаётся открыть %1: %2</source>
         <translation>Cannot open %1: %2</translation>
     </message>

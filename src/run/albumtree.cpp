@@ -312,6 +312,11 @@ FolderHandle OpenAlbumFolder(const FolderHandle& top, const QString& path) {
     FolderHandle folder = top.duplicate();
     for (const QString& level : path.split(u'/', Qt::SkipEmptyParts)) {
         std::optional<FolderHandle> next = folder.openSubfolder(level);
+        if (!next && folder.kindOf(level) == EntryKind::Link)
+            throw Failure(RunMessages::tr("Папка альбома %1 заменена ссылкой, которая ведёт в %2: "
+                                          "альбом через ссылку не записывается.")
+                              .arg(NameForMessage(folder.filePath(level)),
+                                   NameForMessage(folder.whereLinkLeads(level))));
         if (!next)
             throw Failure(RunMessages::tr("Не удаётся открыть папку альбома %1: %2")
                               .arg(NameForMessage(folder.filePath(level)), qt_error_string(errno)));

@@ -246,7 +246,9 @@ TEST_F(AlbumTreeTest, OpeningAnAlbumRefusesALinkAtAHigherLevel) {
     ASSERT_TRUE(QDir(tmp.path()).rename(QStringLiteral("a"), QStringLiteral("was-a")));
     Link(QStringLiteral("a"), outside.path());
     const QString why = FailureOf([&] { OpenAlbumFolder(top, QStringLiteral("a/b/c")); });
-    EXPECT_TRUE(why.contains(tmp.filePath(QStringLiteral("a")))) << why.toStdString();
+    const QString named = tmp.filePath(QStringLiteral("a")) + QStringLiteral(" заменена ссылкой");
+    EXPECT_TRUE(why.contains(named)) << why.toStdString();
+    EXPECT_TRUE(why.contains(outside.path())) << why.toStdString();
     // Nor is a link inside the tree taken for a level: it could lead to another album.
     ASSERT_TRUE(QFile::remove(tmp.filePath(QStringLiteral("a"))));
     Link(QStringLiteral("a"), QStringLiteral("was-a"));

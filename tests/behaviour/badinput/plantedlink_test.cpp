@@ -239,6 +239,7 @@ TEST_F(PlantedLink, AlbumsHigherLevelSwappedForALinkAfterTheWalk) {
         EXPECT_TRUE(QFileInfo(photos.filePath(Q("walked/day/lowsrc/p.jpg"))).isFile());
     } else {
         EXPECT_TRUE(failure.contains(photos.filePath(Q("trip")))) << qPrintable(failure);
+        EXPECT_TRUE(failure.contains(home.canonicalPath())) << qPrintable(failure);
     }
 }
 
