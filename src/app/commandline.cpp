@@ -321,6 +321,13 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                     HelpText(o.parser, request.program, facts, facts.windowProgram && helpAll)};
     if (o.parser.isSet(QStringLiteral("version")))
         return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
+    // An option's second value would silently take the place of the first: which one was
+    // meant is the caller's to say. A flag given twice asks for the same thing twice.
+    for (const QCommandLineOption* option :
+         {&o.generate, &o.profile, &o.scale, &o.mask, &o.captions})
+        if (o.parser.values(*option).size() > 1)
+            return Usage(
+                QStringLiteral("--%1 is given more than once").arg(option->names().first()));
     const QStringList positional = o.parser.positionalArguments();
     // Qt's options, or a folder alone (a desktop's "Open with"), start the windows.
     const bool folderAlone =
@@ -331,7 +338,11 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                              .arg(request.windowOptions.first(), o.parser.optionNames().first()));
         if (positional.size() > 1)
             return Usage(QStringLiteral("unexpected argument '%1'").arg(positional[1]));
-        if (!positional.isEmpty()) request.folder = positional.first();
+        if (!positional.isEmpty()) {
+            if (positional.first().isEmpty())
+                return Usage(QStringLiteral("the folder's name is empty"));
+            request.folder = positional.first();
+        }
         return request;
     }
     if (!o.parser.isSet(o.generate))
@@ -352,6 +363,13 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     if (request.allFormats && request.mask)
         return Usage(QStringLiteral("--all-formats takes every format and no --mask"));
 
+    // An empty name is no folder or file (it is not the current directory: "." says that).
+    for (const QCommandLineOption* option : {&o.generate, &o.profile, &o.captions})
+        if (o.parser.isSet(*option) && o.parser.value(*option).isEmpty())
+            return Usage(QStringLiteral("--%1 takes a %2, and its name is empty")
+                             .arg(option->names().first(), option == &o.generate
+                                                               ? QStringLiteral("folder")
+                                                               : QStringLiteral("file")));
     request.action = Request::Action::Generate;
     request.folder = o.parser.value(o.generate);
     if (o.parser.isSet(o.profile)) request.profile = o.parser.value(o.profile);

@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 sandbox
 brovanta="$1"
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
+without_core() { ulimit -c 0; "$@"; }
 
 photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg
     local w=$2 h=$3
@@ -57,10 +58,28 @@ check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnica
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
 check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
+# An empty name is no folder, not the current directory: its page stays as it was.
+here="$work/here"
+mkdir -p "$here" && photo "$here/a.jpg" 16 16 && echo "my own page" >"$here/index.html"
+in_here() { (cd "$here" && status_of "$@"); }
+check "an empty folder is bad usage (2)" test "$(in_here "$brovanta" --generate "")" = 2
+check "... saying so" grep -qF -- "--generate takes a folder, and its name is empty" "$work/err"
+# No window program is started for it (here it would stop at once on a platform that is not there).
+check "... also for the window program (2)" \
+    test "$(in_here without_core env QT_QPA_PLATFORM=nosuchplatform "$brovanta" "")" = 2
+check "... saying so" grep -qF "the folder's name is empty" "$work/err"
+check "... and the current directory's page is left" test "$(cat "$here/index.html")" = "my own page"
+check "... with no thumbnail folder" test ! -e "$here/lowsrc"
+# A second value of an option would silently win over the first.
+check "--generate twice is bad usage (2)" \
+    test "$(status_of "$brovanta" --generate "$work/none" --generate "$here")" = 2
+check "... saying so" grep -qF -- "--generate is given more than once" "$work/err"
+check "... and neither is made" test ! -e "$here/lowsrc"
+check "--scale twice is bad usage (2)" \
+    test "$(status_of "$brovanta" --generate "$here" --scale 1 --scale 1)" = 2
 
 # Qt's own options start the window program. Qt stops at once on a platform that does
 # not exist, naming it: the options reached it.
-without_core() { ulimit -c 0; "$@"; }
 check "Qt's options start the window program" \
     test "$(status_of without_core "$brovanta" -reverse -style=fusion --platform nosuchplatform)" != 2
 check "... which reads them" grep -qF 'platform plugin "nosuchplatform"' "$work/err"
