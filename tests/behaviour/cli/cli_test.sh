@@ -83,6 +83,21 @@ check "--scale twice is bad usage (2)" \
 check "Qt's options start the window program" \
     test "$(status_of without_core "$brovanta" -reverse -style=fusion --platform nosuchplatform)" != 2
 check "... which reads them" grep -qF 'platform plugin "nosuchplatform"' "$work/err"
+# Without a display the window program could only abort: it says so, and how to go without.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$@"; }
+check "without a display the window program is bad usage (2)" \
+    test "$(status_of without_core no_display "$brovanta" "$photos")" = 2
+check "... saying there is none" grep -qxF \
+    "brovanta: no display to show the windows on: neither DISPLAY nor WAYLAND_DISPLAY is set." "$work/err"
+check "... and how to make the gallery without it" grep -qF -- "brovanta --generate FOLDER" "$work/err"
+check "... also for X chosen by -platform (2)" \
+    test "$(status_of without_core no_display env DISPLAY= "$brovanta" -platform xcb)" = 2
+check "... or by QT_QPA_PLATFORM (2)" \
+    test "$(status_of without_core no_display env QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-9 "$brovanta")" = 2
+check "... naming what is missing" grep -qF "no display to show the windows on: DISPLAY is not set." "$work/err"
+check "the window program started on its own says so too (2)" \
+    test "$(status_of without_core no_display "$(dirname "$brovanta")/brovanta-windows")" = 2
+check "... saying there is none" grep -qF "no display to show the windows on" "$work/err"
 check "... a folder with them that does not exist is bad usage (2)" \
     test "$(status_of "$brovanta" -reverse "$work/none")" = 2
 check "... naming it" grep -qF "no such folder: $work/none" "$work/err"
