@@ -26,6 +26,7 @@
 #include "otherformats.h"
 #include "productinfo.h"
 #include "profile.h"
+#include "userfolders.h"
 
 namespace brovanta {
 namespace {
@@ -153,12 +154,17 @@ QString HelpText(const QCommandLineParser& parser, const QString& program,
             "\nQt's own options start the window program; a FOLDER with them is opened in it:\n"
             "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
             "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    const QString statuses = QStringLiteral(
+        "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n");
+    if (facts.workingProfile.isEmpty())
+        return help + statuses +
+               QStringLiteral(
+                   "There is no working profile: no home folder, nor XDG_CONFIG_HOME.\n");
     const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');
-    return help + QStringLiteral(
-                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad "
-                      "usage.\nThe working profile is %1 in %2/.\n")
-                      .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
-                           ShownPath(facts.workingProfile.left(slash), facts.home));
+    return help + statuses +
+           QStringLiteral("The working profile is %1 in %2/.\n")
+               .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
+                    ShownPath(facts.workingProfile.left(slash), facts.home));
 }
 
 // Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
@@ -207,6 +213,30 @@ QStringList FilesLeftOut(const RunInputs& in) {
     }
 }
 
+// The line that says what a run goes without when the user has no home folder (and no
+// XDG folder for it): the working profile, when no --profile stands for it, and the
+// records of the thumbnails. Empty when it goes without neither.
+QString NoHomeNote(bool readsWorkingProfile) {
+    QStringList unset, without;
+    if (readsWorkingProfile && WorkingProfileLocation().isEmpty()) {
+        unset << UserFolderVariable(UserFolder::Config);
+        without << QStringLiteral("takes the default settings (no working profile)");
+    }
+    if (ProgramFolderPath(UserFolder::Cache).isEmpty()) {
+        unset << UserFolderVariable(UserFolder::Cache);
+        without << QStringLiteral("makes every thumbnail, recording none");
+    }
+    if (unset.isEmpty()) return {};
+    return QStringLiteral(
+               "brovanta: no home folder (HOME is %1, and %2 %3 no absolute path): the "
+               "run %4")
+        .arg(qEnvironmentVariableIsEmpty("HOME") ? QStringLiteral("not set")
+                                                 : QStringLiteral("no absolute path"),
+             unset.join(QStringLiteral(" and ")),
+             unset.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             without.join(QStringLiteral(" and ")));
+}
+
 int Generate(const Request& request) {
     ArgumentBytes arguments({request.program});
     QCoreApplication app(arguments.argc(), arguments.argv());
@@ -222,6 +252,8 @@ int Generate(const Request& request) {
     if (!IsFolder(folder.path()))
         return Finish(
             Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path()))));
+
+    if (const QString note = NoHomeNote(!request.profile); !note.isEmpty()) Err(note);
 
     // A failure is shown by the run's view once there is one, so that it takes the
     // progress bar's line on a terminal.
@@ -281,7 +313,7 @@ CommandLineFacts CurrentFacts(bool windowProgram) {
     // The same place the window program keeps the profile in: $XDG_CONFIG_HOME when set.
     return {.windowProgram = windowProgram,
             .workingProfile = WorkingProfileLocation(),
-            .home = QDir::homePath()};
+            .home = UserHome()};
 }
 
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,

@@ -478,6 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "The working profile is default.ini in ~/.config/Brovanta/."},
         ProfileLineCase{"NoHome", "", "/home/ann/.config/Brovanta/default.ini",
                         "The working profile is default.ini in /home/ann/.config/Brovanta/."},
+        ProfileLineCase{"NoWorkingProfile", "", "",
+                        "There is no working profile: no home folder, nor XDG_CONFIG_HOME."},
         ProfileLineCase{"FolderNamedInWindows1251", "/home/ann",
                         "/home/ann/\xcf\xf0/Brovanta/default.ini",
                         "The working profile is default.ini in ~/Пр/Brovanta/."}),

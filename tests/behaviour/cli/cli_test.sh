@@ -53,6 +53,39 @@ check "... with ~ for the home folder it lies in" \
 check "... in ~/.config without it" \
     test "$(profile_line "")" = "The working profile is default.ini in ~/.config/Brovanta/."
 check "... making no folder for it" test ! -e "$home" -a ! -e "$work/config"
+check "... and none without a home folder or XDG_CONFIG_HOME" test "$(env -u HOME -u XDG_CONFIG_HOME \
+    "$brovanta" --help | tail -n 1)" = "There is no working profile: no home folder, nor XDG_CONFIG_HOME."
+
+# Without a home folder (and with XDG folders that are no absolute paths, which are not
+# used) a run says so and goes without the working profile and the thumbnails' records.
+nohome="$work/nohome"
+profile_for_no_home="$work/no-home.ini"
+printf '[Parameters]\r\nBox10=0\r\n' >"$profile_for_no_home"
+mkdir -p "$nohome/config/Brovanta" "$nohome/photos"
+photo "$nohome/photos/a.jpg" 32 32
+printf '[Parameters]\r\nResultDir=relative\r\n' >"$nohome/config/Brovanta/default.ini"
+no_home() { (cd "$nohome" && env -u HOME XDG_CONFIG_HOME=config XDG_CACHE_HOME=cache "$@"); }
+thumbnail_identity() { stat -c '%i %y' "$nohome/photos/lowsrc/a.jpg"; }
+check "without a home folder a run succeeds (0)" \
+    test "$(status_of no_home "$brovanta" --generate photos)" = 0
+check "... saying what it goes without, in one line" grep -qxF "brovanta: no home folder (HOME is not set, \
+and XDG_CONFIG_HOME and XDG_CACHE_HOME are no absolute path): the run takes the default settings \
+(no working profile) and makes every thumbnail, recording none" "$work/err"
+check "... with the default settings" test -s "$nohome/photos/lowsrc/a.jpg" -a ! -e "$nohome/photos/relative"
+check "... recording nothing" test ! -e "$nohome/cache"
+first="$(thumbnail_identity)"
+check "... so that the next run makes the thumbnail again (0)" \
+    test "$(status_of no_home "$brovanta" --generate photos --yes)" = 0
+check "... it does" test "$(thumbnail_identity)" != "$first"
+check "... with --profile it names only the records" \
+    test "$(status_of no_home "$brovanta" --generate photos --yes --profile "$profile_for_no_home")" = 0
+check "... as it should" grep -qxF "brovanta: no home folder (HOME is not set, and XDG_CACHE_HOME is \
+no absolute path): the run makes every thumbnail, recording none" "$work/err"
+check "with XDG folders and no home a run says nothing of it (0)" \
+    test "$(status_of no_home env XDG_CONFIG_HOME="$nohome/config" XDG_CACHE_HOME="$nohome/cache" \
+        "$brovanta" --generate photos --yes)" = 0
+check "... and takes the working profile there" test -s "$nohome/photos/relative/a.jpg"
+check "... not naming a home" bash -c "! grep -q 'home folder' '$work/err'"
 check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
