@@ -1,5 +1,6 @@
 #include "displaycheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
