@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include "userfolders.h"
@@ -25,6 +26,9 @@ class UserFolders : public ::testing::TestWithParam<FolderCase> {
 protected:
     static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
     void SetUp() override {
+        // As the program names itself (another test may have named it otherwise).
+        oldName_ = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Brovanta"));
         for (const char* name : kNames) saved_.push_back(qgetenv(name));
         for (const char* name : kNames) was_.push_back(qEnvironmentVariableIsSet(name));
         const FolderCase& c = GetParam();
@@ -37,6 +41,7 @@ protected:
         }
     }
     void TearDown() override {
+        QCoreApplication::setApplicationName(oldName_);
         for (int i = 0; i < 3; ++i) {
             if (was_[i])
                 qputenv(kNames[i], saved_[i]);
@@ -46,6 +51,7 @@ protected:
     }
 
 private:
+    QString oldName_;
     std::vector<QByteArray> saved_;
     std::vector<bool> was_;
 };
