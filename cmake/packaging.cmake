@@ -25,7 +25,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+# No Homepage field: the project has no page on the web yet, and a field that names an
+# address that does not resolve helps no one (CPack would take project()'s).
+set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(REPLACE ";" ", " font_depends "${BROVANTA_FONT_PACKAGES}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -38,25 +38,30 @@ QString AfterRoundTrip(QString value) {
 }
 
 GallerySettings Expected(GallerySettings s) {
-    for (QString* text :
-         {&s.ResultName, &s.ResultDir, &s.SizePrefix, &s.BodyText, &s.StartText, &s.Endtext})
-        *text = AfterRoundTrip(*text);
+    for (const Setting& row : kSettings)
+        if (row.kind == SettingKind::Text) s.*row.text = AfterRoundTrip(s.*row.text);
     return s;
 }
 
 QString Describe(const GallerySettings& a, const GallerySettings& b) {
     QString out;
-    auto text = [&](const char* name, const QString& x, const QString& y) {
-        if (x != y)
-            out += QStringLiteral("%1: [%2] vs [%3]\n").arg(QString::fromLatin1(name), x, y);
-    };
-    text("ResultName", a.ResultName, b.ResultName);
-    text("ResultDir", a.ResultDir, b.ResultDir);
-    text("SizePrefix", a.SizePrefix, b.SizePrefix);
-    text("BodyText", a.BodyText, b.BodyText);
-    text("StartText", a.StartText, b.StartText);
-    text("Endtext", a.Endtext, b.Endtext);
-    if (out.isEmpty()) out = QStringLiteral("a flag or number differs");
+    for (const Setting& row : kSettings) {
+        const auto shown = [&row](const GallerySettings& s) {
+            switch (row.kind) {
+                case SettingKind::Flag:
+                    return QString::number(s.*row.flag);
+                case SettingKind::Number:
+                case SettingKind::Choice:
+                    return QString::number(s.*row.number);
+                case SettingKind::Text:
+                    return s.*row.text;
+                default:
+                    return QString();
+            }
+        };
+        if (shown(a) != shown(b))
+            out += QStringLiteral("%1: [%2] vs [%3]\n").arg(row.key, shown(a), shown(b));
+    }
     return out;
 }
 
@@ -69,36 +74,32 @@ std::optional<QStringView> SectionName(QStringView line) {
     return TrimBlanks(v);
 }
 
-// The keys the program writes, by section.
-const QStringList kIdKeys = {QStringLiteral("Copyright"), QStringLiteral("Version")};
-const QStringList kParameterKeys =
-    QStringLiteral(
-        "Box1 Box2 Box3 Box4 Box5 Box6 Box7 Box8 Box9 Box10 Box11 CountRows Border "
-        "Hr Vi JpegQuality ResultName ResultDir SizePrefix BodyText SortMode "
-        "StartText Endtext MainWindowXPos MainWindowYPos radio3-4 imageadd "
-        "usepodpis TD")
-        .split(u' ');
-const QStringList kExtraKeys =
-    QStringLiteral("LazyLoading HiDpiThumbnails PopupEscape ConvertAll Albums").split(u' ');
+// The keys the program writes in `section`: the identification's, and the settings' from
+// their table, so that a setting added there is one of ours here too.
+QStringList KeysOf(QStringView section) {
+    if (section.compare(u"Brovanta ini file", Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Copyright"), QStringLiteral("Version")};
+    QStringList keys;
+    for (const Setting& row : kSettings)
+        if (row.section.compare(section, Qt::CaseInsensitive) == 0) keys << row.key.toString();
+    return keys;
+}
 
 // Whether the program may write this line: an entry of one of our keys in one of our
 // sections. Every other line (other sections, comments, unknown keys, headers) is kept.
 // Names compare as IniFile compares them.
 QList<bool> OursByLine(const QStringList& lines) {
     QList<bool> ours;
-    const QStringList* keys = nullptr;
+    QStringList keys;
     for (const QString& line : lines) {
         if (std::optional<QStringView> name = SectionName(line)) {
-            keys = name->compare(u"Parameters", Qt::CaseInsensitive) == 0          ? &kParameterKeys
-                   : name->compare(u"Brovanta extras", Qt::CaseInsensitive) == 0   ? &kExtraKeys
-                   : name->compare(u"Brovanta ini file", Qt::CaseInsensitive) == 0 ? &kIdKeys
-                                                                                   : nullptr;
+            keys = KeysOf(*name);
             ours << false;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        ours << (keys && equals >= 0 &&
-                 keys->contains(TrimBlanks(QStringView(line).first(equals)), Qt::CaseInsensitive));
+        ours << (equals >= 0 &&
+                 keys.contains(TrimBlanks(QStringView(line).first(equals)), Qt::CaseInsensitive));
     }
     return ours;
 }
@@ -163,9 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsSubsequence(foreign, RawLines(saved)),
           "every line the program does not write keeps its bytes through a load and a save");
     bool valuesFit = true;
-    for (const QString* text : {&loaded.ResultName, &loaded.ResultDir, &loaded.SizePrefix,
-                                &loaded.BodyText, &loaded.StartText, &loaded.Endtext})
-        valuesFit = valuesFit && FitsWindows1251(*text);
+    for (const Setting& row : kSettings)
+        if (row.kind == SettingKind::Text)
+            valuesFit = valuesFit && FitsWindows1251(loaded.*row.text);
     Check(HasUtf8Mark(saved) == (HasUtf8Mark(input) || !valuesFit),
           "the file becomes UTF-8 only for a value of ours, and a UTF-8 file stays so");
 

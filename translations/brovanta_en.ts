@@ -813,4 +813,19 @@
         <translation>Choose the description file</translation>
     </message>
 </context>
+<context>
+    <name>brovanta::WindowProgram</name>
+    <message>
+        <source>Нет домашней папки (не задан HOME, нет и XDG_CONFIG_HOME, XDG_CACHE_HOME): настройки взяты по умолчанию и не сохраняются, а миниатюры делаются заново при каждом запуске.</source>
+        <translation>No home folder (HOME is not set, nor are XDG_CONFIG_HOME and XDG_CACHE_HOME): the settings are the defaults and are not saved, and every run makes every thumbnail again.</translation>
+    </message>
+    <message>
+        <source>Нет домашней папки (не задан HOME, нет и XDG_CONFIG_HOME): настройки взяты по умолчанию и не сохраняются.</source>
+        <translation>No home folder (HOME is not set, nor is XDG_CONFIG_HOME): the settings are the defaults and are not saved.</translation>
+    </message>
+    <message>
+        <source>Нет домашней папки (не задан HOME, нет и XDG_CACHE_HOME): миниатюры делаются заново при каждом запуске.</source>
+        <translation>No home folder (HOME is not set, nor is XDG_CACHE_HOME): every run makes every thumbnail again.</translation>
+    </message>
+</context>
 </TS>

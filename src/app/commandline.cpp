@@ -26,6 +26,7 @@
 #include "otherformats.h"
 #include "productinfo.h"
 #include "profile.h"
+#include "userfolders.h"
 
 namespace brovanta {
 namespace {
@@ -153,12 +154,17 @@ QString HelpText(const QCommandLineParser& parser, const QString& program,
             "\nQt's own options start the window program; a FOLDER with them is opened in it:\n"
             "  brovanta [-style STYLE] [-platform NAME] [-display DISPLAY] [-geometry GEOMETRY]\n"
             "           [-qwindowgeometry GEOMETRY] [-reverse] [FOLDER]\n");
+    const QString statuses = QStringLiteral(
+        "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad usage.\n");
+    if (facts.workingProfile.isEmpty())
+        return help + statuses +
+               QStringLiteral(
+                   "There is no working profile: no home folder, nor XDG_CONFIG_HOME.\n");
     const qsizetype slash = facts.workingProfile.lastIndexOf(u'/');
-    return help + QStringLiteral(
-                      "\nExit status: 0 done, 1 the run ended on a failure or wrote nothing, 2 bad "
-                      "usage.\nThe working profile is %1 in %2/.\n")
-                      .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
-                           ShownPath(facts.workingProfile.left(slash), facts.home));
+    return help + statuses +
+           QStringLiteral("The working profile is %1 in %2/.\n")
+               .arg(NameForMessage(facts.workingProfile.mid(slash + 1)),
+                    ShownPath(facts.workingProfile.left(slash), facts.home));
 }
 
 // Reads a profile where it is and writes nothing, neither to it nor beside it (loading a
@@ -207,6 +213,30 @@ QStringList FilesLeftOut(const RunInputs& in) {
     }
 }
 
+// The line that says what a run goes without when the user has no home folder (and no
+// XDG folder for it): the working profile, when no --profile stands for it, and the
+// records of the thumbnails. Empty when it goes without neither.
+QString NoHomeNote(bool readsWorkingProfile) {
+    QStringList unset, without;
+    if (readsWorkingProfile && WorkingProfileLocation().isEmpty()) {
+        unset << UserFolderVariable(UserFolder::Config);
+        without << QStringLiteral("takes the default settings (no working profile)");
+    }
+    if (ProgramFolderPath(UserFolder::Cache).isEmpty()) {
+        unset << UserFolderVariable(UserFolder::Cache);
+        without << QStringLiteral("makes every thumbnail, recording none");
+    }
+    if (unset.isEmpty()) return {};
+    return QStringLiteral(
+               "brovanta: no home folder (HOME is %1, and %2 %3 no absolute path): the "
+               "run %4")
+        .arg(qEnvironmentVariableIsEmpty("HOME") ? QStringLiteral("not set")
+                                                 : QStringLiteral("no absolute path"),
+             unset.join(QStringLiteral(" and ")),
+             unset.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             without.join(QStringLiteral(" and ")));
+}
+
 int Generate(const Request& request) {
     ArgumentBytes arguments({request.program});
     QCoreApplication app(arguments.argc(), arguments.argv());
@@ -222,6 +252,8 @@ int Generate(const Request& request) {
     if (!IsFolder(folder.path()))
         return Finish(
             Usage(QStringLiteral("no such folder: %1").arg(NameForMessage(folder.path()))));
+
+    if (const QString note = NoHomeNote(!request.profile); !note.isEmpty()) Err(note);
 
     // A failure is shown by the run's view once there is one, so that it takes the
     // progress bar's line on a terminal.
@@ -281,7 +313,7 @@ CommandLineFacts CurrentFacts(bool windowProgram) {
     // The same place the window program keeps the profile in: $XDG_CONFIG_HOME when set.
     return {.windowProgram = windowProgram,
             .workingProfile = WorkingProfileLocation(),
-            .home = QDir::homePath()};
+            .home = UserHome()};
 }
 
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
@@ -321,6 +353,13 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                     HelpText(o.parser, request.program, facts, facts.windowProgram && helpAll)};
     if (o.parser.isSet(QStringLiteral("version")))
         return Exit{kExitOk, QStringLiteral("%1 %2\n").arg(kProductName, kVersion)};
+    // An option's second value would silently take the place of the first: which one was
+    // meant is the caller's to say. A flag given twice asks for the same thing twice.
+    for (const QCommandLineOption* option :
+         {&o.generate, &o.profile, &o.scale, &o.mask, &o.captions})
+        if (o.parser.values(*option).size() > 1)
+            return Usage(
+                QStringLiteral("--%1 is given more than once").arg(option->names().first()));
     const QStringList positional = o.parser.positionalArguments();
     // Qt's options, or a folder alone (a desktop's "Open with"), start the windows.
     const bool folderAlone =
@@ -331,7 +370,11 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                              .arg(request.windowOptions.first(), o.parser.optionNames().first()));
         if (positional.size() > 1)
             return Usage(QStringLiteral("unexpected argument '%1'").arg(positional[1]));
-        if (!positional.isEmpty()) request.folder = positional.first();
+        if (!positional.isEmpty()) {
+            if (positional.first().isEmpty())
+                return Usage(QStringLiteral("the folder's name is empty"));
+            request.folder = positional.first();
+        }
         return request;
     }
     if (!o.parser.isSet(o.generate))
@@ -352,6 +395,13 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
     if (request.allFormats && request.mask)
         return Usage(QStringLiteral("--all-formats takes every format and no --mask"));
 
+    // An empty name is no folder or file (it is not the current directory: "." says that).
+    for (const QCommandLineOption* option : {&o.generate, &o.profile, &o.captions})
+        if (o.parser.isSet(*option) && o.parser.value(*option).isEmpty())
+            return Usage(QStringLiteral("--%1 takes a %2, and its name is empty")
+                             .arg(option->names().first(), option == &o.generate
+                                                               ? QStringLiteral("folder")
+                                                               : QStringLiteral("file")));
     request.action = Request::Action::Generate;
     request.folder = o.parser.value(o.generate);
     if (o.parser.isSet(o.profile)) request.profile = o.parser.value(o.profile);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "commandline.h"
+#include "displaycheck.h"
 
 namespace brovanta {
 
@@ -35,6 +36,8 @@ std::vector<std::string> WindowProgramPlaces() {
 }  // namespace
 
 int StartWindowProgram(int argc, char** argv, bool openFolder) {
+    // Qt would stop the program with an abort, and a hint at reinstalling it.
+    if (SayWhenNoDisplay(argc, argv)) return kExitUsage;
     std::vector<char*> arguments(argv, argv + argc);
     // The window program reads its arguments anew: "--" keeps a folder "." a folder.
     char separator[] = "--", here[] = ".";

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "failure.h"
 #include "filenames.h"
+#include "userfolders.h"
 
 namespace brovanta {
 namespace {
@@ -219,8 +219,9 @@ void ThumbnailRecords::append(const QByteArray& line) {
 QString RecordFileFor(const QString& canonicalFolder) {
     const QByteArray key =
         QCryptographicHash::hash(DiskName(canonicalFolder), QCryptographicHash::Sha256).toHex();
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/thumbnail-records/") + QString::fromLatin1(key) +
+    const QString cache = ProgramFolderPath(UserFolder::Cache);
+    if (cache.isEmpty()) return cache;
+    return cache + QStringLiteral("/thumbnail-records/") + QString::fromLatin1(key) +
            QStringLiteral(".txt");
 }
 

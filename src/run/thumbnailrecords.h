@@ -59,7 +59,8 @@ private:
     QHash<QString, ThumbnailRecord> records_;  // by RecordKey
 };
 
-// The file that holds the records of `canonicalFolder`, in the user's cache folder.
+// The file that holds the records of `canonicalFolder`, in the user's cache folder; empty
+// when there is none (no home, no XDG_CACHE_HOME): then nothing is recorded.
 QString RecordFileFor(const QString& canonicalFolder);
 
 }  // namespace brovanta

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "failure.h"
 #include "files.h"
 #include "inifile.h"
 #include "productinfo.h"
+#include "userfolders.h"
 
 namespace brovanta {
 namespace {
@@ -95,6 +95,7 @@ void ReadField(const IniFile& ini, const Setting& row, GallerySettings& s) {
 }  // namespace
 
 void SaveProfile(const QString& path, const GallerySettings& s, QPoint windowPos) {
+    if (path.isEmpty()) return;
     IniFile ini = ReadProfile(path);
     WriteIdentification(ini);
     for (const Setting& row : kSettings) WriteEntry(ini, row, s, windowPos);
@@ -102,6 +103,7 @@ void SaveProfile(const QString& path, const GallerySettings& s, QPoint windowPos
 }
 
 void LoadProfile(const QString& path, GallerySettings& s, const FieldStored& onStored) {
+    if (path.isEmpty()) return;
     // The identification section is written first; when that fails nothing is read.
     IniFile ini = ReadProfile(path);
     WriteIdentification(ini);
@@ -120,6 +122,7 @@ void ReadProfileBytes(QByteArrayView bytes, GallerySettings& s) {
 
 QString WorkingProfilePath() {
     const QString path = WorkingProfileLocation();
+    if (path.isEmpty()) return path;
     // A missing folder would make every save fail; a folder that cannot be made is
     // reported by the first save or load, which names the path.
     QDir().mkpath(QFileInfo(path).path());
@@ -127,12 +130,8 @@ QString WorkingProfilePath() {
 }
 
 QString WorkingProfileLocation() {
-    QString folder;
-    if (QCoreApplication::applicationName().isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
-                 kProductName.toString();
-    else
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString folder = ProgramFolderPath(UserFolder::Config);
+    if (folder.isEmpty()) return folder;
     return folder + QStringLiteral("/default.ini");
 }
 

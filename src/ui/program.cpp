@@ -20,8 +20,10 @@
 namespace brovanta {
 
 Program::Program(DesktopServices& desktop) : desktop(desktop) {
-    // The profile's folder must exist before the first activation writes the file.
-    QDir().mkpath(QFileInfo(desktop.workingProfilePath()).absolutePath());
+    // The profile's folder must exist before the first activation writes the file (there
+    // is none without a home folder).
+    if (const QString profile = desktop.workingProfilePath(); !profile.isEmpty())
+        QDir().mkpath(QFileInfo(profile).absolutePath());
 }
 
 Program::~Program() = default;

@@ -702,3 +702,34 @@ TEST(WorkingProfile, LivesInTheUsersConfigurationFolder) {
     else
         qputenv("XDG_CONFIG_HOME", oldConfig);
 }
+
+// Without a home folder (nor XDG_CONFIG_HOME) there is no working profile: nothing is made
+// for it at the root of the disk, and loading or saving it changes nothing.
+TEST(WorkingProfile, IsNoneWithoutAHome) {
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    QTemporaryDir cwd;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    qunsetenv("HOME");
+    // Relative, so not used: it would have put the profile in the current directory.
+    qputenv("XDG_CONFIG_HOME", "config");
+
+    EXPECT_EQ(WorkingProfileLocation(), QString());
+    EXPECT_EQ(WorkingProfilePath(), QString());
+    GallerySettings settings;
+    settings.CountRows = 7;
+    LoadProfile(WorkingProfilePath(), settings);
+    EXPECT_EQ(settings.CountRows, 7);
+    SaveProfile(WorkingProfilePath(), settings, {});
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+
+    QDir::setCurrent(before);
+    if (hadHome) qputenv("HOME", oldHome);
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}

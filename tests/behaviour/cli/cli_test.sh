@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 sandbox
 brovanta="$1"
 status_of() { "$@" >"$work/out" 2>"$work/err"; echo $?; }
+without_core() { ulimit -c 0; "$@"; }
 
 photo() {  # photo PATH WIDTH HEIGHT: a JPEG of noise, made by libjpeg's own cjpeg
     local w=$2 h=$3
@@ -52,18 +53,84 @@ check "... with ~ for the home folder it lies in" \
 check "... in ~/.config without it" \
     test "$(profile_line "")" = "The working profile is default.ini in ~/.config/Brovanta/."
 check "... making no folder for it" test ! -e "$home" -a ! -e "$work/config"
+check "... and none without a home folder or XDG_CONFIG_HOME" test "$(env -u HOME -u XDG_CONFIG_HOME \
+    "$brovanta" --help | tail -n 1)" = "There is no working profile: no home folder, nor XDG_CONFIG_HOME."
+
+# Without a home folder (and with XDG folders that are no absolute paths, which are not
+# used) a run says so and goes without the working profile and the thumbnails' records.
+nohome="$work/nohome"
+profile_for_no_home="$work/no-home.ini"
+printf '[Parameters]\r\nBox10=0\r\n' >"$profile_for_no_home"
+mkdir -p "$nohome/config/Brovanta" "$nohome/photos"
+photo "$nohome/photos/a.jpg" 32 32
+printf '[Parameters]\r\nResultDir=relative\r\n' >"$nohome/config/Brovanta/default.ini"
+no_home() { (cd "$nohome" && env -u HOME XDG_CONFIG_HOME=config XDG_CACHE_HOME=cache "$@"); }
+thumbnail_identity() { stat -c '%i %y' "$nohome/photos/lowsrc/a.jpg"; }
+check "without a home folder a run succeeds (0)" \
+    test "$(status_of no_home "$brovanta" --generate photos)" = 0
+check "... saying what it goes without, in one line" grep -qxF "brovanta: no home folder (HOME is not set, \
+and XDG_CONFIG_HOME and XDG_CACHE_HOME are no absolute path): the run takes the default settings \
+(no working profile) and makes every thumbnail, recording none" "$work/err"
+check "... with the default settings" test -s "$nohome/photos/lowsrc/a.jpg" -a ! -e "$nohome/photos/relative"
+check "... recording nothing" test ! -e "$nohome/cache"
+first="$(thumbnail_identity)"
+check "... so that the next run makes the thumbnail again (0)" \
+    test "$(status_of no_home "$brovanta" --generate photos --yes)" = 0
+check "... it does" test "$(thumbnail_identity)" != "$first"
+check "... with --profile it names only the records" \
+    test "$(status_of no_home "$brovanta" --generate photos --yes --profile "$profile_for_no_home")" = 0
+check "... as it should" grep -qxF "brovanta: no home folder (HOME is not set, and XDG_CACHE_HOME is \
+no absolute path): the run makes every thumbnail, recording none" "$work/err"
+check "with XDG folders and no home a run says nothing of it (0)" \
+    test "$(status_of no_home env XDG_CONFIG_HOME="$nohome/config" XDG_CACHE_HOME="$nohome/cache" \
+        "$brovanta" --generate photos --yes)" = 0
+check "... and takes the working profile there" test -s "$nohome/photos/relative/a.jpg"
+check "... not naming a home" bash -c "! grep -q 'home folder' '$work/err'"
 check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
 check "missing folder is bad usage (2)" test "$(status_of "$brovanta" --generate "$work/none")" = 2
+# An empty name is no folder, not the current directory: its page stays as it was.
+here="$work/here"
+mkdir -p "$here" && photo "$here/a.jpg" 16 16 && echo "my own page" >"$here/index.html"
+in_here() { (cd "$here" && status_of "$@"); }
+check "an empty folder is bad usage (2)" test "$(in_here "$brovanta" --generate "")" = 2
+check "... saying so" grep -qF -- "--generate takes a folder, and its name is empty" "$work/err"
+# No window program is started for it (here it would stop at once on a platform that is not there).
+check "... also for the window program (2)" \
+    test "$(in_here without_core env QT_QPA_PLATFORM=nosuchplatform "$brovanta" "")" = 2
+check "... saying so" grep -qF "the folder's name is empty" "$work/err"
+check "... and the current directory's page is left" test "$(cat "$here/index.html")" = "my own page"
+check "... with no thumbnail folder" test ! -e "$here/lowsrc"
+# A second value of an option would silently win over the first.
+check "--generate twice is bad usage (2)" \
+    test "$(status_of "$brovanta" --generate "$work/none" --generate "$here")" = 2
+check "... saying so" grep -qF -- "--generate is given more than once" "$work/err"
+check "... and neither is made" test ! -e "$here/lowsrc"
+check "--scale twice is bad usage (2)" \
+    test "$(status_of "$brovanta" --generate "$here" --scale 1 --scale 1)" = 2
 
 # Qt's own options start the window program. Qt stops at once on a platform that does
 # not exist, naming it: the options reached it.
-without_core() { ulimit -c 0; "$@"; }
 check "Qt's options start the window program" \
     test "$(status_of without_core "$brovanta" -reverse -style=fusion --platform nosuchplatform)" != 2
 check "... which reads them" grep -qF 'platform plugin "nosuchplatform"' "$work/err"
+# Without a display the window program could only abort: it says so, and how to go without.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR "$@"; }
+check "without a display the window program is bad usage (2)" \
+    test "$(status_of without_core no_display "$brovanta" "$photos")" = 2
+check "... saying there is none" grep -qxF \
+    "brovanta: no display to show the windows on: neither DISPLAY nor WAYLAND_DISPLAY is set." "$work/err"
+check "... and how to make the gallery without it" grep -qF -- "brovanta --generate FOLDER" "$work/err"
+check "... also for X chosen by -platform (2)" \
+    test "$(status_of without_core no_display env DISPLAY= "$brovanta" -platform xcb)" = 2
+check "... or by QT_QPA_PLATFORM (2)" \
+    test "$(status_of without_core no_display env QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-9 "$brovanta")" = 2
+check "... naming what is missing" grep -qF "no display to show the windows on: DISPLAY is not set." "$work/err"
+check "the window program started on its own says so too (2)" \
+    test "$(status_of without_core no_display "$(dirname "$brovanta")/brovanta-windows")" = 2
+check "... saying there is none" grep -qF "no display to show the windows on" "$work/err"
 check "... a folder with them that does not exist is bad usage (2)" \
     test "$(status_of "$brovanta" -reverse "$work/none")" = 2
 check "... naming it" grep -qF "no such folder: $work/none" "$work/err"

@@ -70,6 +70,16 @@ for lang in "" ru; do
     done
 done
 
+# An address that does not exist helps no one and fails appstreamcli's online check: the
+# documents installed name none under the domains kept for examples, which never resolve.
+reserved='[A-Za-z0-9.@/-]*example\.(org|com|net)\b'
+for document in "$metainfo" "$prefix/share/doc/$id/copyright"; do
+    check "$(basename "$document") names no address that cannot exist" \
+        bash -c "! grep -noE '$reserved' '$document'"
+done
+check "... nor does the manual page" \
+    bash -c "! zcat '$prefix/share/man/man1/$id.1.gz' | grep -noE '$reserved'"
+
 icons="$prefix/share/icons/hicolor"
 for size in "${sizes[@]}"; do
     check "the icon at ${size}x$size is a PNG of that size" \

@@ -25,6 +25,7 @@ check "cpack makes one package, named as Debian names them" \
     test "${#debs[@]}" = 1 -a "$(basename "$deb")" = "${id}_${version#* }_$(dpkg --print-architecture).deb"
 
 check "Package and Version" test "$(field Package) $(field Version)" = "$id ${version#* }"
+check "no Homepage, as there is none" test -z "$(field Homepage)"
 check "Maintainer, Section and Description are set" \
     test -n "$(field Maintainer)" -a "$(field Section)" = graphics -a -n "$(field Description)"
 for p in libjpeg62-turbo libqt6core6 libqt6gui6 libqt6widgets6 libc6 \
