@@ -88,6 +88,8 @@ private:
     // Lets go of the picture, or of all of it but the part shown, before it waits.
     // The view shows each photo's picture whole, so the picture must be held whole.
     bool showsWholePictures() const;
+    // convert's work, which may throw std::bad_alloc.
+    ConvertedPhoto convertPhoto(int i) const;
     void keepOnlyWhatIsShown(std::optional<Picture>& picture) const;
     // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
     // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
