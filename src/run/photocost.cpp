@@ -27,7 +27,7 @@ PhotoCost CostOfOpenFile(int fd, int scale, bool pictureWanted) {
     PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
     if (cost.memory > kMaxPhotoFileBytes) return CostUnknown(cost.memory);
     const std::optional<JpegFrame> frame = ReadJpegFrame(file);
-    if (!frame) return CostUnknown(cost.memory);
+    if (!frame) return cost.memory == 0 ? cost : CostUnknown(cost.memory);
     const QSize size = frame->size;
     cost.time =
         double(size.width()) * size.height() * (frame->progressive ? kProgressiveWeight : 1);

@@ -75,7 +75,14 @@ bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder
     if (!record) return false;
     // The thumbnail itself, never what a link at its name leads to.
     const auto thumbnail = thumbs.identify(thumbnailNames_[i], /*followLink=*/false);
-    return photo && thumbnail && *record == ThumbnailRecord{*photo, *thumbnail, scale, quality};
+    return photo && thumbnail &&
+           *record == ThumbnailRecord{*photo, *thumbnail, scale, quality, librariesKey(i)};
+}
+
+quint64 ThumbnailUpdate::librariesKey(int i) const {
+    // Asked only of a photo with a record or a thumbnail just made: libheif is opened for
+    // a HEIF photo's key, which a folder of JPEG photos never asks for.
+    return LibrariesKey(FormatLibrariesIdentity(FormatOfName(names_[i])));
 }
 
 bool ThumbnailUpdate::showsWholePictures() const {
@@ -249,8 +256,9 @@ void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& fo
     if (!made.decodeError.isEmpty() || !settled || !thumbnail)
         records_.remove(folder, names_[i]);
     else
-        records_.put(folder, names_[i],
-                     ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, quality});
+        records_.put(
+            folder, names_[i],
+            ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, quality, librariesKey(i)});
 }
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {

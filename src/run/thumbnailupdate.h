@@ -99,6 +99,8 @@ private:
     void makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out, bool convertMain,
                              bool convertFiner, bool convertCopy) const;
     ThumbnailResult encode(Picture picture, int quality, std::optional<Picture>* shown) const;
+    // The key of the libraries that decode photo i's format (0 for JPEG).
+    quint64 librariesKey(int i) const;
     bool upToDate(const FolderHandle& thumbs, const QString& folder, int i,
                   const std::optional<FileIdentity>& photo, int scale, int quality) const;
     // Brings the record of one thumbnail in line with what was just written (or not).

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "jpegfixtures.h"
 #include "jpegsize.h"
 #include "otherformats.h"
+#include "photocost.h"
 #include "qstringprint.h"
 #include "recordingview.h"
 #include "testfiles.h"
@@ -384,12 +386,34 @@ TEST_P(MixedFolderBadPhoto, IsNamedAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, MixedFolderBadPhoto,
-    ::testing::Values(BadRow{"TruncatedPng", "b.png", [] { return CutInHalf("b.png"); }, "PNG"},
-                      BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
-                      BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
-                      BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
-                      BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"}),
+    ::testing::Values(
+        BadRow{"TruncatedPng", "b.png", [] { return CutInHalf("b.png"); }, "PNG"},
+        BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
+        BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
+        BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
+        BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"},
+        // Headers that understate the decode: stopped before it grows.
+        BadRow{"TiffTileOutgrowingItsPicture", "e.tif",
+               [] { return formats::test::TiffInOneLargeTile(4096); }, "16 × 16"},
+        BadRow{"HeicCodedLargerThanItsIspe", "f.heic",
+               [] { return formats::test::WithIspe(PhotoBytes(Q("f.heic"), 0), 8, 8); }, "8 × 8"}),
     [](const auto& info) { return info.param.name; });
+
+// A photo larger than any camera writes (a sparse file, so that it takes no room) ends the
+// run naming it, refused by its size before any of it is held: read whole it would not
+// fit in memory. The same in every format, the cost's header read included.
+TEST(MixedFolderHugePhoto, IsRefusedByItsSizeNamingIt) {
+    for (const char* photo : {"a.jpg", "e.tif", "f.heic"}) {
+        SCOPED_TRACE(photo);
+        MixedFolder folder;
+        const QString path = folder.path(Q(photo));
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), qint64(64) << 30), 0);
+        const QString failure = folder.run();
+        EXPECT_TRUE(failure.contains(Q(photo))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QString::number(kMaxPhotoFileBytes >> 20)))
+            << failure.toStdString();
+    }
+}
 
 // Names that would give a thumbnail no photo of its own end the run before anything is
 // written, naming the photo: a JPEG photo named as another photo's thumbnail would be
