@@ -202,7 +202,11 @@ QByteArray EncodePng(const Raw& raw, const Extras& extras) {
 }
 
 QByteArray PngBomb() {
-    Raw raw{100000, 100000, 3, 8, {}};
+    return PngHeaderOf(100000, 100000);
+}
+
+QByteArray PngHeaderOf(int width, int height) {
+    Raw raw{width, height, 3, 8, {}};
     return WritePng(raw, {}, true);
 }
 

@@ -64,6 +64,8 @@ QByteArray PngBomb();
 QByteArray WebpBomb();
 QByteArray GifBomb();
 QByteArray TiffBomb();
+// A PNG of that size whose pixel data is one empty chunk.
+QByteArray PngHeaderOf(int width, int height);
 
 // Files whose header understates their decode: a 16 × 16 TIFF held in one deflate tile of
 // `tileSide` × `tileSide` (zeros, so the file stays small), and a HEIF photo whose every
