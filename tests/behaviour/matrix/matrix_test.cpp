@@ -20,6 +20,7 @@
 // crossed whole.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMap>
@@ -45,6 +46,7 @@
 #include "galleryrun.h"
 #include "hostilenames.h"
 #include "jpegfixtures.h"
+#include "jpegsize.h"
 #include "language.h"
 #include "otherformats.h"
 #include "permissions.h"
@@ -321,6 +323,13 @@ public:
         }
         fixtures::PhotoRecipe recipe;
         recipe.quality = 80 + shade;  // every photo's bytes its own
+        // b.jpg is stored on its side and tagged to be turned: its thumbnails are made
+        // from the whole picture, turned, on every path, the command line's row by row too.
+        if (name == "b.jpg") {
+            recipe.width = 64;
+            recipe.height = 40;
+            recipe.orientation = 6;
+        }
         return fixtures::MakePhoto(recipe);
     }
 
@@ -397,6 +406,7 @@ public:
     // window program's): thumbnails are made row by row.
     bool showsPictures = true;
     QSize partShown;
+    int threads = 2;
 
     Outcome run() {
         for (const QByteArray& f : {QByteArray(), QByteArray("sub"), QByteArray("sub/deeper")})
@@ -407,7 +417,7 @@ public:
         CaptionTable table;
         RunSnapshot snapshot;
         out.failure =
-            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, 2); });
+            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, threads); });
         return out;
     }
 
@@ -811,6 +821,24 @@ bool IsRegularFile(const QByteArray& path) {
     return (Lstat(path).st_mode & S_IFMT) == S_IFREG;
 }
 
+// A JPEG photo's thumbnail is the photo turned upright as its EXIF says, at 1/2^scale of
+// each side, rounded up.
+void CheckUpright(const QByteArray& photo, const QByteArray& thumbnail, int scale) {
+    if (FormatOfName(NameFromDisk(photo)) != PhotoFormat::Jpeg) return;
+    QByteArray bytes = Bytes(photo);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<JpegFrame> frame = ReadJpegFrame(buffer);
+    if (!frame) return;  // what stands at the name is no photo; the run said so
+    QSize upright = frame->size;
+    if (frame->orientation >= 5) upright.transpose();
+    const int round = (1 << scale) - 1;
+    const fixtures::Frame made = fixtures::ReadFrame(Bytes(thumbnail));
+    EXPECT_EQ(QSize(made.width, made.height),
+              QSize((upright.width() + round) >> scale, (upright.height() + round) >> scale))
+        << thumbnail.constData() << " is not " << photo.constData() << " upright";
+}
+
 // Checks a finished run's pages: on each album's page every photo and every sub-album is
 // linked once, a sub-album's page links up once, and each link reaches the file it
 // should; a thumbnail, the album's own or a cover, is one of the photos of the album it
@@ -875,6 +903,9 @@ void CheckPages(const Gallery& g) {
                 EXPECT_TRUE(photo != there.end()) << "shows " << path.constData();
                 EXPECT_EQ(fixtures::ReadFrame(Bytes(reach(path))).components, 3)
                     << path.constData();
+                if (photo != there.end())
+                    CheckUpright(g.folder(Join(holder, *photo)), reach(path),
+                                 in.thumbnailScale - (link.attribute == "srcset" ? 1 : 0));
                 if (link.attribute != "src") continue;
                 if (from.isEmpty()) {
                     if (photo != there.end()) shownOwn << *photo;
