@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -191,6 +192,29 @@ TEST(RunConversions, PhotosThatCostNothingStayOnTheCallingThread) {
     std::vector<int> inOrder(times.size());
     std::iota(inOrder.begin(), inOrder.end(), 0);
     EXPECT_EQ(handedOver, inOrder);
+}
+
+// A throw on a worker (memory that ran out) never ends the program: it is passed on in
+// that photo's turn, after every earlier photo was handed over and before any later one.
+TEST(RunConversions, AThrowOnAWorkerComesInItsPhotosTurn) {
+    for (const int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        std::vector<int> handedOver;
+        bool thrown = false;
+        try {
+            RunConversions(
+                8, threads, [](int) { return PhotoCost{.time = 1, .memory = 1}; },
+                [](int i) -> ConvertedPhoto {
+                    if (i == 5) throw std::bad_alloc();
+                    return {};
+                },
+                [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3, 4}));
+    }
 }
 
 // The cost of a photo, from its size and frame header alone.
