@@ -234,7 +234,8 @@ QByteArray ReadOpenFile(int fd, const QString& path, qint64 maxBytes) {
         throw Failure(RunMessages::tr("Не удаётся прочитать %1: это не обычный файл")
                           .arg(NameForMessage(path)));
     const auto tooLarge = [&] {
-        return Failure(RunMessages::tr("Не удаётся прочитать %1: файл больше %2 МиБ")
+        return Failure(RunMessages::tr("Не удаётся прочитать %1: файл больше %2 МиБ, "
+                                       "больше любой фотографии")
                            .arg(NameForMessage(path))
                            .arg(maxBytes >> 20));
     };
