@@ -377,21 +377,49 @@ std::optional<std::pair<std::int64_t, std::int64_t>> SpsSize(Span nal) {
     return std::make_pair(width, height);
 }
 
-// Every sequence parameter set in an 'hvcC'.
+bool IsSps(Span unit) {
+    return unit.size >= 2 && ((unit.data[0] >> 1) & 0x3F) == kHevcSps;
+}
+
+// Every sequence parameter set in an 'hvcC', told by its own header as the decoder tells
+// it, whatever array it is listed in.
 std::vector<Span> SpsUnits(Span hvcC) {
     std::vector<Span> units;
     BoxReader r(hvcC);
     r.skip(22);
     const int arrays = int(r.number(1));
     for (int a = 0; a < arrays && r.ok; ++a) {
-        const int type = int(r.number(1) & 0x3F);
+        r.skip(1);  // the array's own type
         const int count = int(r.number(2));
         for (int k = 0; k < count && r.ok; ++k) {
             const auto length = std::size_t(r.number(2));
             const Span unit{r.rest().data, std::min(length, r.left())};
             r.skip(length);
-            if (r.ok && type == kHevcSps) units.push_back(unit);
+            if (r.ok && IsSps(unit)) units.push_back(unit);
         }
+    }
+    return units;
+}
+
+// The sequence parameter sets among the first NAL units of an item's data, which the
+// decoder takes as well as those of its 'hvcC'.
+constexpr int kNalUnitsLookedAt = 16;
+std::vector<Span> SpsUnitsInData(const Item& item, const Meta& meta, Span file) {
+    std::vector<Span> units;
+    if (!item.firstExtent || item.constructionMethod > 1 || item.hevcConfig.size < 22) return units;
+    const Span source = item.constructionMethod == 1 ? meta.idat : file;
+    const std::uint64_t start = item.baseOffset + item.firstExtent->offset;
+    if (start < item.baseOffset || start >= source.size) return units;
+    std::uint64_t length = source.size - start;
+    if (item.firstExtent->length != 0) length = std::min(length, item.firstExtent->length);
+    const int lengthBytes = (item.hevcConfig.data[21] & 3) + 1;
+    BoxReader r({source.data + start, std::size_t(length)});
+    for (int k = 0; k < kNalUnitsLookedAt && r.left() > std::size_t(lengthBytes); ++k) {
+        const auto size = std::size_t(r.number(lengthBytes));
+        const Span unit{r.rest().data, std::min(size, r.left())};
+        r.skip(size);
+        if (!r.ok || unit.size < 2) break;
+        if (IsSps(unit)) units.push_back(unit);
     }
     return units;
 }
@@ -401,9 +429,12 @@ constexpr std::int64_t kCodingBlock = 64;
 
 // The coded size of an item whose HEVC sequence parameter sets code a larger picture
 // than its 'ispe' says; none when it keeps to it, or says nothing either way.
-std::optional<std::pair<std::int64_t, std::int64_t>> OutgrownSize(const Item& item) {
+std::optional<std::pair<std::int64_t, std::int64_t>> OutgrownSize(const Item& item,
+                                                                  const Meta& meta, Span file) {
     if (!item.ispe || !item.hevcConfig.data) return std::nullopt;
-    for (const Span unit : SpsUnits(item.hevcConfig)) {
+    std::vector<Span> units = SpsUnits(item.hevcConfig);
+    for (const Span unit : SpsUnitsInData(item, meta, file)) units.push_back(unit);
+    for (const Span unit : units) {
         const auto coded = SpsSize(unit);
         if (coded && (coded->first > item.ispe->first + kCodingBlock ||
                       coded->second > item.ispe->second + kCodingBlock))
@@ -413,12 +444,12 @@ std::optional<std::pair<std::int64_t, std::int64_t>> OutgrownSize(const Item& it
 }
 
 // True when an image `id` is or is made of is coded larger than its 'ispe' says.
-bool AnyOutgrown(const Meta& meta, std::uint32_t id, int depth = 0) {
+bool AnyOutgrown(const Meta& meta, Span file, std::uint32_t id, int depth = 0) {
     const auto found = meta.items.find(id);
     if (found == meta.items.end() || depth > kMaxDerivedDepth) return false;
-    if (OutgrownSize(found->second)) return true;
+    if (OutgrownSize(found->second, meta, file)) return true;
     for (const std::uint32_t part : found->second.derivedFrom)
-        if (AnyOutgrown(meta, part, depth + 1)) return true;
+        if (AnyOutgrown(meta, file, part, depth + 1)) return true;
     return false;
 }
 
@@ -430,7 +461,7 @@ void CheckDerived(const Meta& meta, Span file, std::uint32_t id, std::int64_t ma
     if (found == meta.items.end() || found->second.derivedFrom.empty()) {
         ++decoded;
         if (found != meta.items.end()) {
-            if (const auto coded = OutgrownSize(found->second))
+            if (const auto coded = OutgrownSize(found->second, meta, file))
                 throw Failure(RunMessages::tr("в файле HEIF изображение закодировано больше, "
                                               "чем сказано в его заголовке (%1 × %2 точек "
                                               "вместо %3 × %4)")
@@ -592,7 +623,7 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
         const Span file = FileOf(bytes);
         const Meta meta = ReadMeta(file);
         // Its decode would grow past what the header says: the cost is not known.
-        if (AnyOutgrown(meta, primaryId)) return std::nullopt;
+        if (AnyOutgrown(meta, file, primaryId)) return std::nullopt;
         const auto primary = meta.items.find(primaryId);
         if (primary != meta.items.end()) {
             if (const auto canvas = DeclaredCanvas(primary->second, meta, file))
