@@ -150,6 +150,7 @@ struct Item {
     std::uint32_t type = 0;
     std::optional<std::pair<std::int64_t, std::int64_t>> ispe;  // the size its 'ispe' says
     Span hevcConfig;                                            // its 'hvcC', if any
+    Span av1Config;                                             // its 'av1C', if any
     std::vector<std::uint32_t> derivedFrom;                     // 'dimg' references, in order
     int constructionMethod = 0;                                 // 0 in the file, 1 in 'idat'
     std::uint64_t baseOffset = 0;
@@ -256,6 +257,8 @@ void ReadProperties(Span iprp, Meta& meta) {
                     if (e.ok) item.ispe = std::make_pair(width, height);
                 } else if (property.type == FourCC("hvcC")) {
                     item.hevcConfig = property.body;
+                } else if (property.type == FourCC("av1C")) {
+                    item.av1Config = property.body;
                 }
             }
         }
@@ -306,14 +309,15 @@ std::optional<std::pair<std::int64_t, std::int64_t>> DeclaredCanvas(const Item& 
 // 'hvcC': libheif takes the picture the decoder makes whatever 'ispe' says, so a file that
 // says 64 × 64 could decode 16384 × 16384 before anything sees it.
 
-// Bits of a NAL unit's payload, emulation-prevention bytes left out.
+// Bits of a NAL unit's payload, emulation-prevention bytes left out (an AV1 unit has
+// none).
 class BitReader {
 public:
-    explicit BitReader(Span nal) {
+    explicit BitReader(Span nal, bool emulationPrevention = true) {
         bytes_.reserve(nal.size);
         int zeros = 0;
         for (std::size_t i = 0; i < nal.size; ++i) {
-            if (zeros >= 2 && nal.data[i] == 3) {
+            if (emulationPrevention && zeros >= 2 && nal.data[i] == 3) {
                 zeros = 0;
                 continue;
             }
@@ -332,6 +336,11 @@ public:
         return (std::uint64_t(1) << zeros) - 1 + bits(zeros);
     }
     void skip(int n) { bits(n); }
+    std::uint64_t uvlc() {  // AV1's uvlc()
+        int zeros = 0;
+        while (ok && bit() == 0 && zeros < 32) ++zeros;
+        return zeros >= 32 ? ~std::uint64_t(0) : bits(zeros) + (std::uint64_t(1) << zeros) - 1;
+    }
     bool ok = true;
 
 private:
@@ -401,19 +410,87 @@ std::vector<Span> SpsUnits(Span hvcC) {
     return units;
 }
 
-// The sequence parameter sets among the first NAL units of an item's data, which the
-// decoder takes as well as those of its 'hvcC'.
+// How far into an item's data its parameter sets are looked for.
 constexpr int kNalUnitsLookedAt = 16;
-std::vector<Span> SpsUnitsInData(const Item& item, const Meta& meta, Span file) {
-    std::vector<Span> units;
-    if (!item.firstExtent || item.constructionMethod > 1 || item.hevcConfig.size < 22) return units;
+
+// The largest frame an AV1 sequence header allows.
+std::optional<std::pair<std::int64_t, std::int64_t>> Av1SequenceSize(Span payload) {
+    BitReader r(payload, /*emulationPrevention=*/false);
+    r.skip(4);  // seq_profile, still_picture
+    if (r.bits(1)) {
+        r.skip(5);  // reduced_still_picture_header: one level
+    } else {
+        bool decoderModel = false;
+        int delayBits = 0;
+        if (r.bits(1)) {  // timing_info
+            r.skip(64);
+            if (r.bits(1)) r.uvlc();
+            decoderModel = r.bits(1);
+            if (decoderModel) {
+                delayBits = int(r.bits(5)) + 1;
+                r.skip(32 + 5 + 5);
+            }
+        }
+        const bool displayDelay = r.bits(1);
+        const int points = int(r.bits(5)) + 1;
+        for (int i = 0; i < points && r.ok; ++i) {
+            r.skip(12);
+            if (r.bits(5) > 7) r.skip(1);
+            if (decoderModel && r.bits(1)) r.skip(2 * delayBits + 1);
+            if (displayDelay && r.bits(1)) r.skip(4);
+        }
+    }
+    const int widthBits = int(r.bits(4)) + 1;
+    const int heightBits = int(r.bits(4)) + 1;
+    const auto width = std::int64_t(r.bits(widthBits)) + 1;
+    const auto height = std::int64_t(r.bits(heightBits)) + 1;
+    if (!r.ok) return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+// The payloads of the sequence headers among the first OBUs of `span`.
+std::vector<Span> Av1SequenceHeaders(Span span) {
+    constexpr int kSequenceHeader = 1;
+    std::vector<Span> headers;
+    BoxReader r(span);
+    for (int k = 0; k < kNalUnitsLookedAt && r.left() > 0; ++k) {
+        const auto header = int(r.number(1));
+        if (header & 4) r.skip(1);  // the extension
+        std::uint64_t size = r.left();
+        if (header & 2) {  // leb128
+            size = 0;
+            for (int i = 0; i < 8; ++i) {
+                const auto b = r.number(1);
+                size |= (b & 0x7F) << (7 * i);
+                if (!(b & 0x80)) break;
+            }
+        }
+        if (!r.ok || size > r.left()) break;
+        if (((header >> 3) & 15) == kSequenceHeader)
+            headers.push_back({r.rest().data, std::size_t(size)});
+        r.skip(std::size_t(size));
+    }
+    return headers;
+}
+
+// An item's data: its first extent.
+Span DataOf(const Item& item, const Meta& meta, Span file) {
+    if (!item.firstExtent || item.constructionMethod > 1) return {};
     const Span source = item.constructionMethod == 1 ? meta.idat : file;
     const std::uint64_t start = item.baseOffset + item.firstExtent->offset;
-    if (start < item.baseOffset || start >= source.size) return units;
+    if (start < item.baseOffset || start >= source.size) return {};
     std::uint64_t length = source.size - start;
     if (item.firstExtent->length != 0) length = std::min(length, item.firstExtent->length);
+    return {source.data + start, std::size_t(length)};
+}
+
+// The sequence parameter sets among the first NAL units of an item's data, which the
+// decoder takes as well as those of its 'hvcC'.
+std::vector<Span> SpsUnitsInData(const Item& item, const Meta& meta, Span file) {
+    std::vector<Span> units;
+    if (item.hevcConfig.size < 22) return units;
     const int lengthBytes = (item.hevcConfig.data[21] & 3) + 1;
-    BoxReader r({source.data + start, std::size_t(length)});
+    BoxReader r(DataOf(item, meta, file));
     for (int k = 0; k < kNalUnitsLookedAt && r.left() > std::size_t(lengthBytes); ++k) {
         const auto size = std::size_t(r.number(lengthBytes));
         const Span unit{r.rest().data, std::min(size, r.left())};
@@ -431,11 +508,25 @@ constexpr std::int64_t kCodingBlock = 64;
 // than its 'ispe' says; none when it keeps to it, or says nothing either way.
 std::optional<std::pair<std::int64_t, std::int64_t>> OutgrownSize(const Item& item,
                                                                   const Meta& meta, Span file) {
-    if (!item.ispe || !item.hevcConfig.data) return std::nullopt;
-    std::vector<Span> units = SpsUnits(item.hevcConfig);
-    for (const Span unit : SpsUnitsInData(item, meta, file)) units.push_back(unit);
-    for (const Span unit : units) {
-        const auto coded = SpsSize(unit);
+    if (!item.ispe) return std::nullopt;
+    std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+    if (item.hevcConfig.data) {
+        std::vector<Span> units = SpsUnits(item.hevcConfig);
+        for (const Span unit : SpsUnitsInData(item, meta, file)) units.push_back(unit);
+        for (const Span unit : units)
+            if (const auto size = SpsSize(unit)) sizes.push_back(*size);
+    }
+    if (item.av1Config.size >= 4) {
+        // Its configuration OBUs, after four bytes of its own, then the data's first ones.
+        std::vector<Span> headers =
+            Av1SequenceHeaders({item.av1Config.data + 4, item.av1Config.size - 4});
+        for (const Span header : Av1SequenceHeaders(DataOf(item, meta, file)))
+            headers.push_back(header);
+        for (const Span header : headers)
+            if (const auto size = Av1SequenceSize(header)) sizes.push_back(*size);
+    }
+    for (const auto& size : sizes) {
+        const std::optional<std::pair<std::int64_t, std::int64_t>> coded = size;
         if (coded && (coded->first > item.ispe->first + kCodingBlock ||
                       coded->second > item.ispe->second + kCodingBlock))
             return coded;

@@ -454,7 +454,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"TiffTileOutgrowingItsPicture", "e.tif",
                [] { return formats::test::TiffInOneLargeTile(4096); }, "16 × 16"},
         BadRow{"HeicCodedLargerThanItsIspe", "f.heic",
-               [] { return formats::test::WithIspe(PhotoBytes(Q("f.heic"), 0), 8, 8); }, "8 × 8"}),
+               [] { return formats::test::WithIspe(PhotoBytes(Q("f.heic"), 0), 8, 8); }, "8 × 8"},
+        BadRow{"AvifCodedLargerThanItsIspe", "g.avif",
+               [] { return formats::test::WithIspe(PhotoBytes(Q("g.avif"), 0), 8, 8); }, "8 × 8"}),
     [](const auto& info) { return info.param.name; });
 
 // A photo larger than any camera writes (a sparse file, so that it takes no room) ends the
