@@ -240,6 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(WriteAll(f.recordFile(), bytes));
                   },
                   kAll},
+        RerunCase{"RecordOfTheVersionBefore",
+                  [](PhotoFolder& f) {
+                      // As the version before wrote it: no libraries in its lines. Read
+                      // as it stands, every photo is converted again, nothing worse.
+                      QByteArray old;
+                      for (QByteArray line : ReadAll(f.recordFile()).split('\n')) {
+                          if (line.isEmpty()) continue;
+                          if (line.startsWith("conversion ")) line = "conversion 1";
+                          if (line.startsWith("+ ")) line.truncate(line.lastIndexOf(' '));
+                          old += line + '\n';
+                      }
+                      ASSERT_TRUE(WriteAll(f.recordFile(), old));
+                  },
+                  kAll},
         RerunCase{"RecordOfAnotherFolder",
                   [](PhotoFolder& f) {
                       PhotoFolder other;
