@@ -35,7 +35,8 @@ quint64 LibrariesKey(const QString& identity);
 // outside the gallery (people upload the thumbnail folder and the page as they are), in
 // a file of the user's cache. Any doubt about that file — missing, unreadable, damaged,
 // of another folder, another libjpeg or another version of the conversion — gives no
-// records, and every thumbnail is made again: a needless conversion costs only time.
+// records, and every thumbnail is made again: a needless conversion costs only time. A
+// record made by other libraries of its photo's format matches no more.
 class ThumbnailRecords {
 public:
     // The records of `canonicalFolder` in `recordFile`, for thumbnails made by the
