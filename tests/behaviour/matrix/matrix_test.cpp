@@ -17,7 +17,9 @@
 // a HEIC (named as the JPEG, with its extension swapped): their thumbnails, the HEIC's copy
 // in <thumbnail folder>/web and the page's links to it hold to all of the same.
 // A new feature adds a row to kFeatures, a new edge a row to kEdges; both tables are
-// crossed whole.
+// crossed whole. Apart, kUnderstated holds a row for each format of files whose header
+// understates what decoding them takes, each run on 2 and 16 threads within the run's
+// memory.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -1151,15 +1153,22 @@ QByteArray JpegWithAStrayByte() {
     return made;
 }
 
-// A HEIC coded at 4096 × 4096 whose 'ispe' says 64 × 64.
+// A HEIC or an AVIF coded at 4096 × 4096 whose 'ispe' says 64 × 64.
+formats::test::Raw LargeGradient() {
+    formats::test::Raw raw{kUnderstatedSide, kUnderstatedSide, 3, 8, {}};
+    raw.samples.resize(std::size_t(kUnderstatedSide) * kUnderstatedSide * 3);
+    for (std::size_t i = 0; i < raw.samples.size(); ++i)
+        raw.samples[i] = std::uint16_t((i / 3 % kUnderstatedSide) & 255);
+    return raw;
+}
 QByteArray HeicSayingSmall() {
-    static const QByteArray made = [] {
-        formats::test::Raw raw{kUnderstatedSide, kUnderstatedSide, 3, 8, {}};
-        raw.samples.resize(std::size_t(kUnderstatedSide) * kUnderstatedSide * 3);
-        for (std::size_t i = 0; i < raw.samples.size(); ++i)
-            raw.samples[i] = std::uint16_t((i / 3 % kUnderstatedSide) & 255);
-        return formats::test::WithIspe(formats::test::EncodeHeic(raw), 64, 64);
-    }();
+    static const QByteArray made =
+        formats::test::WithIspe(formats::test::EncodeHeic(LargeGradient()), 64, 64);
+    return made;
+}
+QByteArray AvifSayingSmall() {
+    static const QByteArray made =
+        formats::test::WithIspe(formats::test::EncodeAvif(LargeGradient()), 64, 64);
     return made;
 }
 
@@ -1177,6 +1186,7 @@ const Understated kUnderstated[] = {
     {"JpegFrameAfterAStrayByte", ".jpg", JpegWithAStrayByte, nullptr, kJpegConverting},
     {"TiffTileOutgrowingItsPicture", ".tif", TiffInOneLargeTile, "16 × 16", 0},
     {"HeicCodedLargerThanItsIspe", ".heic", HeicSayingSmall, "64 × 64", 0},
+    {"AvifCodedLargerThanItsIspe", ".avif", AvifSayingSmall, "64 × 64", 0},
     {"JpegLargerThanMemory", ".jpg", nullptr, "1024", 0},
     {"TiffLargerThanMemory", ".tif", nullptr, "1024", 0},
 };
