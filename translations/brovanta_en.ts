@@ -263,6 +263,18 @@
         <source>первый кадр анимации не читается</source>
         <translation>the first frame of the animation cannot be read</translation>
     </message>
+    <message>
+        <source>Не удаётся прочитать %1: файл больше %2 МиБ, больше любой фотографии</source>
+        <translation>Cannot read %1: the file is larger than %2 MiB, more than any photo</translation>
+    </message>
+    <message>
+        <source>в файле HEIF изображение закодировано больше, чем сказано в его заголовке (%1 × %2 точек вместо %3 × %4)</source>
+        <translation>the HEIF file codes its picture larger than its header says (%1 × %2 pixels, not %3 × %4)</translation>
+    </message>
+    <message>
+        <source>в файле TIFF части изображения больше самого изображения (%1 × %2 точек)</source>
+        <translation>the TIFF file&apos;s tiles or strips are larger than its picture (%1 × %2 pixels)</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TForm1</name>

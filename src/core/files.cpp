@@ -221,7 +221,7 @@ bool FileHoldsExactly(const FolderHandle& folder, const QString& name, QByteArra
     return same;
 }
 
-QByteArray ReadOpenFile(int fd, const QString& path) {
+QByteArray ReadOpenFile(int fd, const QString& path, qint64 maxBytes) {
     const CloseFd file{fd};
     if (file.fd < 0)
         throw Failure(RunMessages::tr("Не удаётся открыть %1: %2")
@@ -233,11 +233,22 @@ QByteArray ReadOpenFile(int fd, const QString& path) {
     if (!S_ISREG(st.st_mode))
         throw Failure(RunMessages::tr("Не удаётся прочитать %1: это не обычный файл")
                           .arg(NameForMessage(path)));
-    // Read straight into the result; a file that grows meanwhile is read to its end.
+    const auto tooLarge = [&] {
+        return Failure(RunMessages::tr("Не удаётся прочитать %1: файл больше %2 МиБ, "
+                                       "больше любой фотографии")
+                           .arg(NameForMessage(path))
+                           .arg(maxBytes >> 20));
+    };
+    if (maxBytes >= 0 && st.st_size > maxBytes) throw tooLarge();
+    // Read straight into the result; a file that grows meanwhile is read to its end, and
+    // no further than the bound.
     QByteArray data(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == data.size()) data.resize(data.size() * 2);
+        if (maxBytes >= 0 && filled > maxBytes) throw tooLarge();
+        if (filled == data.size())
+            data.resize(maxBytes >= 0 ? std::min<qint64>(data.size() * 2, maxBytes + 1)
+                                      : data.size() * 2);
         const ssize_t got = ::read(file.fd, data.data() + filled, data.size() - filled);
         if (got == 0) break;
         if (got < 0) {

@@ -96,8 +96,9 @@ QRegularExpression PhotoPattern(const QString& mask);
 QByteArray ReadWholeFile(const QString& path);
 
 // Reads the whole regular file open as `fd` (closed afterwards); throws Failure naming
-// `path` when `fd` is -1 (errno telling why) or the file can't be read.
-QByteArray ReadOpenFile(int fd, const QString& path);
+// `path` when `fd` is -1 (errno telling why) or the file can't be read, and when it is
+// larger than `maxBytes` (when given), before any of it is held.
+QByteArray ReadOpenFile(int fd, const QString& path, qint64 maxBytes = -1);
 
 struct ReplaceOptions {
     // A link at the name leads to the file to replace, which stays behind the link: for

@@ -185,10 +185,10 @@ int FolderHandle::openForReading(const QString& name) const {
     return fd;
 }
 
-QByteArray FolderHandle::readFile(const QString& name) const {
+QByteArray FolderHandle::readFile(const QString& name, qint64 maxBytes) const {
     return ReadOpenFile(
         ::openat(fd_, DiskName(name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK),
-        filePath(name));
+        filePath(name), maxBytes);
 }
 
 bool FolderHandle::makeSubfolder(const QString& name) const {

@@ -66,8 +66,9 @@ public:
     // Opens the regular file at `name` (or where its link leads) for reading without
     // waiting: a fifo put there is refused, never waited on. -1 with errno set otherwise.
     int openForReading(const QString& name) const;
-    // Reads a whole regular file; throws Failure with a message naming its path.
-    QByteArray readFile(const QString& name) const;
+    // Reads a whole regular file; throws Failure with a message naming its path, also
+    // for a file larger than `maxBytes` (when given), which is never held.
+    QByteArray readFile(const QString& name, qint64 maxBytes = -1) const;
     // Makes the subfolder `name`; false with errno set when it can't.
     bool makeSubfolder(const QString& name) const;
     // True when the folder is the same as `other` (one device, one inode).

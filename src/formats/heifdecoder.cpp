@@ -148,8 +148,11 @@ struct Extent {
 
 struct Item {
     std::uint32_t type = 0;
-    std::vector<std::uint32_t> derivedFrom;  // 'dimg' references, in order
-    int constructionMethod = 0;              // 0 in the file, 1 in 'idat'
+    std::optional<std::pair<std::int64_t, std::int64_t>> ispe;  // the size its 'ispe' says
+    Span hevcConfig;                                            // its 'hvcC', if any
+    Span av1Config;                                             // its 'av1C', if any
+    std::vector<std::uint32_t> derivedFrom;                     // 'dimg' references, in order
+    int constructionMethod = 0;                                 // 0 in the file, 1 in 'idat'
     std::uint64_t baseOffset = 0;
     std::optional<Extent> firstExtent;
 };
@@ -223,6 +226,45 @@ void ReadLocations(Span iloc, Meta& meta) {
     }
 }
 
+// Each item's 'ispe' and 'hvcC', through the associations of 'ipma' with the properties
+// of 'ipco'.
+void ReadProperties(Span iprp, Meta& meta) {
+    std::vector<Box> properties;
+    std::vector<Span> associations;
+    for (const Box& box : Boxes(iprp)) {
+        if (box.type == FourCC("ipco")) properties = Boxes(box.body);
+        if (box.type == FourCC("ipma")) associations.push_back(box.body);
+    }
+    for (const Span ipma : associations) {
+        BoxReader r(ipma);
+        const int version = int(r.number(1));
+        const bool wideIndex = r.number(3) & 1;
+        const auto count = std::uint32_t(r.number(4));
+        for (std::uint32_t i = 0; i < count && r.ok; ++i) {
+            const auto id = std::uint32_t(r.number(version < 1 ? 2 : 4));
+            const int links = int(r.number(1));
+            for (int k = 0; k < links && r.ok; ++k) {
+                const std::uint64_t index =
+                    wideIndex ? r.number(2) & 0x7FFF : r.number(1) & 0x7F;  // from 1
+                if (!r.ok || index == 0 || index > properties.size()) continue;
+                const Box& property = properties[std::size_t(index - 1)];
+                Item& item = meta.items[id];
+                if (property.type == FourCC("ispe")) {
+                    BoxReader e(property.body);
+                    e.skip(4);
+                    const auto width = std::int64_t(e.number(4));
+                    const auto height = std::int64_t(e.number(4));
+                    if (e.ok) item.ispe = std::make_pair(width, height);
+                } else if (property.type == FourCC("hvcC")) {
+                    item.hevcConfig = property.body;
+                } else if (property.type == FourCC("av1C")) {
+                    item.av1Config = property.body;
+                }
+            }
+        }
+    }
+}
+
 Meta ReadMeta(Span file) {
     Meta meta;
     for (const Box& top : Boxes(file)) {
@@ -235,6 +277,7 @@ Meta ReadMeta(Span file) {
             if (box.type == FourCC("iref")) ReadReferences(box.body, meta);
             if (box.type == FourCC("iloc")) ReadLocations(box.body, meta);
             if (box.type == FourCC("idat")) meta.idat = box.body;
+            if (box.type == FourCC("iprp")) ReadProperties(box.body, meta);
         }
         break;
     }
@@ -262,6 +305,245 @@ std::optional<std::pair<std::int64_t, std::int64_t>> DeclaredCanvas(const Item& 
     return std::make_pair(width, height);
 }
 
+// --- The size an HEVC image is coded at, from the sequence parameter sets in its
+// 'hvcC': libheif takes the picture the decoder makes whatever 'ispe' says, so a file that
+// says 64 × 64 could decode 16384 × 16384 before anything sees it.
+
+// Bits of a NAL unit's payload, emulation-prevention bytes left out (an AV1 unit has
+// none).
+class BitReader {
+public:
+    explicit BitReader(Span nal, bool emulationPrevention = true) {
+        bytes_.reserve(nal.size);
+        int zeros = 0;
+        for (std::size_t i = 0; i < nal.size; ++i) {
+            if (emulationPrevention && zeros >= 2 && nal.data[i] == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = nal.data[i] == 0 ? zeros + 1 : 0;
+            bytes_.push_back(nal.data[i]);
+        }
+    }
+    std::uint64_t bits(int n) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < n; ++i) value = (value << 1) | bit();
+        return value;
+    }
+    std::uint64_t golomb() {  // ue(v)
+        int zeros = 0;
+        while (ok && bit() == 0 && zeros < 32) ++zeros;
+        return (std::uint64_t(1) << zeros) - 1 + bits(zeros);
+    }
+    void skip(int n) { bits(n); }
+    std::uint64_t uvlc() {  // AV1's uvlc()
+        int zeros = 0;
+        while (ok && bit() == 0 && zeros < 32) ++zeros;
+        return zeros >= 32 ? ~std::uint64_t(0) : bits(zeros) + (std::uint64_t(1) << zeros) - 1;
+    }
+    bool ok = true;
+
+private:
+    int bit() {
+        if (pos_ >= bytes_.size() * 8) {
+            ok = false;
+            return 0;
+        }
+        const int b = (bytes_[pos_ / 8] >> (7 - pos_ % 8)) & 1;
+        ++pos_;
+        return b;
+    }
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+};
+
+constexpr int kHevcSps = 33;
+
+// The picture size a sequence parameter set codes, before its conformance window.
+std::optional<std::pair<std::int64_t, std::int64_t>> SpsSize(Span nal) {
+    BitReader r(nal);
+    r.skip(16);  // the NAL unit's header
+    r.skip(4);   // sps_video_parameter_set_id
+    const int subLayers = int(r.bits(3));
+    r.skip(1);
+    r.skip(96);  // the general profile, tier and level
+    std::vector<std::pair<bool, bool>> present;
+    for (int i = 0; i < subLayers; ++i) {
+        const bool profile = r.bits(1), level = r.bits(1);
+        present.emplace_back(profile, level);
+    }
+    if (subLayers > 0)
+        for (int i = subLayers; i < 8; ++i) r.skip(2);
+    for (const auto& [profile, level] : present) {
+        if (profile) r.skip(88);
+        if (level) r.skip(8);
+    }
+    r.golomb();                      // sps_seq_parameter_set_id
+    if (r.golomb() == 3) r.skip(1);  // chroma_format_idc, separate_colour_plane_flag
+    const auto width = std::int64_t(r.golomb());
+    const auto height = std::int64_t(r.golomb());
+    if (!r.ok) return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+bool IsSps(Span unit) {
+    return unit.size >= 2 && ((unit.data[0] >> 1) & 0x3F) == kHevcSps;
+}
+
+// Every sequence parameter set in an 'hvcC', told by its own header as the decoder tells
+// it, whatever array it is listed in.
+std::vector<Span> SpsUnits(Span hvcC) {
+    std::vector<Span> units;
+    BoxReader r(hvcC);
+    r.skip(22);
+    const int arrays = int(r.number(1));
+    for (int a = 0; a < arrays && r.ok; ++a) {
+        r.skip(1);  // the array's own type
+        const int count = int(r.number(2));
+        for (int k = 0; k < count && r.ok; ++k) {
+            const auto length = std::size_t(r.number(2));
+            const Span unit{r.rest().data, std::min(length, r.left())};
+            r.skip(length);
+            if (r.ok && IsSps(unit)) units.push_back(unit);
+        }
+    }
+    return units;
+}
+
+// How far into an item's data its parameter sets are looked for.
+constexpr int kNalUnitsLookedAt = 16;
+
+// The largest frame an AV1 sequence header allows.
+std::optional<std::pair<std::int64_t, std::int64_t>> Av1SequenceSize(Span payload) {
+    BitReader r(payload, /*emulationPrevention=*/false);
+    r.skip(4);  // seq_profile, still_picture
+    if (r.bits(1)) {
+        r.skip(5);  // reduced_still_picture_header: one level
+    } else {
+        bool decoderModel = false;
+        int delayBits = 0;
+        if (r.bits(1)) {  // timing_info
+            r.skip(64);
+            if (r.bits(1)) r.uvlc();
+            decoderModel = r.bits(1);
+            if (decoderModel) {
+                delayBits = int(r.bits(5)) + 1;
+                r.skip(32 + 5 + 5);
+            }
+        }
+        const bool displayDelay = r.bits(1);
+        const int points = int(r.bits(5)) + 1;
+        for (int i = 0; i < points && r.ok; ++i) {
+            r.skip(12);
+            if (r.bits(5) > 7) r.skip(1);
+            if (decoderModel && r.bits(1)) r.skip(2 * delayBits + 1);
+            if (displayDelay && r.bits(1)) r.skip(4);
+        }
+    }
+    const int widthBits = int(r.bits(4)) + 1;
+    const int heightBits = int(r.bits(4)) + 1;
+    const auto width = std::int64_t(r.bits(widthBits)) + 1;
+    const auto height = std::int64_t(r.bits(heightBits)) + 1;
+    if (!r.ok) return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+// The payloads of the sequence headers among the first OBUs of `span`.
+std::vector<Span> Av1SequenceHeaders(Span span) {
+    constexpr int kSequenceHeader = 1;
+    std::vector<Span> headers;
+    BoxReader r(span);
+    for (int k = 0; k < kNalUnitsLookedAt && r.left() > 0; ++k) {
+        const auto header = int(r.number(1));
+        if (header & 4) r.skip(1);  // the extension
+        std::uint64_t size = r.left();
+        if (header & 2) {  // leb128
+            size = 0;
+            for (int i = 0; i < 8; ++i) {
+                const auto b = r.number(1);
+                size |= (b & 0x7F) << (7 * i);
+                if (!(b & 0x80)) break;
+            }
+        }
+        if (!r.ok || size > r.left()) break;
+        if (((header >> 3) & 15) == kSequenceHeader)
+            headers.push_back({r.rest().data, std::size_t(size)});
+        r.skip(std::size_t(size));
+    }
+    return headers;
+}
+
+// An item's data: its first extent.
+Span DataOf(const Item& item, const Meta& meta, Span file) {
+    if (!item.firstExtent || item.constructionMethod > 1) return {};
+    const Span source = item.constructionMethod == 1 ? meta.idat : file;
+    const std::uint64_t start = item.baseOffset + item.firstExtent->offset;
+    if (start < item.baseOffset || start >= source.size) return {};
+    std::uint64_t length = source.size - start;
+    if (item.firstExtent->length != 0) length = std::min(length, item.firstExtent->length);
+    return {source.data + start, std::size_t(length)};
+}
+
+// The sequence parameter sets among the first NAL units of an item's data, which the
+// decoder takes as well as those of its 'hvcC'.
+std::vector<Span> SpsUnitsInData(const Item& item, const Meta& meta, Span file) {
+    std::vector<Span> units;
+    if (item.hevcConfig.size < 22) return units;
+    const int lengthBytes = (item.hevcConfig.data[21] & 3) + 1;
+    BoxReader r(DataOf(item, meta, file));
+    for (int k = 0; k < kNalUnitsLookedAt && r.left() > std::size_t(lengthBytes); ++k) {
+        const auto size = std::size_t(r.number(lengthBytes));
+        const Span unit{r.rest().data, std::min(size, r.left())};
+        r.skip(size);
+        if (!r.ok || unit.size < 2) break;
+        if (IsSps(unit)) units.push_back(unit);
+    }
+    return units;
+}
+
+// A coded picture may reach past its 'ispe' to the next whole coding block.
+constexpr std::int64_t kCodingBlock = 64;
+
+// The coded size of an item whose HEVC sequence parameter sets code a larger picture
+// than its 'ispe' says; none when it keeps to it, or says nothing either way.
+std::optional<std::pair<std::int64_t, std::int64_t>> OutgrownSize(const Item& item,
+                                                                  const Meta& meta, Span file) {
+    if (!item.ispe) return std::nullopt;
+    std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+    if (item.hevcConfig.data) {
+        std::vector<Span> units = SpsUnits(item.hevcConfig);
+        for (const Span unit : SpsUnitsInData(item, meta, file)) units.push_back(unit);
+        for (const Span unit : units)
+            if (const auto size = SpsSize(unit)) sizes.push_back(*size);
+    }
+    if (item.av1Config.size >= 4) {
+        // Its configuration OBUs, after four bytes of its own, then the data's first ones.
+        std::vector<Span> headers =
+            Av1SequenceHeaders({item.av1Config.data + 4, item.av1Config.size - 4});
+        for (const Span header : Av1SequenceHeaders(DataOf(item, meta, file)))
+            headers.push_back(header);
+        for (const Span header : headers)
+            if (const auto size = Av1SequenceSize(header)) sizes.push_back(*size);
+    }
+    for (const auto& size : sizes) {
+        const std::optional<std::pair<std::int64_t, std::int64_t>> coded = size;
+        if (coded && (coded->first > item.ispe->first + kCodingBlock ||
+                      coded->second > item.ispe->second + kCodingBlock))
+            return coded;
+    }
+    return std::nullopt;
+}
+
+// True when an image `id` is or is made of is coded larger than its 'ispe' says.
+bool AnyOutgrown(const Meta& meta, Span file, std::uint32_t id, int depth = 0) {
+    const auto found = meta.items.find(id);
+    if (found == meta.items.end() || depth > kMaxDerivedDepth) return false;
+    if (OutgrownSize(found->second, meta, file)) return true;
+    for (const std::uint32_t part : found->second.derivedFrom)
+        if (AnyOutgrown(meta, file, part, depth + 1)) return true;
+    return false;
+}
+
 // Walks the images `id` is derived from; throws when they are too many, too deep or a
 // canvas among them is larger than `maxPixels`.
 void CheckDerived(const Meta& meta, Span file, std::uint32_t id, std::int64_t maxPixels, int depth,
@@ -269,6 +551,16 @@ void CheckDerived(const Meta& meta, Span file, std::uint32_t id, std::int64_t ma
     const auto found = meta.items.find(id);
     if (found == meta.items.end() || found->second.derivedFrom.empty()) {
         ++decoded;
+        if (found != meta.items.end()) {
+            if (const auto coded = OutgrownSize(found->second, meta, file))
+                throw Failure(RunMessages::tr("в файле HEIF изображение закодировано больше, "
+                                              "чем сказано в его заголовке (%1 × %2 точек "
+                                              "вместо %3 × %4)")
+                                  .arg(coded->first)
+                                  .arg(coded->second)
+                                  .arg(found->second.ispe->first)
+                                  .arg(found->second.ispe->second));
+        }
     } else {
         if (depth >= kMaxDerivedDepth)
             throw Failure(
@@ -421,6 +713,8 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
         heif_error_Ok) {
         const Span file = FileOf(bytes);
         const Meta meta = ReadMeta(file);
+        // Its decode would grow past what the header says: the cost is not known.
+        if (AnyOutgrown(meta, file, primaryId)) return std::nullopt;
         const auto primary = meta.items.find(primaryId);
         if (primary != meta.items.end()) {
             if (const auto canvas = DeclaredCanvas(primary->second, meta, file))

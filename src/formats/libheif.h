@@ -12,6 +12,7 @@ namespace brovanta::formats {
 // Every function of libheif's that the decoder calls, under its own name.
 #define BROVANTA_LIBHEIF_FUNCTIONS(F)               \
     F(heif_init)                                    \
+    F(heif_get_version)                             \
     F(heif_context_alloc)                           \
     F(heif_context_free)                            \
     F(heif_context_set_maximum_image_size_limit)    \

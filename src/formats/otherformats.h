@@ -36,6 +36,12 @@ QString ThumbnailName(const QString& photo);
 bool LinksThroughWebCopy(const QString& photo);
 inline constexpr char16_t kWebCopyFolderName[] = u"web";
 
+// What names the libraries that shape a thumbnail of a photo in `format` (not Jpeg): their
+// versions as the process loaded them and the files they came from; empty for Jpeg, whose
+// libjpeg is named apart. For HEIF and AVIF this opens libheif, so it is asked only of a
+// photo in them. Thread-safe, and looked at once for each format.
+QString FormatLibrariesIdentity(PhotoFormat format);
+
 // The most pixels a photo in another format may have, in a run and in the windows: its
 // decoding holds up to 8 bytes a pixel (16-bit RGBA), within the memory any one photo
 // may take.

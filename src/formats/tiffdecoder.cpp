@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "failure.h"
 #include "formatdecoders.h"
@@ -135,6 +136,25 @@ Fields FieldsOf(TIFF* tiff) {
 // Enough for the directory of any picture; the strips come later, with the size known.
 constexpr std::int64_t kHeaderAlloc = std::int64_t{64} << 20;
 
+// The picture at its stored depth.
+std::uint64_t StoredBytes(const Fields& f) {
+    return std::uint64_t(f.width) * f.height * ((std::uint64_t(f.samples) * f.bits + 7) / 8);
+}
+
+// A tile may reach past the picture's edges, so one tile of a small picture is larger
+// than the picture; this much beyond it is taken.
+constexpr std::uint64_t kTileBeyondPicture = std::uint64_t{16} << 20;
+
+// The buffer libtiff decodes one strip or tile into; none when it is larger than the
+// picture allows (a directory that says 16 × 16 but tiles of 16384 × 16384), which
+// libtiff would decode whole, well past what the picture's size promised.
+std::optional<std::uint64_t> DecodeBuffer(TIFF* tiff, const Fields& f) {
+    const std::uint64_t buffer = TIFFIsTiled(tiff) ? std::uint64_t(TIFFTileSize64(tiff))
+                                                   : std::uint64_t(TIFFStripSize64(tiff));
+    if (buffer > StoredBytes(f) + kTileBeyondPicture) return std::nullopt;
+    return buffer;
+}
+
 }  // namespace
 
 std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
@@ -143,13 +163,13 @@ std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
     const Fields f = FieldsOf(tiff.get());
     if (f.width == 0 || f.height == 0 || f.width > INT32_MAX || f.height > INT32_MAX)
         return std::nullopt;
+    const std::optional<std::uint64_t> buffer = DecodeBuffer(tiff.get(), f);
+    if (!buffer) return std::nullopt;
     OtherFormatHeader header;
     header.size = QSize(int(f.width), int(f.height));
     // The RGBA raster, and libtiff's buffer of one decoded strip or tile, which for a
     // picture in one compressed strip is the whole picture at its stored depth.
-    const std::uint64_t stored =
-        std::uint64_t(f.width) * f.height * ((std::uint64_t(f.samples) * f.bits + 7) / 8);
-    header.decodingBytes = DecodingBytes(f.width, f.height, 4, stored);
+    header.decodingBytes = DecodingBytes(f.width, f.height, 4, std::max(StoredBytes(f), *buffer));
     return header;
 }
 
@@ -160,6 +180,11 @@ DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels) {
     if (!t) tiff.fail();
     const Fields f = FieldsOf(t);
     CheckSize(f.width, f.height, maxPixels);
+    if (!DecodeBuffer(t, f))
+        throw Failure(RunMessages::tr("в файле TIFF части изображения больше самого "
+                                      "изображения (%1 × %2 точек)")
+                          .arg(f.width)
+                          .arg(f.height));
 
     char message[1024] = "";
     const auto cannotRead = [&] {

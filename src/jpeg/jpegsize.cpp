@@ -59,16 +59,32 @@ std::uint64_t CoefficientBytes(QIODevice& jpeg, int width, int height) {
     return bytes;
 }
 
+// More stray bytes than this before one marker and the frame is left unread: libjpeg
+// would read them all, but a cost is not worth reading a whole damaged file for.
+constexpr int kMaxStrayBytes = 1 << 20;
+
+// The next marker the way libjpeg finds it: bytes before its 0xFF are passed over (libjpeg
+// only warns of them), then fill bytes, and an 0xFF followed by 0 is no marker. -1 at the
+// end, or after too many stray bytes.
+int NextMarker(QIODevice& jpeg) {
+    for (int stray = 0; stray <= kMaxStrayBytes; ++stray) {
+        int c = ReadByte(jpeg);
+        if (c < 0) return -1;
+        if (c != 0xFF) continue;
+        do c = ReadByte(jpeg);
+        while (c == 0xFF);
+        if (c != 0) return c;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg) {
     if (ReadByte(jpeg) != 0xFF || ReadByte(jpeg) != 0xD8) return std::nullopt;
     std::optional<int> orientation;  // the first EXIF block's, as the decoder takes it
     for (;;) {
-        if (ReadByte(jpeg) != 0xFF) return std::nullopt;
-        int marker;
-        do marker = ReadByte(jpeg);
-        while (marker == 0xFF);  // fill bytes before a marker
+        const int marker = NextMarker(jpeg);
         if (marker < 0 || marker == 0xDA || marker == 0xD9)
             return std::nullopt;  // a scan or the end first
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length

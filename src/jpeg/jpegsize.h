@@ -20,7 +20,8 @@ struct JpegFrame {
 };
 
 // The frame header of the JPEG that `jpeg` reads from its start, found by walking the
-// markers; segments are skipped by their lengths, an EXIF block (64 KiB at most) read
+// markers as libjpeg does (stray bytes before a marker passed over, as libjpeg only warns
+// of them); segments are skipped by their lengths, an EXIF block (64 KiB at most) read
 // only for the photo's orientation.
 // None when there is no frame header before the first scan, or it gives no size.
 std::optional<JpegFrame> ReadJpegFrame(QIODevice& jpeg);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -85,6 +86,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     std::condition_variable ready;  // a result arrived
     std::condition_variable room;   // the consumer took one, or the run stops
     std::map<int, ConvertedPhoto> results;
+    std::map<int, std::exception_ptr> thrownBy;  // passed on in the photo's turn
     std::uint64_t convertingBytes = 0;
     int converting = 0;
     int takenCount = freeKnown;
@@ -120,12 +122,19 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                 ++converting;
                 convertingBytes += costs[index].memory;
             }
-            ConvertedPhoto photo = convert(index);
+            ConvertedPhoto photo;
+            std::exception_ptr thrown;
+            try {
+                photo = convert(index);
+            } catch (...) {  // a throw past a worker would end the program
+                thrown = std::current_exception();
+            }
             {
                 std::lock_guard lock(mutex);
                 --converting;
                 convertingBytes -= costs[index].memory;
                 waitingBytes += PhotoBytes(photo);
+                if (thrown) thrownBy.emplace(index, thrown);
                 results.emplace(index, std::move(photo));
             }
             ready.notify_all();
@@ -168,6 +177,8 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
                     photo = std::move(results.at(i));
                     results.erase(i);
                     waitingBytes -= PhotoBytes(photo);
+                    if (const auto thrown = thrownBy.find(i); thrown != thrownBy.end())
+                        std::rethrow_exception(thrown->second);
                 }
                 nextToConsume = i + 1;
                 // A worker may find a photo now, or, with every photo taken, its end.

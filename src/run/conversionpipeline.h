@@ -26,6 +26,8 @@ namespace brovanta {
 // A photo whose cost is nothing at all (its thumbnails are kept) is converted on the
 // calling thread in its turn, never handed to a worker.
 //
+// A throw from `convert` on a worker is passed on in the photo's turn, as if it came
+// from `consume`.
 // A throw from `cost` or `consume` stops the run: no later photo is handed over, and the exception
 // passes on once the workers are gone.
 void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,

@@ -25,8 +25,9 @@ PhotoCost CostOfOpenFile(int fd, int scale, bool pictureWanted) {
         return {};
     }
     PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
+    if (cost.memory > kMaxPhotoFileBytes) return CostUnknown(cost.memory);
     const std::optional<JpegFrame> frame = ReadJpegFrame(file);
-    if (!frame) return cost;
+    if (!frame) return cost.memory == 0 ? cost : CostUnknown(cost.memory);
     const QSize size = frame->size;
     cost.time =
         double(size.width()) * size.height() * (frame->progressive ? kProgressiveWeight : 1);
@@ -45,6 +46,11 @@ constexpr qint64 kHeaderBytes = 256 * 1024;
 
 }  // namespace
 
+PhotoCost CostUnknown(std::uint64_t fileBytes) {
+    // Its time, guessed from the file, sends it to a worker early among its neighbours.
+    return {.time = double(fileBytes), .memory = kConvertingBytesLimit + fileBytes};
+}
+
 PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale) {
     QFile file;
     const int fd = photos.openForReading(name);
@@ -53,12 +59,13 @@ PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int s
         return {};
     }
     PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
+    if (cost.memory > kMaxPhotoFileBytes) return CostUnknown(cost.memory);
     const PhotoFormat format = FormatOfName(name);
-    std::optional<OtherFormatHeader> header =
+    // Only the first bytes are read here, on the run's thread: a header further in (a TIFF
+    // directory after its strips, a HEIF 'meta' after its data) leaves the cost unknown.
+    const std::optional<OtherFormatHeader> header =
         ReadOtherFormatHeader(file.read(kHeaderBytes), format);
-    if (!header && file.size() > kHeaderBytes && file.seek(0))
-        header = ReadOtherFormatHeader(file.readAll(), format);
-    if (!header) return cost;
+    if (!header) return CostUnknown(cost.memory);
     const QSize size = header->size;
     const bool heif = format == PhotoFormat::Heif || format == PhotoFormat::Avif;
     cost.time = double(size.width()) * size.height() * (heif ? kHeifWeight : 1);

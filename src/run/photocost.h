@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "folderhandle.h"
+#include "jpegcodec.h"
+#include "jpegmemory.h"
 
 namespace brovanta {
 
@@ -20,10 +22,20 @@ struct PhotoCost {
     std::uint64_t memory = 0;
 };
 
+// The largest photo file a run reads; a larger one is refused by its size before any of it
+// is held. No photo within the decode limits needs more: the most a decode may hold
+// (kMaxDecodeBytes, 1 GiB) is also a whole 16-bit RGBA picture of kMaxOtherFormatPixels
+// stored uncompressed, and no camera writes a photo near that size.
+inline constexpr std::uint64_t kMaxPhotoFileBytes = kMaxDecodeBytes;
+
+// The cost of a photo whose true cost can't be read from its header: more than the memory
+// of every photo being converted, so that it is converted alone.
+PhotoCost CostUnknown(std::uint64_t fileBytes);
+
 // The cost of converting the photo at `path` at 1/2^scale, read from the file's size and
-// its frame header alone. Nothing for a file that cannot be opened, and only the file's
-// bytes when it has no frame header to be found (the conversion then reports why in its
-// turn).
+// its frame header alone. Nothing for a file that cannot be opened, and CostUnknown when
+// it has no frame header to be found (the conversion then reports why in its turn) or is
+// larger than kMaxPhotoFileBytes.
 // The photo is opened without waiting: a fifo put at its name costs nothing here, and
 // its conversion reports it.
 // A photo whose picture no one wants to see whole (`pictureWanted` false) is made row by
@@ -31,7 +43,7 @@ struct PhotoCost {
 PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale,
                     bool pictureWanted = true);
 // The same for a photo in another format than JPEG, decoded whole and then scaled to
-// 1/2^scale.
+// 1/2^scale; CostUnknown when its header is not within its first bytes.
 PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale);
 // The same for a path.
 PhotoCost photoCost(const QString& path, int scale);

@@ -70,7 +70,7 @@ QByteArray PutLine(const QString& key, const ThumbnailRecord& r) {
                       QByteArray::number(r.scale) + ' ' + QByteArray::number(r.quality);
     AppendIdentity(line, r.photo);
     AppendIdentity(line, r.thumbnail);
-    return line + '\n';
+    return line + ' ' + QByteArray::number(r.libraries) + '\n';
 }
 
 QByteArray RemoveLine(const QString& thumbFolder, const QString& photo) {
@@ -79,7 +79,7 @@ QByteArray RemoveLine(const QString& thumbFolder, const QString& photo) {
 
 // Reads the numbers of a record line; false when a field is missing or no number.
 bool ReadNumbers(const QByteArrayView* words, qsizetype count, qsizetype from, ThumbnailRecord& r) {
-    if (count != from + 12) return false;
+    if (count != from + 13) return false;
     bool ok = ReadNumber(words[from], r.scale) && ReadNumber(words[from + 1], r.quality);
     FileIdentity* files[] = {&r.photo, &r.thumbnail};
     for (int k = 0; k < 2; ++k) {
@@ -90,14 +90,14 @@ bool ReadNumbers(const QByteArrayView* words, qsizetype count, qsizetype from, T
              ReadNumber(words[at + 3], files[k]->inode) &&
              ReadNumber(words[at + 4], files[k]->device);
     }
-    return ok;
+    return ok && ReadNumber(words[from + 12], r.libraries);
 }
 
 // Applies one line of the file; false when it is not a record line. Every line of a
 // folder names the same few thumbnail folders: the last one read is kept, decoded.
 bool ApplyLine(QByteArrayView line, QHash<QString, ThumbnailRecord>& records,
                QByteArray& lastFolderWord, QString& lastFolder) {
-    constexpr qsizetype kMostWords = 15;
+    constexpr qsizetype kMostWords = 16;
     QByteArrayView words[kMostWords];
     const qsizetype count = SplitWords(line, words, kMostWords);
     if (count < 3 || count > kMostWords) return false;
@@ -214,6 +214,14 @@ void ThumbnailRecords::append(const QByteArray& line) {
     if (::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size())
         appending_ = false;
     ::close(fd);
+}
+
+quint64 LibrariesKey(const QString& identity) {
+    if (identity.isEmpty()) return 0;
+    const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256);
+    quint64 key = 0;
+    for (int i = 0; i < 8; ++i) key = (key << 8) | quint8(hash[i]);
+    return key == 0 ? 1 : key;  // never the key of a JPEG
 }
 
 QString RecordFileFor(const QString& canonicalFolder) {

@@ -17,18 +17,26 @@ struct ThumbnailRecord {
     FileIdentity thumbnail;
     int scale = 0;
     int quality = 0;
+    // The libraries that decoded the photo, for a photo in another format than JPEG
+    // (LibrariesKey); 0 for a JPEG, whose libjpeg the whole file is kept for.
+    quint64 libraries = 0;
     bool operator==(const ThumbnailRecord&) const = default;
 };
 
 // Raised whenever the thumbnails a conversion makes would differ from before, so that
-// every earlier record is void.
-inline constexpr int kConversionVersion = 1;
+// every earlier record is void. 2: records name the libraries of other formats.
+inline constexpr int kConversionVersion = 2;
+
+// A short key of what FormatLibrariesIdentity says of a photo's format (0 for JPEG):
+// when one of those libraries changes, the photo's record no longer matches.
+quint64 LibrariesKey(const QString& identity);
 
 // The records of one photo folder, by thumbnail folder and photo name. They are kept
 // outside the gallery (people upload the thumbnail folder and the page as they are), in
 // a file of the user's cache. Any doubt about that file — missing, unreadable, damaged,
 // of another folder, another libjpeg or another version of the conversion — gives no
-// records, and every thumbnail is made again: a needless conversion costs only time.
+// records, and every thumbnail is made again: a needless conversion costs only time. A
+// record made by other libraries of its photo's format matches no more.
 class ThumbnailRecords {
 public:
     // The records of `canonicalFolder` in `recordFile`, for thumbnails made by the

@@ -1,5 +1,7 @@
 #include "thumbnailupdate.h"
 
+#include <new>
+
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
@@ -20,6 +22,11 @@ constexpr int kWebCopyScale = 0;
 ThumbnailRecords LoadRecords(const QString& canonicalFolder) {
     return ThumbnailRecords::Load(RecordFileFor(canonicalFolder), canonicalFolder,
                                   LibjpegIdentity());
+}
+
+Failure OutOfMemory(const QString& photo) {
+    return Failure(NameForMessage(photo) +
+                   RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию"));
 }
 
 ConvertedPhoto Failed(Failure failure) {
@@ -68,7 +75,14 @@ bool ThumbnailUpdate::upToDate(const FolderHandle& thumbs, const QString& folder
     if (!record) return false;
     // The thumbnail itself, never what a link at its name leads to.
     const auto thumbnail = thumbs.identify(thumbnailNames_[i], /*followLink=*/false);
-    return photo && thumbnail && *record == ThumbnailRecord{*photo, *thumbnail, scale, quality};
+    return photo && thumbnail &&
+           *record == ThumbnailRecord{*photo, *thumbnail, scale, quality, librariesKey(i)};
+}
+
+quint64 ThumbnailUpdate::librariesKey(int i) const {
+    // Asked only of a photo with a record or a thumbnail just made: libheif is opened for
+    // a HEIF photo's key, which a folder of JPEG photos never asks for.
+    return LibrariesKey(FormatLibrariesIdentity(FormatOfName(names_[i])));
 }
 
 bool ThumbnailUpdate::showsWholePictures() const {
@@ -166,6 +180,16 @@ ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
 }
 
 ConvertedPhoto ThumbnailUpdate::convert(int i) const {
+    // What is left to allocate on the way (a message, a name) may fail too: never past a
+    // worker, whose throw would end the program.
+    try {
+        return convertPhoto(i);
+    } catch (const std::bad_alloc&) {
+        return Failed(OutOfMemory(names_[i]));
+    }
+}
+
+ConvertedPhoto ThumbnailUpdate::convertPhoto(int i) const {
     const QString& name = names_[i];
     const bool makesFiner = plan_.finer != nullptr;
     ConvertedPhoto out;
@@ -194,9 +218,12 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     out.photoBefore = plan_.photos->identify(name, /*followLink=*/true);
     QByteArray data;
     try {
-        data = plan_.photos->readFile(name);  // its message names the path
+        // Its message names the path; a file larger than any photo is never held.
+        data = plan_.photos->readFile(name, qint64(kMaxPhotoFileBytes));
     } catch (const Failure& failure) {
         return Failed(failure);
+    } catch (const std::bad_alloc&) {
+        return Failed(OutOfMemory(name));
     }
     // Read once, decoded once for each thumbnail made, so each is what a run making it
     // alone would make. The finer one first, while the photo is still wanted.
@@ -210,9 +237,7 @@ ConvertedPhoto ThumbnailUpdate::convert(int i) const {
     } catch (const Failure& failure) {
         return Failed(Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message()));
     } catch (const std::bad_alloc&) {
-        return Failed(
-            Failure(NameForMessage(name) +
-                    RunMessages::tr(": недостаточно памяти, чтобы преобразовать эту фотографию")));
+        return Failed(OutOfMemory(name));
     }
     return out;
 }
@@ -231,8 +256,9 @@ void ThumbnailUpdate::updateRecord(const FolderHandle& thumbs, const QString& fo
     if (!made.decodeError.isEmpty() || !settled || !thumbnail)
         records_.remove(folder, names_[i]);
     else
-        records_.put(folder, names_[i],
-                     ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, quality});
+        records_.put(
+            folder, names_[i],
+            ThumbnailRecord{*photo.photoBefore, *thumbnail, scale, quality, librariesKey(i)});
 }
 
 void ThumbnailUpdate::finish(int i, ConvertedPhoto& photo, GalleryRunView& view) {

@@ -88,6 +88,8 @@ private:
     // Lets go of the picture, or of all of it but the part shown, before it waits.
     // The view shows each photo's picture whole, so the picture must be held whole.
     bool showsWholePictures() const;
+    // convert's work, which may throw std::bad_alloc.
+    ConvertedPhoto convertPhoto(int i) const;
     void keepOnlyWhatIsShown(std::optional<Picture>& picture) const;
     // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
     // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
@@ -97,6 +99,8 @@ private:
     void makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out, bool convertMain,
                              bool convertFiner, bool convertCopy) const;
     ThumbnailResult encode(Picture picture, int quality, std::optional<Picture>* shown) const;
+    // The key of the libraries that decode photo i's format (0 for JPEG).
+    quint64 librariesKey(int i) const;
     bool upToDate(const FolderHandle& thumbs, const QString& folder, int i,
                   const std::optional<FileIdentity>& photo, int scale, int quality) const;
     // Brings the record of one thumbnail in line with what was just written (or not).

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <bit>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -201,7 +202,11 @@ QByteArray EncodePng(const Raw& raw, const Extras& extras) {
 }
 
 QByteArray PngBomb() {
-    Raw raw{100000, 100000, 3, 8, {}};
+    return PngHeaderOf(100000, 100000);
+}
+
+QByteArray PngHeaderOf(int width, int height) {
+    Raw raw{width, height, 3, 8, {}};
     return WritePng(raw, {}, true);
 }
 
@@ -364,6 +369,45 @@ QByteArray EncodeTiff(const Raw& raw, const Extras& extras) {
 
 QByteArray TiffBomb() {
     return WriteTiff({100000, 100000, 3, 8, {}}, {}, true);
+}
+
+QByteArray TiffInOneLargeTile(int tileSide) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.tif"));
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff) throw std::runtime_error("libtiff could not make the fixture");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(16));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(16));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, std::uint32_t(tileSide));
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, std::uint32_t(tileSide));
+    // Zeros the system maps lazily: read, never written, they cost the test no memory.
+    const std::size_t bytes = std::size_t(tileSide) * std::size_t(tileSide) * 3;
+    void* tile = std::calloc(bytes, 1);
+    const bool ok = tile && TIFFWriteEncodedTile(tiff, 0, tile, tmsize_t(bytes)) >= 0;
+    std::free(tile);
+    TIFFClose(tiff);
+    if (!ok) throw std::runtime_error("libtiff could not write the fixture");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the fixture can't be read");
+    return file.readAll();
+}
+
+QByteArray WithIspe(QByteArray heif, int width, int height) {
+    // 'ispe' is a full box: its version and flags, then the width and height.
+    for (qsizetype at = heif.indexOf("ispe"); at >= 0; at = heif.indexOf("ispe", at + 4)) {
+        if (at + 16 > heif.size()) break;
+        for (int i = 0; i < 4; ++i) {
+            heif[at + 8 + i] = char(std::uint32_t(width) >> (24 - 8 * i));
+            heif[at + 12 + i] = char(std::uint32_t(height) >> (24 - 8 * i));
+        }
+    }
+    return heif;
 }
 
 QByteArray EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& palette,

@@ -64,6 +64,14 @@ QByteArray PngBomb();
 QByteArray WebpBomb();
 QByteArray GifBomb();
 QByteArray TiffBomb();
+// A PNG of that size whose pixel data is one empty chunk.
+QByteArray PngHeaderOf(int width, int height);
+
+// Files whose header understates their decode: a 16 × 16 TIFF held in one deflate tile of
+// `tileSide` × `tileSide` (zeros, so the file stays small), and a HEIF photo whose every
+// 'ispe' is made to say `width` × `height`, whatever its pictures are coded at.
+QByteArray TiffInOneLargeTile(int tileSide);
+QByteArray WithIspe(QByteArray heif, int width, int height);
 
 // An ICC profile of Display P3 (its primaries, D65, the sRGB tone curve).
 QByteArray DisplayP3Profile();

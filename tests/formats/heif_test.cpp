@@ -563,6 +563,118 @@ TEST(HeifLimits, AHugeDeclaredSizeIsRefusedWithTheSize) {
     EXPECT_TRUE(message.contains(QStringLiteral("30000"))) << message.toStdString();
 }
 
+// --- Where a HEIC's picture size is coded. libheif takes the picture its decoder makes
+// whatever 'ispe' says, and the decoder reads the size from the parameter sets in 'hvcC'
+// and at the start of the coded data alike.
+
+std::uint32_t BeAt(const QByteArray& b, qsizetype at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | std::uint8_t(b[at + i]);
+    return v;
+}
+
+// `photo` (one coded image, as libheif writes it) with the SPS and PPS of its 'hvcC' moved
+// to the start of its coded data, which is copied into an 'mdat' of its own after the
+// first: only 'hvcC' and 'iloc' change.
+QByteArray ParameterSetsInData(const QByteArray& photo) {
+    std::vector<Boxed> top = Split(photo);
+    QByteArray before;  // the boxes before 'meta', and the coded data's 'mdat'
+    QByteArray metaBody, data, moved;
+    int lengthBytes = 4;
+    for (const Boxed& box : top) {
+        if (box.type == "meta") metaBody = box.body;
+    }
+    // The parameter sets out of 'hvcC', in their order.
+    const auto rewriteHvcC = [&](QByteArray hvcC) {
+        lengthBytes = (std::uint8_t(hvcC[21]) & 3) + 1;
+        QByteArray kept = hvcC.left(22);
+        const int arrays = std::uint8_t(hvcC[22]);
+        qsizetype at = 23;
+        int keptArrays = 0;
+        QByteArray keptBody;
+        for (int a = 0; a < arrays; ++a) {
+            const int type = std::uint8_t(hvcC[at]) & 0x3F;
+            const int count = int(BeAt(hvcC, at + 1, 2));
+            const qsizetype from = at;
+            at += 3;
+            for (int k = 0; k < count; ++k) {
+                const int length = int(BeAt(hvcC, at, 2));
+                if (type == 33 || type == 34)
+                    moved += Be(std::uint32_t(length), lengthBytes) + hvcC.mid(at + 2, length);
+                at += 2 + length;
+            }
+            if (type != 33 && type != 34) {
+                keptBody += hvcC.mid(from, at - from);
+                ++keptArrays;
+            }
+        }
+        return kept + char(keptArrays) + keptBody;
+    };
+    QByteArray newMeta = metaBody.left(4);
+    QByteArray iloc;
+    for (const Boxed& box : Split(metaBody.mid(4))) {
+        if (box.type == "iprp") {
+            QByteArray iprp;
+            for (const Boxed& inner : Split(box.body)) {
+                if (inner.type != "ipco") {
+                    iprp += BoxOf(inner.type, inner.body);
+                    continue;
+                }
+                QByteArray ipco;
+                for (const Boxed& property : Split(inner.body))
+                    ipco +=
+                        BoxOf(property.type,
+                              property.type == "hvcC" ? rewriteHvcC(property.body) : property.body);
+                iprp += BoxOf("ipco", ipco);
+            }
+            newMeta += BoxOf("iprp", iprp);
+        } else if (box.type == "iloc") {
+            newMeta += BoxOf("ILOC", box.body);  // put right below, once its offset is known
+        } else {
+            newMeta += BoxOf(box.type, box.body);
+        }
+    }
+    for (const Boxed& box : top)
+        if (box.type != "meta") before += BoxOf(box.type, box.body);
+    // 'iloc' as libheif writes it: version 0, 4-byte offsets, lengths and base offsets,
+    // one item of one extent.
+    const qsizetype ilocAt = newMeta.indexOf("ILOC") - 4;
+    QByteArray ilocBody = newMeta.mid(ilocAt + 8, qsizetype(BeAt(newMeta, ilocAt, 4)) - 8);
+    EXPECT_EQ(ilocBody.mid(4, 4), QByteArray("\x44\x40\x00\x01", 4))
+        << "an iloc this can't rewrite";
+    const std::uint32_t offset = BeAt(ilocBody, 12, 4) + BeAt(ilocBody, 18, 4);
+    data = moved + photo.mid(offset, BeAt(ilocBody, 22, 4));
+    ilocBody.replace(12, 4, Be(std::uint32_t(before.size() + 8), 4));
+    ilocBody.replace(18, 4, Be(0, 4));
+    ilocBody.replace(22, 4, Be(std::uint32_t(data.size()), 4));
+    newMeta.replace(ilocAt, qsizetype(BeAt(newMeta, ilocAt, 4)), BoxOf("iloc", ilocBody));
+    return before + BoxOf("mdat", data) + BoxOf("meta", newMeta);
+}
+
+// A picture coded larger than its 'ispe' says is refused before it is decoded, its sizes
+// named, whether the parameter sets that say so are in 'hvcC' or in the coded data; the
+// header gives no cost to go by. The same photo with its 'ispe' right decodes.
+TEST(HeifCodedSize, LargerThanItsIspeIsRefusedWhereverItsParameterSetsAre) {
+    if (!HaveEncoder(Codec::Heic)) GTEST_SKIP() << "no HEIC encoder";
+    Recipe r;
+    r.rgb = Blocks(256, 192, kColours);
+    const QByteArray plain = Made(r);
+    for (const bool inData : {false, true}) {
+        SCOPED_TRACE(inData ? "parameter sets in the data" : "parameter sets in hvcC");
+        const QByteArray photo = inData ? ParameterSetsInData(plain) : plain;
+        const DecodedImage whole = DecodeHeif(photo, 1'000'000);
+        EXPECT_EQ(whole.width, 256);
+        EXPECT_EQ(whole.height, 192);
+        const QByteArray small = WithIspe(photo, 64, 48);
+        EXPECT_FALSE(ReadHeifHeader(small).has_value());
+        const QString message = FailureOf([&] { DecodeHeif(small, 1'000'000); });
+        EXPECT_TRUE(message.contains(QStringLiteral("256 × 192"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("64 × 48"))) << message.toStdString();
+        // Within one coding block of its 'ispe', as a coded picture may be.
+        EXPECT_NO_THROW(DecodeHeif(WithIspe(photo, 256 - 60, 192 - 60), 1'000'000));
+    }
+}
+
 // --- Grids. A photo of a size the encoder can't code exactly is written as a grid of one
 // tile (item 2, a grid of item 1); its boxes are rewritten here to name more tiles or a
 // larger canvas.

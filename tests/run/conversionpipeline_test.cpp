@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -193,6 +194,29 @@ TEST(RunConversions, PhotosThatCostNothingStayOnTheCallingThread) {
     EXPECT_EQ(handedOver, inOrder);
 }
 
+// A throw on a worker (memory that ran out) never ends the program: it is passed on in
+// that photo's turn, after every earlier photo was handed over and before any later one.
+TEST(RunConversions, AThrowOnAWorkerComesInItsPhotosTurn) {
+    for (const int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        std::vector<int> handedOver;
+        bool thrown = false;
+        try {
+            RunConversions(
+                8, threads, [](int) { return PhotoCost{.time = 1, .memory = 1}; },
+                [](int i) -> ConvertedPhoto {
+                    if (i == 5) throw std::bad_alloc();
+                    return {};
+                },
+                [&](int i, ConvertedPhoto&) { handedOver.push_back(i); });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3, 4}));
+    }
+}
+
 // The cost of a photo, from its size and frame header alone.
 struct CostCase {
     const char* label;
@@ -216,6 +240,13 @@ TEST_P(PhotoCostOf, PixelsProgressiveFiveTimes) {
 
 constexpr std::uint64_t kBlock = 64 * 2;
 
+// The photo with bytes that belong to no marker after its APP0, which libjpeg only warns
+// of.
+QByteArray StrayBytesAfterApp0(QByteArray jpeg) {
+    const int app0 = 2 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5])) + 2;
+    return jpeg.insert(app0, QByteArray("\0\x42\xff", 3));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhotoCostOf,
     ::testing::Values(
@@ -238,8 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
                  10 * 8 * 3},
         CostCase{"grey", fixtures::MakePhoto({.width = 16, .height = 16, .grey = true}), 256,
                  4 * 4 * 3},
-        CostCase{"notAJpeg", QByteArray("this is a text file\n"), 0, 0},
-        CostCase{"cutBeforeTheFrame", fixtures::MakePhoto({}).left(20), 0, 0},
+        // libjpeg passes over stray bytes before a marker, and so does the cost.
+        CostCase{"strayBytesBeforeAMarker",
+                 StrayBytesAfterApp0(
+                     fixtures::MakePhoto({.width = 64, .height = 48, .progressive = true})),
+                 5 * 64 * 48, 16 * 12 * 3 + (48 + 2 * 12) * kBlock},
+        // No frame header to be read: converted alone, whatever it holds.
+        CostCase{"notAJpeg", QByteArray("this is a text file\n"), 20, kConvertingBytesLimit},
+        CostCase{"cutBeforeTheFrame", fixtures::MakePhoto({}).left(20), 20, kConvertingBytesLimit},
         CostCase{"empty", QByteArray(), 0, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 

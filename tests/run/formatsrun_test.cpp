@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -23,9 +27,11 @@
 #include "jpegfixtures.h"
 #include "jpegsize.h"
 #include "otherformats.h"
+#include "photocost.h"
 #include "qstringprint.h"
 #include "recordingview.h"
 #include "testfiles.h"
+#include "thumbnailrecords.h"
 #include "utf8text.h"
 
 namespace brovanta {
@@ -304,6 +310,56 @@ INSTANTIATE_TEST_SUITE_P(Changes, MixedFolderRerun,
                                            ChangeRow{"Avif", "g.avif"}),
                          [](const auto& info) { return info.param.name; });
 
+// The records of a photo in another format name the libraries that decoded it: a
+// thumbnail recorded as made by other ones (as after an update of libpng) is made again,
+// and a JPEG's record, whose libjpeg the whole file names, names none.
+TEST(MixedFolderRerunTest, MakesAgainWhatOtherLibrariesMade) {
+    MixedFolder folder;
+    folder.in.settings.HiDpiThumbnails = true;
+    ASSERT_EQ(folder.run(), QString());
+    const auto first = folder.stamps();
+    const QString records = RecordFileFor(QFileInfo(folder.path(Q("."))).canonicalFilePath());
+    const QList<QByteArray> lines = ReadBytes(records).split('\n');
+    std::set<QString> identities;
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.photo);
+        const PhotoFormat format = FormatOfName(Q(kind.photo));
+        const QString identity = FormatLibrariesIdentity(format);
+        EXPECT_EQ(identity.isEmpty(), format == PhotoFormat::Jpeg);
+        if (format != PhotoFormat::Jpeg) {
+            EXPECT_TRUE(identity.contains(Q("lcms2 %1").arg(cmsGetEncodedCMMversion())));
+            identities.insert(identity);
+        }
+        const QByteArray word = ' ' + QByteArray(kind.photo).toHex() + ' ';
+        int found = 0;
+        for (const QByteArray& line : lines) {
+            if (!line.startsWith('+') || !line.contains(word)) continue;
+            ++found;
+            EXPECT_EQ(line.split(' ').last(), QByteArray::number(LibrariesKey(identity)));
+        }
+        EXPECT_EQ(found, kind.webCopy ? 3 : 2);  // the thumbnail, the finer one, the copy
+    }
+    EXPECT_EQ(identities.size(), std::size(kKinds) - 2);  // HEIC and AVIF share libheif
+    EXPECT_TRUE(FormatLibrariesIdentity(PhotoFormat::Png)
+                    .contains(QString::fromLatin1(png_get_libpng_ver(nullptr))));
+    EXPECT_TRUE(FormatLibrariesIdentity(PhotoFormat::Heif)
+                    .contains(QString::fromLatin1(heif_get_version())));
+
+    QByteArray edited;
+    const QByteArray png = ' ' + QByteArray("b.png").toHex() + ' ';
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty()) continue;
+        QByteArray kept = line;
+        if (line.startsWith('+') && line.contains(png))
+            kept = line.left(line.lastIndexOf(' ')) + " 12345";
+        edited += kept + '\n';
+    }
+    ASSERT_TRUE(WriteBytes(records, edited));
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()),
+              (std::set<std::string>{"b.png.jpg", "2x/b.png.jpg"}));
+}
+
 // A web copy is the photo at full size and quality 90 whatever the thumbnails are: a new
 // scale or quality makes every thumbnail again and keeps the copies.
 TEST(MixedFolderRerunTest, KeepsTheWebCopiesThroughANewScaleOrQuality) {
@@ -399,12 +455,40 @@ TEST_P(MixedFolderBadPhoto, IsNamedAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, MixedFolderBadPhoto,
-    ::testing::Values(BadRow{"TruncatedPng", "b.png", [] { return CutInHalf("b.png"); }, "PNG"},
-                      BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
-                      BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
-                      BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
-                      BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"}),
+    ::testing::Values(
+        BadRow{"TruncatedPng", "b.png", [] { return CutInHalf("b.png"); }, "PNG"},
+        BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
+        BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
+        BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
+        BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"},
+        // Just over the run's own limit of pixels, 2^27 (kMaxOtherFormatPixels): a limit
+        // set higher would try to decode it.
+        BadRow{"PngJustOverThePixelLimit", "b.png",
+               [] { return formats::test::PngHeaderOf(16385, 8192); }, "16385 × 8192"},
+        // Headers that understate the decode: stopped before it grows.
+        BadRow{"TiffTileOutgrowingItsPicture", "e.tif",
+               [] { return formats::test::TiffInOneLargeTile(4096); }, "16 × 16"},
+        BadRow{"HeicCodedLargerThanItsIspe", "f.heic",
+               [] { return formats::test::WithIspe(PhotoBytes(Q("f.heic"), 0), 8, 8); }, "8 × 8"},
+        BadRow{"AvifCodedLargerThanItsIspe", "g.avif",
+               [] { return formats::test::WithIspe(PhotoBytes(Q("g.avif"), 0), 8, 8); }, "8 × 8"}),
     [](const auto& info) { return info.param.name; });
+
+// A photo larger than any camera writes (a sparse file, so that it takes no room) ends the
+// run naming it, refused by its size before any of it is held: read whole it would not
+// fit in memory. The same in every format, the cost's header read included.
+TEST(MixedFolderHugePhoto, IsRefusedByItsSizeNamingIt) {
+    for (const char* photo : {"a.jpg", "e.tif", "f.heic"}) {
+        SCOPED_TRACE(photo);
+        MixedFolder folder;
+        const QString path = folder.path(Q(photo));
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), qint64(64) << 30), 0);
+        const QString failure = folder.run();
+        EXPECT_TRUE(failure.contains(Q(photo))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QString::number(kMaxPhotoFileBytes >> 20)))
+            << failure.toStdString();
+    }
+}
 
 // Names that would give a thumbnail no photo of its own end the run before anything is
 // written, naming the photo: a JPEG photo named as another photo's thumbnail would be

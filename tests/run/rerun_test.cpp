@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "recordingview.h"
 #include "testfiles.h"
 #include "thumbnailrecords.h"
+#include "thumbnailupdate.h"
 #include "utf8text.h"
 
 using namespace brovanta;
@@ -238,6 +240,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(WriteAll(f.recordFile(), bytes));
                   },
                   kAll},
+        RerunCase{"RecordOfTheVersionBefore",
+                  [](PhotoFolder& f) {
+                      // As the version before wrote it: no libraries in its lines. Read
+                      // as it stands, every photo is converted again, nothing worse.
+                      QByteArray old;
+                      for (QByteArray line : ReadAll(f.recordFile()).split('\n')) {
+                          if (line.isEmpty()) continue;
+                          if (line.startsWith("conversion ")) line = "conversion 1";
+                          if (line.startsWith("+ ")) line.truncate(line.lastIndexOf(' '));
+                          old += line + '\n';
+                      }
+                      ASSERT_TRUE(WriteAll(f.recordFile(), old));
+                  },
+                  kAll},
         RerunCase{"RecordOfAnotherFolder",
                   [](PhotoFolder& f) {
                       PhotoFolder other;
@@ -333,5 +349,70 @@ TEST(Rerun, TwiceAsFineThumbnails) {
     EXPECT_FALSE(QFileInfo::exists(fullSize.path(Q("lowsrc/2x"))));
     EXPECT_FALSE(ReadAll(fullSize.path(Q("index.html"))).contains("srcset"));
 }
+
+}  // namespace
+
+namespace {
+
+// A photo stamped in the run's own clock tick may change again within it unseen: its
+// record is not kept. Its modification or its change time at the run's start exactly is
+// in that tick; a nanosecond before it is not.
+struct TickCase {
+    const char* title;
+    bool modifiedAtStart;  // the start is the photo's modification time, else its change time
+    qint64 afterStamp;     // how far the run started after that time
+    bool recorded;
+};
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class RunsOwnTick : public testing::TestWithParam<TickCase> {};
+
+TEST_P(RunsOwnTick, APhotoStampedThenIsNotRecorded) {
+    QTemporaryDir tmp;
+    const QString photo = tmp.filePath(Q("a.jpg"));
+    ASSERT_TRUE(WriteAll(photo, fixtures::MakePhoto({.width = 32, .height = 24})));
+    // The modification time in the future leaves the change time before it; in the past,
+    // after it.
+    const timespec future{std::time(nullptr) + 3600, 123456789};
+    const timespec past{std::time(nullptr) - 3600, 987654321};
+    const timespec times[2] = {{0, UTIME_OMIT}, GetParam().modifiedAtStart ? future : past};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(photo).constData(), times, 0), 0);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(Q("lowsrc")));
+
+    const FolderHandle photos = FolderHandle::Open(tmp.path());
+    const FolderHandle thumbs = FolderHandle::Open(tmp.filePath(Q("lowsrc")));
+    const std::optional<FileIdentity> now = photos.identify(Q("a.jpg"), true);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_LT(GetParam().modifiedAtStart ? now->changedNs : now->modifiedNs,
+              GetParam().modifiedAtStart ? now->modifiedNs : now->changedNs);
+    const qint64 stamp = GetParam().modifiedAtStart ? now->modifiedNs : now->changedNs;
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    ThumbnailPlan plan{.photos = &photos,
+                       .recordsFolder = folder,
+                       .thumbs = &thumbs,
+                       .thumbFolder = Q("lowsrc"),
+                       .startedNs = stamp + GetParam().afterStamp};
+    RecordingView view;
+    {
+        ThumbnailUpdate update(plan, {Q("a.jpg")}, {now});
+        ASSERT_FALSE(update.kept(0));
+        ConvertedPhoto made = update.convert(0);
+        update.finish(0, made, view);
+    }
+    // The next run, long after.
+    plan.startedNs = std::max(now->modifiedNs, now->changedNs) + qint64(3600) * 1000000000;
+    ThumbnailUpdate next(plan, {Q("a.jpg")}, {photos.identify(Q("a.jpg"), true)});
+    EXPECT_EQ(next.kept(0), GetParam().recorded);
+    ASSERT_TRUE(QFile::remove(RecordFileFor(folder)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunsOwnTick,
+                         testing::Values(TickCase{"ModifiedAtTheStart", true, 0, false},
+                                         TickCase{"ModifiedJustBeforeTheStart", true, 1, true},
+                                         TickCase{"ChangedAtTheStart", false, 0, false},
+                                         TickCase{"ChangedJustBeforeTheStart", false, 1, true}),
+                         [](const auto& info) { return info.param.title; });
 
 }  // namespace

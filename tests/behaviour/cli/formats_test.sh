@@ -146,6 +146,10 @@ check "... and the JPEG's thumbnail is the one it has alone" cmp -s "$mixed/lows
 opened_libraries "$brovanta" --generate "$alone" --yes --force >"$work/opened"
 check "a run of JPEG photos opens no libheif" bash -c "! grep -q '^libheif' '$work/opened'"
 check "... and no codec of its" bash -c "! grep -qE '^lib(de265|x265|aom|dav1d)' '$work/opened'"
+# The records name the libraries of each photo's format, libheif's only for a HEIF photo.
+opened_libraries "$brovanta" --generate "$alone" --yes >"$work/opened"
+check "a re-run keeping JPEG photos' thumbnails opens no libheif" \
+    bash -c "! grep -q '^libheif' '$work/opened'"
 opened_libraries "$brovanta" --generate "$mixed" --all-formats --yes --force >"$work/opened"
 check "a run with a HEIC photo opens libheif" grep -q '^libheif' "$work/opened"
 

@@ -17,9 +17,12 @@
 // a HEIC (named as the JPEG, with its extension swapped): their thumbnails, the HEIC's copy
 // in <thumbnail folder>/web and the page's links to it hold to all of the same.
 // A new feature adds a row to kFeatures, a new edge a row to kEdges; both tables are
-// crossed whole.
+// crossed whole. Apart, kUnderstated holds a row for each format of files whose header
+// understates what decoding them takes, each run on 2 and 16 threads within the run's
+// memory.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMap>
@@ -28,10 +31,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +50,8 @@
 #include "galleryrun.h"
 #include "hostilenames.h"
 #include "jpegfixtures.h"
+#include "jpegmemory.h"
+#include "jpegsize.h"
 #include "language.h"
 #include "otherformats.h"
 #include "permissions.h"
@@ -79,6 +86,8 @@ QByteArray Bytes(const QByteArray& path) {
 
 using Tree = QMap<QByteArray, Entry>;
 
+constexpr qint64 kLargestFileRead = qint64(256) << 20;
+
 void Walk(const QByteArray& root, const QByteArray& relative, Tree& tree,
           const std::function<bool(const QByteArray&)>& skip) {
     const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
@@ -102,7 +111,12 @@ void Walk(const QByteArray& root, const QByteArray& relative, Tree& tree,
             entry = {'d', {}};
             Walk(root, path, tree, skip);
         } else if (S_ISREG(st.st_mode)) {
-            entry = {'f', Bytes(full)};
+            // A file larger than memory (a sparse one) is told by its size and times.
+            entry = {'f', st.st_size > kLargestFileRead
+                              ? QByteArray::number(qint64(st.st_size)) + ' ' +
+                                    QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                                    QByteArray::number(qint64(st.st_mtim.tv_nsec))
+                              : Bytes(full)};
         } else {
             entry = {'p', {}};
         }
@@ -321,6 +335,13 @@ public:
         }
         fixtures::PhotoRecipe recipe;
         recipe.quality = 80 + shade;  // every photo's bytes its own
+        // b.jpg is stored on its side and tagged to be turned: its thumbnails are made
+        // from the whole picture, turned, on every path, the command line's row by row too.
+        if (name == "b.jpg") {
+            recipe.width = 64;
+            recipe.height = 40;
+            recipe.orientation = 6;
+        }
         return fixtures::MakePhoto(recipe);
     }
 
@@ -397,6 +418,7 @@ public:
     // window program's): thumbnails are made row by row.
     bool showsPictures = true;
     QSize partShown;
+    int threads = 2;
 
     Outcome run() {
         for (const QByteArray& f : {QByteArray(), QByteArray("sub"), QByteArray("sub/deeper")})
@@ -407,7 +429,7 @@ public:
         CaptionTable table;
         RunSnapshot snapshot;
         out.failure =
-            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, 2); });
+            FailureOf([&] { out.end = GenerateGallery(in, table, out.view, snapshot, threads); });
         return out;
     }
 
@@ -811,6 +833,24 @@ bool IsRegularFile(const QByteArray& path) {
     return (Lstat(path).st_mode & S_IFMT) == S_IFREG;
 }
 
+// A JPEG photo's thumbnail is the photo turned upright as its EXIF says, at 1/2^scale of
+// each side, rounded up.
+void CheckUpright(const QByteArray& photo, const QByteArray& thumbnail, int scale) {
+    if (FormatOfName(NameFromDisk(photo)) != PhotoFormat::Jpeg) return;
+    QByteArray bytes = Bytes(photo);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<JpegFrame> frame = ReadJpegFrame(buffer);
+    if (!frame) return;  // what stands at the name is no photo; the run said so
+    QSize upright = frame->size;
+    if (frame->orientation >= 5) upright.transpose();
+    const int round = (1 << scale) - 1;
+    const fixtures::Frame made = fixtures::ReadFrame(Bytes(thumbnail));
+    EXPECT_EQ(QSize(made.width, made.height),
+              QSize((upright.width() + round) >> scale, (upright.height() + round) >> scale))
+        << thumbnail.constData() << " is not " << photo.constData() << " upright";
+}
+
 // Checks a finished run's pages: on each album's page every photo and every sub-album is
 // linked once, a sub-album's page links up once, and each link reaches the file it
 // should; a thumbnail, the album's own or a cover, is one of the photos of the album it
@@ -875,6 +915,9 @@ void CheckPages(const Gallery& g) {
                 EXPECT_TRUE(photo != there.end()) << "shows " << path.constData();
                 EXPECT_EQ(fixtures::ReadFrame(Bytes(reach(path))).components, 3)
                     << path.constData();
+                if (photo != there.end())
+                    CheckUpright(g.folder(Join(holder, *photo)), reach(path),
+                                 in.thumbnailScale - (link.attribute == "srcset" ? 1 : 0));
                 if (link.attribute != "src") continue;
                 if (from.isEmpty()) {
                     if (photo != there.end()) shownOwn << *photo;
@@ -1077,5 +1120,142 @@ TEST_P(Matrix, EveryFeatureAtThisEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, Matrix, ::testing::Range(0, int(Edges().size())),
                          [](const auto& info) { return Edges()[info.param].label; });
+
+// ---- Files whose header understates their decode ----------------------------------
+
+// Six such files of one format beside a JPEG photo, run the matrix's way on 2 and on 16
+// threads: each is converted alone or refused with a message naming it, and what the run
+// holds at its peak stays within the run's bound for the photos being converted
+// (kConvertingBytesLimit) and one photo more. A header that promises a small decode would
+// otherwise let every thread decode a large one at once.
+struct Understated {
+    const char* label;
+    const char* extension;
+    std::function<QByteArray()> bytes;  // none: a sparse file larger than memory
+    const char* naming;                 // a piece of the message; none: the run finishes
+    std::uint64_t onePhoto;             // what converting one of them truly holds
+};
+void PrintTo(const Understated& row, std::ostream* os) {
+    *os << row.label;
+}
+
+constexpr int kUnderstatedSide = 4096;
+
+// A progressive photo with a byte that belongs to no marker after its APP0: libjpeg only
+// warns of it, and decodes the whole picture.
+QByteArray JpegWithAStrayByte() {
+    static const QByteArray made = [] {
+        QByteArray jpeg = fixtures::MakePhoto(
+            {.width = kUnderstatedSide, .height = kUnderstatedSide, .progressive = true});
+        const int app0 = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+        return jpeg.insert(app0, '\0');
+    }();
+    return made;
+}
+
+// A HEIC or an AVIF coded at 4096 × 4096 whose 'ispe' says 64 × 64.
+formats::test::Raw LargeGradient() {
+    formats::test::Raw raw{kUnderstatedSide, kUnderstatedSide, 3, 8, {}};
+    raw.samples.resize(std::size_t(kUnderstatedSide) * kUnderstatedSide * 3);
+    for (std::size_t i = 0; i < raw.samples.size(); ++i)
+        raw.samples[i] = std::uint16_t((i / 3 % kUnderstatedSide) & 255);
+    return raw;
+}
+QByteArray HeicSayingSmall() {
+    static const QByteArray made =
+        formats::test::WithIspe(formats::test::EncodeHeic(LargeGradient()), 64, 64);
+    return made;
+}
+QByteArray AvifSayingSmall() {
+    static const QByteArray made =
+        formats::test::WithIspe(formats::test::EncodeAvif(LargeGradient()), 64, 64);
+    return made;
+}
+
+QByteArray TiffInOneLargeTile() {
+    static const QByteArray made = formats::test::TiffInOneLargeTile(kUnderstatedSide);
+    return made;
+}
+
+// Coefficients of 4:2:0 at full size and the picture at 1/4.
+constexpr std::uint64_t kJpegConverting =
+    std::uint64_t(kUnderstatedSide) * kUnderstatedSide * 3 / 2 * 2 +
+    std::uint64_t(kUnderstatedSide / 4) * (kUnderstatedSide / 4) * 3 + (std::uint64_t(8) << 20);
+
+const Understated kUnderstated[] = {
+    {"JpegFrameAfterAStrayByte", ".jpg", JpegWithAStrayByte, nullptr, kJpegConverting},
+    {"TiffTileOutgrowingItsPicture", ".tif", TiffInOneLargeTile, "16 × 16", 0},
+    {"HeicCodedLargerThanItsIspe", ".heic", HeicSayingSmall, "64 × 64", 0},
+    {"AvifCodedLargerThanItsIspe", ".avif", AvifSayingSmall, "64 × 64", 0},
+    {"JpegLargerThanMemory", ".jpg", nullptr, "1024", 0},
+    {"TiffLargerThanMemory", ".tif", nullptr, "1024", 0},
+};
+
+// The largest a process has been since it was last asked, and a way to start again: the
+// C library's free memory handed back first, so that it is counted when used again.
+std::uint64_t StatusBytes(const char* field) {
+    QFile status(Q("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .first()
+                       .toULongLong()
+                   << 10;
+    return 0;
+}
+bool StartPeakAfresh() {
+    malloc_trim(0);
+    QFile clear(Q("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+class UnderstatedHeader : public ::testing::TestWithParam<Understated> {};
+
+TEST_P(UnderstatedHeader, IsConvertedAloneOrRefusedWithinTheRunsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the run's";
+#endif
+    const Understated& row = GetParam();
+    ASSERT_EQ(InstallProgramLanguage(App(), Language::Russian), QString());
+    // What the test itself holds (the fixtures) is made before anything is measured.
+    const QByteArray bytes = row.bytes ? row.bytes() : QByteArray();
+    for (const int threads : {2, 16}) {
+        SCOPED_TRACE(threads);
+        Gallery g(std::nullopt);
+        g.threads = threads;
+        g.showsPictures = false;  // the command line's run
+        g.names = {"a.jpg"};
+        g.fill();
+        OtherFormats(g.in);
+        for (int i = 1; i <= 6; ++i) {
+            const QByteArray name = "c" + QByteArray::number(i) + row.extension;
+            if (row.bytes) {
+                ASSERT_TRUE(WriteBytesAtName(NameFromDisk(g.photos()), name, bytes));
+            } else {
+                const QByteArray path = g.photos() + '/' + name;
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::ftruncate(fd, qint64(64) << 30), 0);
+                ::close(fd);
+            }
+            g.in.photoList << NameFromDisk(name);
+            g.photosIn[{}] << name;
+        }
+        ASSERT_TRUE(StartPeakAfresh());
+        const std::uint64_t before = StatusBytes("VmRSS:");
+        RunAndCheck(g, row.naming ? FailsNaming(row.naming) : Finishes(), Language::Russian, "run");
+        const std::uint64_t peak = StatusBytes("VmHWM:") - before;
+        // The page, the listing and the threads' stacks beside the photos.
+        constexpr std::uint64_t kAround = std::uint64_t(32) << 20;
+        EXPECT_LE(peak, kConvertingBytesLimit + row.onePhoto + kAround)
+            << "peak " << (peak >> 20) << " MiB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnderstatedHeader, ::testing::ValuesIn(kUnderstated),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
