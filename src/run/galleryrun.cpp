@@ -155,9 +155,9 @@ void CheckThumbnailPlaces(const FolderHandle& thumbs, const QStringList& thumbna
 
 // Everything of an album that would end a run over the tree once it has begun to write,
 // looked at before the first write, so that the run ends with nothing changed anywhere:
-// the names of its page and thumbnails, names the page can't show, a photo that is no
-// longer a file, and what stands at the places of its thumbnail folders, page and
-// popup.js. True when its thumbnail folder is there already.
+// the names of its page and thumbnails, names the page can't show, and what stands at
+// the places of its thumbnail folders, thumbnails, page and popup.js. True when its
+// thumbnail folder is there already.
 bool CheckAlbumBeforeWriting(const FolderHandle& folder, const Album& album,
                              const GallerySettings& settings, bool hiDpi) {
     CheckResultNames(settings, album.photos);
@@ -166,9 +166,6 @@ bool CheckAlbumBeforeWriting(const FolderHandle& folder, const Album& album,
     for (const QString& photo : album.photos)
         if (const auto why = withoutOwnText.constFind(photo); why != withoutOwnText.constEnd())
             throw Failure(*why);
-    // One that is no file to read fails as its conversion would; any other is read then.
-    for (const QString& photo : album.photos)
-        if (!folder.identify(photo, /*followLink=*/true)) (void)folder.readFile(photo);
     const bool webCopies =
         std::any_of(album.photos.begin(), album.photos.end(), LinksThroughWebCopy);
     const bool page = !settings.NoHtml;
@@ -373,7 +370,7 @@ private:
             const QString shown = NameForMessage(path.isEmpty() ? top.path() : top.filePath(path));
             if (paged_[a]) pages << shown;
             const int all = first_[a + 1] - first_[a];
-            if (!opened_[a] || all == 0) continue;
+            if (!opened_[a]) continue;
             const int done = std::clamp(photosDone_ - first_[a], 0, all);
             thumbnails << (done == all
                                ? shown
