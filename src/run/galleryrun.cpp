@@ -295,12 +295,14 @@ public:
         album.update->finish(j, converted, view_);
         photosDone_ = photo + 1;
         view_.StepProgress(photo + 1);
-        if (j + 1 == album.names.size()) album.update.reset();
+        const bool last = j + 1 == album.names.size();
+        if (last) album.update.reset();
         // The top album's page is the run's last step, after every photo.
         finishAlbums(photo + 1, /*top=*/false);
         // An album whose page waits for the albums below lets go of its folders until
-        // then: a deep tree holds no more folders open than a shallow one.
-        if (a != 0 && j + 1 == album.names.size() && open_[a]) closeFolders(a);
+        // then: a deep tree holds no more folders open than a shallow one. (An album
+        // finished just now is gone.)
+        if (a != 0 && last && open_[a]) closeFolders(a);
     }
 
     // Writes the pages of the albums done with `photosDone`, in the order they are done.
