@@ -275,6 +275,18 @@
         <source>в файле TIFF части изображения больше самого изображения (%1 × %2 точек)</source>
         <translation>the TIFF file&apos;s tiles or strips are larger than its picture (%1 × %2 pixels)</translation>
     </message>
+    <message>
+        <source>%1 (%2 из %3)</source>
+        <translation>%1 (%2 of %3)</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Галерею папки %1 записывает другой запуск, начатый, когда этот уже шёл; запуск остановлен. Записаны миниатюры в альбомах: %2. Записаны страницы альбомов: %3. Остальное не изменено.</source>
+        <translation>Another run, started while this one was going on, is writing the gallery of %1; this run stopped. Thumbnails were written in the albums: %2. Pages were written for the albums: %3. Nothing else was changed.</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::TForm1</name>

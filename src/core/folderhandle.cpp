@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -247,6 +248,40 @@ void FolderHandle::removeStrayTemporaries() const {
         }
         if (leftByWrite) ::unlinkat(fd_, name, 0);
     });
+}
+
+OpenFileLimitRaised::OpenFileLimitRaised() {
+    rlimit now{};
+    if (::getrlimit(RLIMIT_NOFILE, &now) != 0) {
+        limit_ = 1024;  // what a system gives a program unless told otherwise
+        return;
+    }
+    limit_ = now.rlim_cur == RLIM_INFINITY ? INT_MAX : qint64(now.rlim_cur);
+    if (now.rlim_cur == now.rlim_max) return;
+    rlimit raised = now;
+    raised.rlim_cur = now.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) != 0) return;
+    softBefore_ = limit_;
+    limit_ = raised.rlim_cur == RLIM_INFINITY ? INT_MAX : qint64(raised.rlim_cur);
+}
+
+OpenFileLimitRaised::~OpenFileLimitRaised() {
+    if (softBefore_ < 0) return;
+    rlimit now{};
+    if (::getrlimit(RLIMIT_NOFILE, &now) != 0) return;
+    now.rlim_cur = rlim_t(softBefore_);
+    ::setrlimit(RLIMIT_NOFILE, &now);
+}
+
+int OpenFileCount() {
+    // Every entry of the process's own descriptor folder but ".", ".." and the listing's.
+    const std::optional<FolderHandle> fds = FolderHandle::TryOpen(QStringLiteral("/proc/self/fd"));
+    if (!fds) return 0;
+    int count = 0;
+    fds->forEachEntry([&](const char* name, unsigned char) {
+        if (name[0] != '.') ++count;
+    });
+    return std::max(0, count - 2);  // the folder's handle and its listing's
 }
 
 QString TemporaryFileName(quint32 random) {

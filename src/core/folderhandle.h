@@ -90,6 +90,28 @@ private:
     QString path_;
 };
 
+// The process's limit of open files, its soft limit raised to the hard one while this
+// lives: a run over a tree of albums holds each album's folder open, for its lock. Put
+// back as it was when this goes, so that programs started afterwards (the browser that
+// opens the page) get the limit they expect.
+class OpenFileLimitRaised {
+public:
+    OpenFileLimitRaised();
+    ~OpenFileLimitRaised();
+    OpenFileLimitRaised(const OpenFileLimitRaised&) = delete;
+    OpenFileLimitRaised& operator=(const OpenFileLimitRaised&) = delete;
+
+    // How many files the process may hold open now.
+    qint64 limit() const { return limit_; }
+
+private:
+    qint64 limit_ = 0;
+    qint64 softBefore_ = -1;  // the soft limit to put back; -1 when it was left as it was
+};
+
+// How many files the process holds open now.
+int OpenFileCount();
+
 // The name of a write's temporary file, hidden so that a listing never takes it for a
 // photo, and short so that a name near the file system's limit still has room beside it.
 QString TemporaryFileName(quint32 random);

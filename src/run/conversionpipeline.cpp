@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "jpegmemory.h"
@@ -35,14 +36,15 @@ int nextPhotoToConvert(const std::vector<PhotoCost>& costs, const std::vector<ch
     return best;
 }
 
-void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cost,
+void RunConversions(int n, int threads, const std::function<std::optional<PhotoCost>(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume) {
     keepFreedMemoryForReuse();
     const KeepJpegBlocks keepJpegBlocks;
     if (threads <= 1) {
         for (int i = 0; i < n; ++i) {
-            cost(i);  // asked of every photo, in order, as with more threads
+            // Asked of every photo, in order, as with more threads.
+            if (!cost(i)) throw std::logic_error("no cost for the photo consumed next");
             ConvertedPhoto photo = convert(i);
             consume(i, photo);
         }
@@ -68,7 +70,9 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
     int freeKnown = 0;  // of the costs known, how many cost nothing
     auto askCosts = [&](int upTo) {
         for (upTo = std::min(upTo, n); costsKnown < upTo; ++costsKnown) {
-            costs[costsKnown] = cost(costsKnown);
+            const std::optional<PhotoCost> known = cost(costsKnown);
+            if (!known) break;  // asked again once the consumer moves on
+            costs[costsKnown] = *known;
             if (costs[costsKnown].time == 0 && costs[costsKnown].memory == 0) {
                 costsNothing[costsKnown] = 1;
                 taken[costsKnown] = 1;  // where no worker looks until it is published
@@ -166,6 +170,7 @@ void RunConversions(int n, int threads, const std::function<PhotoCost(int)>& cos
             // written where none of them looks yet.
             const int knownBefore = costsKnown, freeBefore = freeKnown;
             askCosts(i + 1 + window);
+            if (costsKnown <= i) throw std::logic_error("no cost for the photo consumed next");
             bool wake = false;
             {
                 std::unique_lock lock(mutex);

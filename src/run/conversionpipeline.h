@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "jpegmemory.h"
@@ -21,7 +22,10 @@ namespace brovanta {
 //
 // `cost(i)` is asked on the calling thread, in list order, before photo i is converted
 // and never further ahead than the reach of the workers: what converting a photo needs
-// may be made ready there, just in time.
+// may be made ready there, just in time. A cost of nothing at all (no value) means photo
+// i can't be made ready until more photos are consumed: no cost beyond it is asked
+// until the next photo is consumed, when it is asked again. The cost of the photo the
+// consumer waits for must always be given.
 //
 // A photo whose cost is nothing at all (its thumbnails are kept) is converted on the
 // calling thread in its turn, never handed to a worker.
@@ -30,7 +34,8 @@ namespace brovanta {
 // from `consume`.
 // A throw from `cost` or `consume` stops the run: no later photo is handed over, and the exception
 // passes on once the workers are gone.
-void RunConversions(int count, int threads, const std::function<PhotoCost(int)>& cost,
+void RunConversions(int count, int threads,
+                    const std::function<std::optional<PhotoCost>(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume);
 

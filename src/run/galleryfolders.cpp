@@ -62,11 +62,13 @@ struct LastLevel {
     EntryKind kind = EntryKind::Missing;  // Missing or Folder
 };
 
-// Looks at every level of the thumbnail folder below `photos`, and at its `2x` when
-// `finer`, before anything is made or asked.
+// Looks at every level of the thumbnail folder below `photos`, at its `2x` when `finer`
+// and at its `web` when `webCopies`, before anything is made or asked.
 LastLevel CheckLevels(const FolderHandle& photos, const QStringList& levels,
-                      const QString& resultDir, bool finer) {
-    const QString finerName = QString::fromUtf16(kFinerFolderName);
+                      const QString& resultDir, bool finer, bool webCopies = false) {
+    QStringList inner;
+    if (finer) inner << QString::fromUtf16(kFinerFolderName);
+    if (webCopies) inner << QString::fromUtf16(kWebCopyFolderName);
     if (levels.isEmpty())
         throw Failure(RunMessages::tr("Имя папки миниатюр \"%1\" недопустимо")
                           .arg(NameForMessage(resultDir)));
@@ -88,13 +90,15 @@ LastLevel CheckLevels(const FolderHandle& photos, const QStringList& levels,
             default:
                 ThrowFileInTheWay(parent.filePath(level), true);
         }
-        if (last && !finer) return {std::move(parent), kind};
+        if (last && inner.isEmpty()) return {std::move(parent), kind};
         FolderHandle next = OpenChecked(parent, level, resultDir);
         if (last) {
-            const EntryKind below = next.kindOf(finerName);
-            if (below == EntryKind::Link) ThrowLink(resultDir + u'/' + finerName, next, finerName);
-            if (below != EntryKind::Missing && below != EntryKind::Folder)
-                ThrowFileInTheWay(next.filePath(finerName), false);
+            for (const QString& name : inner) {
+                const EntryKind below = next.kindOf(name);
+                if (below == EntryKind::Link) ThrowLink(resultDir + u'/' + name, next, name);
+                if (below != EntryKind::Missing && below != EntryKind::Folder)
+                    ThrowFileInTheWay(next.filePath(name), false);
+            }
             return {std::move(parent), kind};
         }
         parent = std::move(next);
@@ -123,9 +127,10 @@ void OpenWebCopyFolder(GalleryFolders& folders, const QString& resultDir) {
     folders.webCopies->removeStrayTemporaries();
 }
 
-bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer) {
+bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer,
+                           bool webCopies) {
     const QStringList levels = Levels(resultDir);
-    const LastLevel last = CheckLevels(photos, levels, resultDir, finer);
+    const LastLevel last = CheckLevels(photos, levels, resultDir, finer, webCopies);
     if (last.kind != EntryKind::Missing) return true;
     const FolderHandle& parent = last.parent;
     // One that will have to be made: a folder where it can't be ends the run now, before

@@ -31,11 +31,12 @@ enum class ExistingFolder {
     WriteInto  // the question was asked before, for a whole tree of albums
 };
 
-// Looks at the thumbnail folder below the photo folder held open, and its `2x` when
-// `finer`, writing nothing: true when it is there. A link at any level, or a file in the
-// way, throws Failure as OpenGalleryFolders does; so does a folder where the missing one
-// can't be made.
-bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer);
+// Looks at the thumbnail folder below the photo folder held open, its `2x` when `finer`
+// and its `web` when `webCopies`, writing nothing: true when it is there. A link at any
+// level, or a file in the way, throws Failure as OpenGalleryFolders and OpenWebCopyFolder
+// do; so does a folder where the missing one can't be made.
+bool ThumbnailFolderExists(const FolderHandle& photos, const QString& resultDir, bool finer,
+                           bool webCopies = false);
 
 // Opens the photo folder, takes the gallery's lock, then makes or opens the thumbnail
 // folder (and its `2x` when `finer`). A link at any level of either ends the run, naming

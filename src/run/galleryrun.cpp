@@ -91,6 +91,116 @@ int ThreadCount(int requested) {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Files a run holds open beside its albums' folders: the photo each worker reads, and on
+// the run's thread a photo looked at for its cost, a folder being opened or listed, a
+// thumbnail, record or page being written, what the view holds.
+int FilesBesideFolders(int threads) {
+    return 2 * threads + 32;
+}
+// An album being made holds its photo folder, its thumbnail folder, its `2x` and its `web`.
+constexpr int kFilesPerOpenAlbum = 4;
+// Fewer albums open at once than this would leave cores waiting for folders.
+constexpr int kFewestOpenAlbums = 8;
+
+// How many folders a run over a tree may hold open at once.
+struct FolderBudget {
+    // Every album's folder is held open, with its lock, from before the first write to
+    // its page: no run that starts meanwhile can write in an album this one is making.
+    bool holdLocks = false;
+    // Albums (beside the top one) whose folders are open at once; the run's look-ahead
+    // reaches no further.
+    int openAlbums = 1;
+};
+
+FolderBudget BudgetFor(qint64 fileLimit, std::size_t albums, int threads) {
+    // The top album is open all along, and one more album is opened for its page while
+    // the others are open.
+    const qint64 spare =
+        fileLimit - OpenFileCount() - FilesBesideFolders(threads) - 2 * kFilesPerOpenAlbum;
+    FolderBudget budget;
+    const qint64 locks = static_cast<qint64>(albums);
+    budget.holdLocks = locks + qint64(kFilesPerOpenAlbum) * kFewestOpenAlbums <= spare;
+    const qint64 left = spare - (budget.holdLocks ? locks : 0);
+    budget.openAlbums = static_cast<int>(std::clamp<qint64>(left / kFilesPerOpenAlbum, 1, INT_MAX));
+    return budget;
+}
+
+[[noreturn]] void ThrowLockedByAnother(const FolderHandle& photos) {
+    throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
+                                  "ничего не изменено. Повторите, когда он закончится.")
+                      .arg(NameForMessage(photos.path())));
+}
+
+// As the page's or popup.js's writer names the file it can't make: by its name in the top
+// album, by its path from the run's folder in the albums below.
+Failure NotCreated(const QString& album, const QString& inAlbum, const QString& name) {
+    return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                       .arg(album.isEmpty() ? name : NameForMessage(album + u'/' + inAlbum)),
+                   FailureBox::Notice);
+}
+
+// What would end the run at a thumbnail's write, looked at before anything is written: a
+// folder or a special file at its name is never replaced.
+void CheckThumbnailPlaces(const FolderHandle& thumbs, const QStringList& thumbnails) {
+    for (const QString& name : thumbnails) {
+        const EntryKind kind = thumbs.kindOf(name);
+        if (kind != EntryKind::Folder && kind != EntryKind::Other) continue;
+        throw Failure(RunMessages::tr("Не удаётся создать миниатюру %1: %2")
+                          .arg(NameForMessage(thumbs.filePath(name)),
+                               kind == EntryKind::Folder
+                                   ? RunMessages::tr("на этом месте папка с тем же именем")
+                                   : RunMessages::tr("это не обычный файл")));
+    }
+}
+
+// Everything of an album that would end a run over the tree once it has begun to write,
+// looked at before the first write, so that the run ends with nothing changed anywhere:
+// the names of its page and thumbnails, names the page can't show, and what stands at
+// the places of its thumbnail folders, thumbnails, page and popup.js. True when its
+// thumbnail folder is there already.
+bool CheckAlbumBeforeWriting(const FolderHandle& folder, const Album& album,
+                             const GallerySettings& settings, bool hiDpi) {
+    CheckResultNames(settings, album.photos);
+    CheckThumbnailNames(album.photos);
+    const QHash<QString, QString> withoutOwnText = NamesWithoutOwnText(album.photos);
+    for (const QString& photo : album.photos)
+        if (const auto why = withoutOwnText.constFind(photo); why != withoutOwnText.constEnd())
+            throw Failure(*why);
+    const bool webCopies =
+        std::any_of(album.photos.begin(), album.photos.end(), LinksThroughWebCopy);
+    const bool page = !settings.NoHtml;
+    if (page) {
+        const EntryKind kind = folder.kindOf(settings.ResultName);
+        if (kind == EntryKind::Folder || kind == EntryKind::Other)
+            throw NotCreated(album.path, settings.ResultName, settings.ResultName);
+    }
+    if (!ThumbnailFolderExists(folder, settings.ResultDir, hiDpi, webCopies)) return false;
+    std::optional<FolderHandle> thumbs = folder.openBelow(settings.ResultDir);
+    if (!thumbs) return true;  // swapped meanwhile: opening it for the run says why
+    if (page && settings.UseScript) {
+        const QString script = QStringLiteral("popup.js");
+        const EntryKind kind = thumbs->kindOf(script);
+        if (kind == EntryKind::Folder || kind == EntryKind::Other)
+            throw NotCreated(album.path, QDir::cleanPath(settings.ResultDir) + u'/' + script,
+                             script);
+    }
+    QStringList thumbnails;
+    thumbnails.reserve(album.photos.size());
+    for (const QString& photo : album.photos) thumbnails << ThumbnailName(photo);
+    CheckThumbnailPlaces(*thumbs, thumbnails);
+    if (hiDpi)
+        if (const auto finer = thumbs->openSubfolder(QString::fromUtf16(kFinerFolderName)))
+            CheckThumbnailPlaces(*finer, thumbnails);
+    if (webCopies)
+        if (const auto web = thumbs->openSubfolder(QString::fromUtf16(kWebCopyFolderName))) {
+            QStringList copies;
+            for (const QString& photo : album.photos)
+                if (LinksThroughWebCopy(photo)) copies << ThumbnailName(photo);
+            CheckThumbnailPlaces(*web, copies);
+        }
+    return true;
+}
+
 // An album while the run makes it: its folders held open, its photos in the page's order
 // and the update of their thumbnails.
 struct OpenAlbum {
@@ -116,8 +226,12 @@ struct Cover {
 // albums below before the one above, whose page shows their covers.
 class TreeRun {
 public:
+    // `locks` holds every album's folder with its lock, or is empty when the run can't
+    // hold them all; then each album's lock is taken as its folders are opened, and at
+    // most `openAlbums` albums beside the top one are open at once.
     TreeRun(const RunInputs& in, const AlbumTree& tree, CaptionTable& captions,
-            GalleryRunView& view, qint64 startedNs)
+            GalleryRunView& view, qint64 startedNs, std::vector<FolderHandle> locks = {},
+            int openAlbums = INT_MAX)
         : in_(in),
           settings_(in.settings),
           tree_(tree),
@@ -127,7 +241,11 @@ public:
           hiDpi_(settings_.HiDpiThumbnails && in.thumbnailScale > 0),
           manyAlbums_(tree.albums.size() > 1),
           open_(tree.albums.size()),
-          covers_(tree.albums.size()) {
+          covers_(tree.albums.size()),
+          locks_(std::move(locks)),
+          openAlbums_(openAlbums),
+          opened_(tree.albums.size(), 0),
+          paged_(tree.albums.size(), 0) {
         first_.reserve(tree.albums.size() + 1);
         int photos = 0;
         for (const Album& album : tree.albums) {
@@ -145,13 +263,19 @@ public:
     // The top album, its folders opened already.
     void startTop(GalleryFolders folders, RunSnapshot& snapshot) {
         start(0, std::move(folders));
+        opened_[0] = 1;
         snapshot.PhotoNames = open_[0]->names;
         snapshot.PhotoRecords = open_[0]->records;
     }
 
-    PhotoCost cost(int photo) {
+    // Nothing while the albums open at once are as many as the run may hold: the photo
+    // waits until one of them is done.
+    std::optional<PhotoCost> cost(int photo) {
         const int a = albumOf(photo);
-        if (!open_[a]) start(a, openFolders(a));
+        if (!open_[a]) {
+            if (a != 0 && openNow_ >= openAlbums_) return std::nullopt;
+            start(a, openFolders(a));
+        }
         return open_[a]->update->cost(photo - first_[a]);
     }
 
@@ -169,10 +293,16 @@ public:
             why != album.withoutOwnText.constEnd())
             throw Failure(*why);
         album.update->finish(j, converted, view_);
+        photosDone_ = photo + 1;
         view_.StepProgress(photo + 1);
-        if (j + 1 == album.names.size()) album.update.reset();
+        const bool last = j + 1 == album.names.size();
+        if (last) album.update.reset();
         // The top album's page is the run's last step, after every photo.
         finishAlbums(photo + 1, /*top=*/false);
+        // An album whose page waits for the albums below lets go of its folders until
+        // then: a deep tree holds no more folders open than a shallow one. (An album
+        // finished just now is gone.)
+        if (a != 0 && last && open_[a]) closeFolders(a);
     }
 
     // Writes the pages of the albums done with `photosDone`, in the order they are done.
@@ -213,11 +343,49 @@ private:
 
     GalleryFolders openFolders(int a) {
         GalleryFolders folders;
+        FolderHandle photos = locks_.empty()
+                                  ? OpenAlbumFolder(open_[0]->folders.photos, tree_.albums[a].path)
+                                  : locks_[a].duplicate();
+        // Its lock was free before the first write; a run started since has it now.
+        if (!photos.lockExclusively()) throw lockedSinceTheStart(photos);
         // The question was asked for the whole tree before anything was written.
-        OpenGalleryFolders(OpenAlbumFolder(open_[0]->folders.photos, tree_.albums[a].path),
-                           settings_.ResultDir, hiDpi_, ExistingFolder::WriteInto, view_, folders,
+        OpenGalleryFolders(std::move(photos), settings_.ResultDir, hiDpi_,
+                           ExistingFolder::WriteInto, view_, folders,
                            tree_.albums[a].temporariesSeen);
+        if (a != 0) ++openNow_;
+        opened_[a] = 1;
         return folders;
+    }
+
+    void closeFolders(int a) {
+        if (!open_[a]->folders.photos.isOpen()) return;
+        open_[a]->folders = GalleryFolders{};
+        --openNow_;
+    }
+
+    // What the run wrote before it met the lock, album by album, for its message.
+    Failure lockedSinceTheStart(const FolderHandle& photos) const {
+        QStringList pages, thumbnails;
+        for (std::size_t a = 0; a < tree_.albums.size(); ++a) {
+            const FolderHandle& top = open_[0]->folders.photos;
+            const QString& path = tree_.albums[a].path;
+            const QString shown = NameForMessage(path.isEmpty() ? top.path() : top.filePath(path));
+            if (paged_[a]) pages << shown;
+            const int all = first_[a + 1] - first_[a];
+            if (!opened_[a]) continue;
+            const int done = std::clamp(photosDone_ - first_[a], 0, all);
+            thumbnails << (done == all
+                               ? shown
+                               : RunMessages::tr("%1 (%2 из %3)").arg(shown).arg(done).arg(all));
+        }
+        const QString none = RunMessages::tr("нет");
+        return Failure(
+            RunMessages::tr("Галерею папки %1 записывает другой запуск, начатый, когда этот уже "
+                            "шёл; запуск остановлен. Записаны миниатюры в альбомах: %2. "
+                            "Записаны страницы альбомов: %3. Остальное не изменено.")
+                .arg(NameForMessage(photos.path()),
+                     thumbnails.isEmpty() ? none : thumbnails.join(QStringLiteral(", ")),
+                     pages.isEmpty() ? none : pages.join(QStringLiteral(", "))));
     }
 
     // An album's folder is reached from the top without a link, so its canonical path is
@@ -283,6 +451,7 @@ private:
         // thumbnail folder is made for it.
         if (settings_.NoHtml && place.photos.isEmpty() && !open_[a]) return;
         if (!open_[a]) start(a, openFolders(a));
+        if (!open_[a]->folders.photos.isOpen()) open_[a]->folders = openFolders(a);
         OpenAlbum& album = *open_[a];
         // The cover is the first photo a visitor sees: the page lists photos and
         // sub-albums last to first.
@@ -300,7 +469,12 @@ private:
             covers_[a] = covers_[place.children.back()];
         }
         if (!settings_.NoHtml) writePage(a, album);
-        if (a != 0) open_[a].reset();
+        paged_[a] = 1;
+        if (a == 0) return;
+        closeFolders(a);
+        // What the page above needs of it is noted; its lock goes with its folder.
+        if (!locks_.empty()) locks_[a] = FolderHandle();
+        open_[a].reset();
     }
 
     void writePage(int a, OpenAlbum& album) {
@@ -352,7 +526,13 @@ private:
     std::vector<Cover> covers_;
     std::vector<int> postOrder_;  // every album after the albums below it
     std::size_t nextToFinish_ = 0;
-    QString topCanonical_;  // worked out when the top album starts
+    QString topCanonical_;             // worked out when the top album starts
+    std::vector<FolderHandle> locks_;  // each album's folder, locked; empty: not held
+    int openAlbums_;                   // albums beside the top one open at once, at most
+    int openNow_ = 0;                  // albums beside the top one open now
+    int photosDone_ = 0;               // photos whose thumbnails are written
+    std::vector<char> opened_;         // the album's thumbnail folder is made or opened
+    std::vector<char> paged_;          // the album's page (and popup.js) is written
 };
 
 }  // namespace
@@ -370,7 +550,10 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     // written or asked.
     AlbumTree tree;
     std::optional<FolderHandle> top;
+    // A tree holds a folder open for each album: as many as the system lets it.
+    std::optional<OpenFileLimitRaised> fileLimit;
     if (settings.Albums) {
+        fileLimit.emplace();
         top = FolderHandle::Open(in.folder.path());
         tree = WalkAlbumTree(*top, {.photoMask = in.photoMask,
                                     .leftOutMask = in.leftOutMask,
@@ -381,13 +564,20 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         if (!in.leftOutMask.isEmpty()) view.NoteFilesLeftOut(tree.filesLeftOut);
     }
     GalleryFolders topFolders;
+    const int threadCount = ThreadCount(threads);
+    std::vector<FolderHandle> locks;
+    FolderBudget budget{.holdLocks = false, .openAlbums = INT_MAX};
     if (tree.albums.size() > 1) {
+        budget = BudgetFor(fileLimit->limit(), tree.albums.size(), threadCount);
+        if (budget.holdLocks) locks.reserve(tree.albums.size());
         int existing = 0;
         for (const Album& album : tree.albums) {
-            const FolderHandle folder = OpenAlbumFolder(*top, album.path);
-            CheckResultNames(settings, album.photos);
-            CheckThumbnailNames(album.photos);
-            if (ThumbnailFolderExists(folder, settings.ResultDir, hiDpi)) ++existing;
+            FolderHandle folder = OpenAlbumFolder(*top, album.path);
+            // Every album's lock is met before the first write; held to its page when
+            // the run may hold them all, or else taken again as the album is opened.
+            if (!folder.lockExclusively()) ThrowLockedByAnother(folder);
+            if (CheckAlbumBeforeWriting(folder, album, settings, hiDpi)) ++existing;
+            if (budget.holdLocks) locks.push_back(std::move(folder));
         }
         if (existing > 0 && !view.ConfirmExistingFolders(existing)) return RunEnd::FolderDeclined;
         OpenGalleryFolders(std::move(*top), settings.ResultDir, hiDpi, ExistingFolder::WriteInto,
@@ -404,14 +594,18 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
         tree.photosInThumbnailFolders = std::move(inThumbnailFolders);
     }
 
-    TreeRun run(in, tree, captions, view, started);
-    view.BeginProgress(run.photoCount());
-    run.startTop(std::move(topFolders), snapshot);
-    RunConversions(
-        run.photoCount(), ThreadCount(threads), [&](int i) { return run.cost(i); },
-        [&](int i) { return run.convert(i); },
-        [&](int i, ConvertedPhoto& photo) { run.consume(i, photo); });
-    run.finishAlbums(run.photoCount(), /*top=*/true);
+    {
+        TreeRun run(in, tree, captions, view, started, std::move(locks), budget.openAlbums);
+        view.BeginProgress(run.photoCount());
+        run.startTop(std::move(topFolders), snapshot);
+        RunConversions(
+            run.photoCount(), threadCount, [&](int i) { return run.cost(i); },
+            [&](int i) { return run.convert(i); },
+            [&](int i, ConvertedPhoto& photo) { run.consume(i, photo); });
+        run.finishAlbums(run.photoCount(), /*top=*/true);
+    }
+    // Every folder is let go: programs started from here on get the limit they had.
+    fileLimit.reset();
     if (!tree.linksNotFollowed.isEmpty()) view.NoteLinksNotFollowed(tree.linksNotFollowed);
     if (!tree.photosInThumbnailFolders.isEmpty()) {
         QStringList folders;

@@ -15,6 +15,7 @@
 #include "failureof.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "otherformats.h"
 #include "permissions.h"
 #include "qstringprint.h"
 #include "recordingview.h"
@@ -53,7 +54,8 @@ QStringList Names(const std::map<QString, FileState>& files) {
     return names;
 }
 
-class AlbumRun : public ::testing::TestWithParam<int> {
+// A tree of albums in a folder of its own, and its runs on `threads`.
+class AlbumFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
@@ -82,7 +84,7 @@ protected:
     RunEnd Run(RecordingView& view) {
         CaptionTable table;
         RunSnapshot snapshot;
-        return GenerateGallery(in, table, view, snapshot, GetParam());
+        return GenerateGallery(in, table, view, snapshot, threads);
     }
     RunEnd Run() {
         RecordingView view;
@@ -95,6 +97,15 @@ protected:
 
     ScratchFolder tmp;
     RunInputs in;
+    int threads = 2;
+};
+
+class AlbumRun : public AlbumFolder, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        threads = GetParam();
+        AlbumFolder::SetUp();
+    }
 };
 
 TEST_P(AlbumRun, OneProgressForTheTreeAndAPagePerAlbum) {
@@ -297,5 +308,105 @@ TEST_P(AlbumRun, WithoutSubAlbumsEveryByteIsAsAOneFolderRun) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, AlbumRun, ::testing::Values(1, 2),
                          [](const auto& info) { return "Threads" + std::to_string(info.param); });
+
+// ---- What would end a run over a tree midway is found before anything is written ----
+
+// Every folder below `root`, for telling a folder the run made.
+QStringList FoldersUnder(const QString& root) {
+    QStringList folders;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) folders << it.next().mid(root.size() + 1);
+    folders.sort();
+    return folders;
+}
+
+struct CheckedFirstCase {
+    const char* label;
+    // Puts the fault in z, the last album the run makes, after the tree is made.
+    void (*plant)(const QString& root, RunInputs& in);
+    const char* says;  // in the run's message
+};
+
+void PrintTo(const CheckedFirstCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ATreeCheckedFirst : public AlbumFolder,
+                          public ::testing::WithParamInterface<CheckedFirstCase> {};
+
+TEST_P(ATreeCheckedFirst, EndsWithItsMessageAndWritesNothingAnywhere) {
+    const CheckedFirstCase& c = GetParam();
+    Tree();
+    in.settings.UseScript = true;
+    c.plant(tmp.path(), in);
+    const auto files = FilesUnder(tmp.path());
+    const QStringList folders = FoldersUnder(tmp.path());
+    RecordingView view;
+    const QString why = FailureOf([&] { Run(view); });
+    EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+    EXPECT_EQ(FilesUnder(tmp.path()), files);
+    EXPECT_EQ(FoldersUnder(tmp.path()), folders);  // no thumbnail folder made
+    EXPECT_FALSE(view.calls.contains(Q("Step 1"))) << view.calls.join(u' ').toStdString();
+}
+
+void MakeFolder(const QString& root, const char* path) {
+    ASSERT_TRUE(QDir(root).mkpath(Q(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ATreeCheckedFirst,
+    ::testing::Values(
+        CheckedFirstCase{"FolderAtASubAlbumsPage",
+                         [](const QString& root, RunInputs&) { MakeFolder(root, "z/index.html"); },
+                         "Ошибка создания файла z/index.html"},
+        CheckedFirstCase{"PhotoNamedWithAByteNoTextHas",
+                         [](const QString& root, RunInputs&) {
+                             ASSERT_TRUE(WriteBytesAtName(
+                                 root + Q("/z"), "\xcf\xf0\x98.jpg",
+                                 fixtures::MakePhoto({.width = 20, .height = 15})));
+                         },
+                         "Пр\\x98.jpg"},
+        CheckedFirstCase{
+            "PhotoNameReadingAsAnothersInWindows1251",
+            [](const QString& root, RunInputs&) {
+                for (const char* name : {"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg",
+                                         "\xcf\xf0\xe8\xe2\xe5\xf2.jpg"})
+                    ASSERT_TRUE(WriteBytesAtName(root + Q("/z"), name,
+                                                 fixtures::MakePhoto({.width = 20, .height = 15})));
+            },
+            "читается в Windows-1251 как Привет.jpg"},
+        CheckedFirstCase{
+            "PageNamedAsASubAlbumsPhoto",
+            [](const QString&, RunInputs& in) { in.settings.ResultName = Q("z1.jpg"); },
+            "совпадает с именем фотографии"},
+        CheckedFirstCase{
+            "FolderAtAThumbnailsName",
+            [](const QString& root, RunInputs&) { MakeFolder(root, "z/lowsrc/z1.jpg"); },
+            "z/lowsrc/z1.jpg: на этом месте папка с тем же именем"},
+        CheckedFirstCase{
+            "FifoAtATwiceAsFineThumbnailsName",
+            [](const QString& root, RunInputs& in) {
+                in.settings.HiDpiThumbnails = true;
+                MakeFolder(root, "z/lowsrc/2x");
+                ASSERT_EQ(
+                    ::mkfifo(QFile::encodeName(root + Q("/z/lowsrc/2x/z1.jpg")).constData(), 0600),
+                    0);
+            },
+            "z/lowsrc/2x/z1.jpg: это не обычный файл"},
+        CheckedFirstCase{
+            "FolderAtASubAlbumsPopupScript",
+            [](const QString& root, RunInputs&) { MakeFolder(root, "z/lowsrc/popup.js"); },
+            "Ошибка создания файла z/lowsrc/popup.js"},
+        CheckedFirstCase{"FileAtASubAlbumsWebCopyFolder",
+                         [](const QString& root, RunInputs& in) {
+                             in.settings.OtherFormats = true;
+                             in.photoMask = OtherFormatsMask();
+                             MakeFolder(root, "z/lowsrc");
+                             ASSERT_TRUE(WriteBytes(root + Q("/z/w.tif"), "II*"));
+                             ASSERT_TRUE(WriteBytes(root + Q("/z/lowsrc/web"), "x"));
+                         },
+                         "z/lowsrc/web: на её месте файл"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,37 @@ TEST(RunConversions, AThrowOnAWorkerComesInItsPhotosTurn) {
         }
         EXPECT_TRUE(thrown);
         EXPECT_EQ(handedOver, (std::vector<int>{0, 1, 2, 3, 4}));
+    }
+}
+
+// A photo whose cost can't be given yet (its album's folders wait for room) holds the
+// look-ahead there: no cost beyond it is asked, and it is asked again once the consumer
+// moves on. Every photo is still converted and handed over in order, on one thread or many.
+TEST(RunConversions, ACostNotGivenYetHoldsTheLookAheadUntilThePhotosBeforeAreConsumed) {
+    for (const int threads : {1, 4}) {
+        constexpr int kPhotos = 40, kAhead = 3;
+        int consumed = 0;
+        std::vector<std::string> tooFar;
+        std::vector<int> given, handedOver;
+        RunConversions(
+            kPhotos, threads,
+            [&](int i) -> std::optional<PhotoCost> {
+                if (!given.empty() && i != given.back() && i != given.back() + 1)
+                    tooFar.push_back("asked " + std::to_string(i));
+                if (i >= consumed + kAhead) return std::nullopt;
+                given.push_back(i);
+                return PhotoCost{.time = 1, .memory = 1 << 20};
+            },
+            [](int) { return ConvertedPhoto{}; },
+            [&](int i, ConvertedPhoto&) {
+                handedOver.push_back(i);
+                consumed = i + 1;
+            });
+        EXPECT_EQ(tooFar, std::vector<std::string>{}) << threads << " threads";
+        std::vector<int> inOrder(kPhotos);
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        EXPECT_EQ(given, inOrder) << threads << " threads";
+        EXPECT_EQ(handedOver, inOrder) << threads << " threads";
     }
 }
 

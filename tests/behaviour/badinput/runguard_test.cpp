@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "failureof.h"
 #include "files.h"
+#include "folderhandle.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
 #include "testfiles.h"
@@ -68,6 +69,63 @@ TEST_F(RunGuard, AnotherRunWritingTheGalleryChangesNothing) {
     EXPECT_TRUE(failure.contains(Q("сейчас записывает другой запуск"))) << qPrintable(failure);
     EXPECT_EQ(FilesUnder(photos.path()), before);
     EXPECT_TRUE(view.calls.isEmpty());
+}
+
+// A run over a tree meets every album's lock before it writes anything: another run
+// writing a sub-album's gallery leaves every folder of the tree as it was.
+TEST_F(RunGuard, AnotherRunWritingASubAlbumChangesNothingInTheTree) {
+    in.settings.Albums = true;
+    for (const char* name : {"A/a1.jpg", "A/a2.jpg", "B/b1.jpg", "B/C/c1.jpg"}) {
+        ASSERT_TRUE(photos.mkpath(Q(name).section(u'/', 0, -2)));
+        ASSERT_TRUE(WriteBytes(photos.filePath(Q(name)), fx::MakePhoto({})));
+    }
+    for (const char* album : {"B", "B/C"}) {
+        const FolderHandle other = FolderHandle::Open(photos.filePath(Q(album)));
+        ASSERT_TRUE(other.lockExclusively());
+        const auto before = FilesUnder(photos.path());
+        RecordingView view;
+        const QString failure = Run(view);
+        EXPECT_TRUE(failure.contains(Q("сейчас записывает другой запуск; ничего не изменено")))
+            << qPrintable(failure);
+        EXPECT_TRUE(failure.contains(photos.filePath(Q(album)))) << qPrintable(failure);
+        EXPECT_EQ(FilesUnder(photos.path()), before);
+        for (const char* folder : {"lowsrc", "A/lowsrc", "B/lowsrc", "B/C/lowsrc"})
+            EXPECT_FALSE(QFileInfo::exists(photos.filePath(Q(folder)))) << folder;
+        EXPECT_TRUE(view.calls.isEmpty()) << qPrintable(view.calls.join(u' '));
+    }
+}
+
+// Holds every album's lock from before its first write to its page, so that a run
+// starting meanwhile on a sub-album is refused rather than meeting this one midway.
+class TriesEveryLock : public RecordingView {
+public:
+    explicit TriesEveryLock(QStringList folders) : folders_(std::move(folders)) {}
+    void BeginProgress(int total) override {
+        RecordingView::BeginProgress(total);
+        for (const QString& folder : folders_)
+            if (FolderHandle::Open(folder).lockExclusively()) free << folder;
+    }
+    QStringList free;
+
+private:
+    QStringList folders_;
+};
+
+TEST_F(RunGuard, ATreeRunHoldsEveryAlbumsLockFromItsStart) {
+    in.settings.Albums = true;
+    QStringList albums;
+    for (const char* name : {"A/a1.jpg", "B/b1.jpg", "B/C/c1.jpg"}) {
+        ASSERT_TRUE(photos.mkpath(Q(name).section(u'/', 0, -2)));
+        ASSERT_TRUE(WriteBytes(photos.filePath(Q(name)), fx::MakePhoto({})));
+        albums << photos.filePath(Q(name).section(u'/', 0, -2));
+    }
+    albums << photos.path();
+    TriesEveryLock view(albums);
+    EXPECT_EQ(Run(view), QString());
+    EXPECT_EQ(view.free, QStringList());
+    // And lets go of them when it is done.
+    for (const QString& album : albums)
+        EXPECT_TRUE(FolderHandle::Open(album).lockExclusively()) << qPrintable(album);
 }
 
 TEST_F(RunGuard, WhatAKilledRunLeftIsRemoved) {
