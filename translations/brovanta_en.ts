@@ -9,6 +9,10 @@
         <translation>Sort of an error in the program... I was too lazy to make it foolproof!
 <byte value="xd"/>To avoid it from now on, just do not do again what you just did!</translation>
     </message>
+    <message>
+        <source>Не удалось открыть страницу %1: нет программы для её просмотра (браузер, xdg-utils)</source>
+        <translation>Unable to open the page %1: there is no program to show it (a browser, xdg-utils)</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::GuiRunView</name>

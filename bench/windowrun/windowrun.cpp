@@ -40,7 +40,7 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return true; }
     QStringList driveRoots() override { return {QStringLiteral("/")}; }
     QString workingProfilePath() override { return profile_; }
 

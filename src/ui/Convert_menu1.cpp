@@ -74,6 +74,7 @@ TForm1::TForm1(Program& program, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kMainWindowTitle.toString());
     setFixedSize(kClientSize);
+    KeepNormalState(this);
     BuildControls();
     // Held as its bytes: Qt's own current path turns a name that is not UTF-8 into
     // replacement characters, and nothing in it could be listed or opened.
@@ -179,13 +180,16 @@ void TForm1::BuildControls() {
             [this](QListWidgetItem* item) { OpenFolder(item->data(Qt::UserRole).toString()); });
     DirectoryListBox1->installEventFilter(this);
     connect(DriveComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::DriveComboBox1Change);
-    connect(miniview, &QPushButton::clicked, this, &TForm1::miniviewClick);
+    // The three buttons that stay down answer their state's change, however it came: a
+    // click, a key, or a screen reader's Toggle, which changes the state and clicks nothing.
+    // The program's own changes of their state block their signals.
+    connect(miniview, &QPushButton::toggled, this, &TForm1::miniviewClick);
     connect(ZoomBox, &QComboBox::currentIndexChanged, this, &TForm1::ZoomBoxChange);
-    connect(WindowZoom, &QCheckBox::clicked, this, &TForm1::WindowZoomClick);
+    connect(WindowZoom, &QCheckBox::toggled, this, &TForm1::WindowZoomClick);
     connect(OptionsButton, &QPushButton::clicked, this, &TForm1::OptionsButtonClick);
     connect(GoButton, &QPushButton::clicked, this, &TForm1::GoButtonClick);
     connect(podpiswizard, &QPushButton::clicked, this, &TForm1::podpiswizardClick);
-    connect(podpis, &QCheckBox::clicked, this, [this] {
+    connect(podpis, &QCheckBox::toggled, this, [this] {
         podpisClick(program_.desktop, this, podpis, podpisname, program_.DescriptionFileName);
     });
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
@@ -238,6 +242,8 @@ bool TForm1::FitToPicture() const {
 }
 
 void TForm1::PreviewClosedByUser() {
+    // The preview is closing already: the button only shows it.
+    const QSignalBlocker quiet(miniview);
     miniview->setChecked(false);
     ZoomBox->setEnabled(false);
 }

@@ -48,6 +48,7 @@ ThelpForm::ThelpForm(DesktopServices& desktop, QWidget* parent)
     setObjectName(QStringLiteral("helpForm"));
     setWindowTitle(tr("Help"));
     setFixedSize(393, 336);
+    KeepNormalState(this);
 
     auto* Panel1 = Named<QFrame>("Panel1", this);
     Panel1->setFrameShape(QFrame::Panel);
@@ -94,11 +95,12 @@ void ThelpForm::changeEvent(QEvent* event) {
         Label2->setText(VersionLine());
 }
 
-// The link opens the home page in the browser; the about box stays open.
+// The link opens the home page in the browser (or says it cannot); the about box stays
+// open.
 bool ThelpForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label5 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        desktop_.openUrl(QUrl(kHomePage.toString()));
+        desktop_.openPage(this, QUrl(kHomePage.toString()), kHomePage.toString());
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -67,6 +67,7 @@ TViewForm::TViewForm(DesktopServices& desktop, const PhotoListAccess& photos, Pr
     sizePanel_->setText(tr("Объём файла: ") + kNoPhoto);
     namePanel_->setText(tr("Имя файла: ") + kNoPhoto);
     setFixedSize(345, 273);
+    KeepNormalState(this);
 }
 
 void TViewForm::ShowPhoto(const QString& name) {

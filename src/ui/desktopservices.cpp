@@ -11,6 +11,7 @@
 #include "folderlisting.h"
 #include "productinfo.h"
 #include "profile.h"
+#include "windowhelpers.h"
 
 namespace brovanta {
 
@@ -33,6 +34,15 @@ void DesktopServices::showPlain(QWidget* parent, const QString& text) {
     showBox(parent, {QMessageBox::NoIcon, kApplicationTitle.toString(), text, QMessageBox::Ok});
 }
 
+void DesktopServices::openPage(QWidget* parent, const QUrl& url, const QString& shownName) {
+    if (openUrl(url)) return;
+    showFailure(parent, QCoreApplication::translate("brovanta::DesktopServices",
+                                                    "Не удалось открыть страницу %1: нет "
+                                                    "программы для её просмотра (браузер, "
+                                                    "xdg-utils)")
+                            .arg(shownName));
+}
+
 void DesktopServices::restoreCurrentDirectory(QWidget* parent, const QString& folder) {
     if (SetCurrentDirectory(folder)) return;
     showBox(parent,
@@ -46,6 +56,7 @@ void DesktopServices::restoreCurrentDirectory(QWidget* parent, const QString& fo
 
 QMessageBox::StandardButton SystemDesktop::showBox(QWidget* parent, const BoxContent& content) {
     QMessageBox box(content.icon, content.caption, content.text, content.buttons, parent);
+    KeepNormalState(&box);
     // A box sizes itself to its text; a spacer keeps it wide enough for its caption
     // too, so "Файлы успешно обработаны!" is read whole in the title bar.
     // Title bars use a larger, bold font and carry their buttons: allow for both.
@@ -74,8 +85,8 @@ QString SystemDesktop::saveFileName(QWidget* parent, const QString& title, const
     return RunFileDialog(dialog);
 }
 
-void SystemDesktop::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool SystemDesktop::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 QStringList SystemDesktop::driveRoots() {

@@ -38,8 +38,9 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                  const QString& defaultSuffix) = 0;
 
-    // Opens a page or a folder with the desktop's own program for it.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Opens a page or a folder with the desktop's own program for it; false when the
+    // desktop has none to start (no browser, no xdg-open).
+    virtual bool openUrl(const QUrl& url) = 0;
 
     // The roots the drive box offers.
     virtual QStringList driveRoots() = 0;
@@ -51,6 +52,9 @@ public:
     void showFailure(QWidget* parent, const QString& message);
     // A plain message: OK, no icon, the application's title.
     void showPlain(QWidget* parent, const QString& text);
+    // Opens the page at `url`; when nothing opens it the user is told, the page named by
+    // `shownName` (its path, or its address).
+    void openPage(QWidget* parent, const QUrl& url, const QString& shownName);
     // Puts the current directory back to `folder` after a file dialog; when that is no
     // longer possible (the folder has gone) the user is warned.
     void restoreCurrentDirectory(QWidget* parent, const QString& folder);
@@ -65,7 +69,7 @@ public:
                          bool mustExist) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
     QStringList driveRoots() override;
     QString workingProfilePath() override;
 };

@@ -11,6 +11,7 @@
 
 #include "desktopservices.h"
 #include "failure.h"
+#include "filenames.h"
 #include "folderlisting.h"
 #include "imagearea.h"
 #include "runmarshal.h"
@@ -126,7 +127,7 @@ bool GuiRunView::AskViewResult() {
 }
 
 void GuiRunView::OpenDocument(const QString& path) {
-    desktop_.openUrl(LocalFileUrl(path));
+    desktop_.openPage(BoxParent(), LocalFileUrl(path), NameForMessage(path));
 }
 
 RunEnd RunGalleryOffGuiThread(const RunInputs& inputs, CaptionTable& captions, GuiRunView& view,

@@ -79,6 +79,7 @@ Tnewhelpform::Tnewhelpform(QWidget* parent)
     setObjectName(QStringLiteral("newhelpform"));
     setWindowTitle(tr("Помощ к программе"));
     setFixedSize(579, 476);
+    KeepNormalState(this);
 
     Memo1 = Named<QPlainTextEdit>("Memo1", this);
     Memo1->setGeometry(4, 4, 569, 437);

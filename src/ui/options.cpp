@@ -68,6 +68,7 @@ TOptionsForm::TOptionsForm(GallerySettings& settings, std::function<QPoint()> ma
     // A dialog frame with a bare title bar: no close box, no window menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(626, 365);
+    KeepNormalState(this);
     // Three tabs of captions in a window of fixed size: the condensed cut of the
     // program's font keeps every caption whole.
     QFont condensed = font();

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +107,7 @@ Tpodpis_form::Tpodpis_form(CaptionTable& captions, const PhotoListAccess& photos
                    Qt::CustomizeWindowHint);
     setModal(true);
     setFixedSize(416, 469);
+    KeepNormalState(this);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 8, 12, 8);
@@ -301,7 +303,11 @@ void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, Q
         podpisname->clear();
     }
     // The box stays on only together with a chosen file.
-    if (podpisname->text().isEmpty()) podpis->setChecked(false);
+    if (podpisname->text().isEmpty()) {
+        // Turned off by the program, not the user: no second reaction.
+        const QSignalBlocker quiet(podpis);
+        podpis->setChecked(false);
+    }
 }
 
 }  // namespace brovanta

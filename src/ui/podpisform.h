@@ -59,7 +59,7 @@ private:
     QPushButton* SpeedButton5;  // "Закрыть"
 };
 
-// The main window's "Делать подписи" box was clicked: turning it on asks for the
+// The main window's "Делать подписи" box was turned on or off: turning it on asks for the
 // description file that every run then loads; the box stays on only with a file.
 void podpisClick(DesktopServices& desktop, QWidget* parent, QCheckBox* podpis, QLabel* podpisname,
                  QString& DescriptionFileName);

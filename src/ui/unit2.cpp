@@ -16,6 +16,7 @@ TProgressForm::TProgressForm(QWidget* parent)
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowTitle(tr("Процесс..."));
     setFixedSize(514, 181);
+    KeepNormalState(this);
 
     auto* GroupBox1 = Named<QGroupBox>("GroupBox1", this);
     GroupBox1->setGeometry(0, 0, 514, 181);

@@ -29,4 +29,13 @@ bool OnWayland();
 // nothing is asked there: the window keeps whatever activation the compositor gave it.
 void RequestActivation(QWidget* window);
 
+// Keeps a window of fixed size in its normal state on Wayland. There Qt draws the title
+// bar itself, with a maximize button on every window, and a compositor that maximizes a
+// window wants a picture of the size it gave: a window that stays at its own size is a
+// protocol error, which ends the program. So from the request on the window may take
+// the compositor's size, and once maximized or full-screen it asks to be normal again
+// and takes its own size back. Elsewhere nothing changes: X11 window managers offer no
+// maximize for a window of fixed size.
+void KeepNormalState(QWidget* window);
+
 }  // namespace brovanta

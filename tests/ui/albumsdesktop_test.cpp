@@ -59,10 +59,12 @@ QPoint CentreOf(const QWidget* widget) {
 }
 
 // Grabs `window` from the screen, frame and all, when BROVANTA_SHOTS_DIR asks for it.
-void Shoot(QWidget* window, const QString& name) {
+void Shoot(XDesktop& x, QWidget* window, const QString& name) {
     const QString shots = qEnvironmentVariable("BROVANTA_SHOTS_DIR");
     if (shots.isEmpty()) return;
-    QTest::qWait(300);  // the window manager's frame
+    // The window manager has handled all that came before, the drawing of the window's
+    // frame included.
+    if (!x.SyncWithWindowManager(kGuardMs)) qWarning("openbox does not answer");
     const QString path = QStringLiteral("%1/albums-%2.png").arg(shots, name);
     if (!window->screen()->grabWindow(0).copy(window->frameGeometry()).save(path))
         qWarning("could not save %s", qPrintable(path));
@@ -111,6 +113,15 @@ bool Exposed(QWidget* window) {
            window->windowHandle()->isExposed();
 }
 
+// A window is ready for a real click once it is on the screen where the program thinks it
+// is. The window manager frames and places a new window: until the program has read
+// where, a click aimed from the place it thinks (off by the frame's title bar, say) falls
+// beside its target, and a slow machine may draw the window long before that.
+bool ReadyForClicks(XDesktop& x, QWidget* window) {
+    return Exposed(window) &&
+           x.ScreenOrigin(XDesktop::Window(window->winId())) == window->mapToGlobal(QPoint(0, 0));
+}
+
 // Starts the program with its message boxes real, and shows its main window in the middle
 // of the desktop, as a user starts it.
 Program& StartOnDesktop(Sandbox& sandbox) {
@@ -138,29 +149,46 @@ private:
     QCheckBox* TickExtra(Program& program, const char* box, const QString& shot,
                          const QDeadlineTimer& deadline);
     // Starts a run with a real click on "Генерация кода" and answers the end box with a
-    // real click on `answer`, the box grabbed as `shot` first when one is named; true when
-    // the run ended and the box took the click.
-    bool RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
-                               const QString& shot, const QDeadlineTimer& deadline);
+    // real click on `answer`, the box grabbed as `shot` first when one is named; empty when
+    // the run ended and the box took the click, else what went wrong.
+    QString RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
+                                  const QString& shot, const QDeadlineTimer& deadline);
 
     std::unique_ptr<XDesktop> x_;
     bool windowManager_ = false;
 };
 
-bool AlbumsDesktopTest::RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
-                                              const QString& shot, const QDeadlineTimer& deadline) {
+QString AlbumsDesktopTest::RunAnsweringTheEndBox(TForm1& form, QMessageBox::StandardButton answer,
+                                                 const QString& shot,
+                                                 const QDeadlineTimer& deadline) {
     Steps steps(deadline);
+    bool boxUp = false;
+    QString aimed;  // where the click on the box's button went, and where the box was
     steps.Then(
-        [] { return Exposed(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); },
         [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shot.isEmpty()) Shoot(box, shot);
-            x_->Click(CentreOf(box->button(answer)));
+            boxUp = boxUp || Exposed(box);
+            return ReadyForClicks(*x_, box);
+        },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shot.isEmpty()) Shoot(*x_, box, shot);
+            const QPoint at = CentreOf(box->button(answer));
+            aimed = QStringLiteral("%1,%2 in the box at %3,%4")
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(box->x())
+                        .arg(box->y());
+            x_->Click(at);
         });
+    if (!QTest::qWaitFor([&] { return ReadyForClicks(*x_, &form); }, deadline.remainingTime()))
+        return QStringLiteral("the main window is not where the program has it");
     x_->Click(CentreOf(form.GoButton));
     const auto ended = [&] { return steps.Done() && !form.Busy(); };
-    while (!ended() && !deadline.hasExpired()) QTest::qWait(20);
-    return ended() && !steps.TimedOut();
+    if (QTest::qWaitFor(ended, deadline.remainingTime()) && !steps.TimedOut()) return {};
+    if (!aimed.isEmpty()) return QStringLiteral("the end box did not take the click at ") + aimed;
+    return boxUp ? QStringLiteral("the end box never was where the program has it")
+                 : QStringLiteral("no end box came");
 }
 
 void AlbumsDesktopTest::initTestCase() {
@@ -179,7 +207,7 @@ QCheckBox* AlbumsDesktopTest::TickExtra(Program& program, const char* box, const
     auto* close = options.findChild<QPushButton*>("BitBtn6");
     if (!tabs || !extra || !close) return nullptr;
     Steps steps(deadline);
-    steps.Then([&] { return Exposed(&options); },
+    steps.Then([&] { return ReadyForClicks(*x_, &options); },
                [&] {
                    QTabBar* bar = tabs->tabBar();
                    x_->Click(bar->mapToGlobal(bar->tabRect(3).center()));
@@ -190,9 +218,12 @@ QCheckBox* AlbumsDesktopTest::TickExtra(Program& program, const char* box, const
         [&] { x_->Click(extra->mapToGlobal(QPoint(extra->height() / 2, extra->height() / 2))); });
     steps.Then([&] { return extra->isChecked(); },
                [&] {
-                   Shoot(&options, shot);
+                   Shoot(*x_, &options, shot);
                    x_->Click(CentreOf(close));
                });
+    if (!QTest::qWaitFor([&] { return ReadyForClicks(*x_, program.Form1.get()); },
+                         deadline.remainingTime()))
+        return nullptr;
     x_->Click(CentreOf(program.Form1->OptionsButton));
     if (!QTest::qWaitFor([&] { return steps.Done() && !options.isVisible(); },
                          deadline.remainingTime()) ||
@@ -233,10 +264,11 @@ void AlbumsDesktopTest::albumsTickedAndMade() {
     QTRY_COMPARE_WITH_TIMEOUT(form.AlbumStatus->text(),
                               QStringLiteral("Альбомов: 3, фотографий: 3"),
                               deadline.remainingTime());
-    Shoot(&form, QStringLiteral("main"));
+    Shoot(*x_, &form, QStringLiteral("main"));
 
-    QVERIFY2(RunAnsweringTheEndBox(form, QMessageBox::Yes, QStringLiteral("endbox"), deadline),
-             "no end box took the click");
+    const QString ran =
+        RunAnsweringTheEndBox(form, QMessageBox::Yes, QStringLiteral("endbox"), deadline);
+    QVERIFY2(ran.isEmpty(), qPrintable(ran));
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Файлы успешно обработаны!"));
     QCOMPARE(sandbox.desktop.boxes[0].text, QStringLiteral("не пройдено: link → ") + outside +
@@ -284,7 +316,7 @@ void AlbumsDesktopTest::progressWindowNamesTheAlbum() {
     QVERIFY(progress.rect().contains(progress.AlbumLabel->geometry()));
     QVERIFY(progress.AlbumLabel->sizeHint().width() <= progress.AlbumLabel->width());
     QVERIFY(progress.AlbumLabel->sizeHint().height() <= progress.AlbumLabel->height());
-    Shoot(&progress, QStringLiteral("progress"));
+    Shoot(*x_, &progress, QStringLiteral("progress"));
     view.EndProgress();
 }
 
@@ -302,7 +334,7 @@ void AlbumsDesktopTest::otherFormatsTickedAndMade() {
     form.OpenFolder(folder);
     QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
     QTRY_COMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 1"));
-    Shoot(&form, QStringLiteral("other-formats-off"));
+    Shoot(*x_, &form, QStringLiteral("other-formats-off"));
 
     const QDeadlineTimer deadline(kGuardMs);
     QCheckBox* extra =
@@ -314,10 +346,10 @@ void AlbumsDesktopTest::otherFormatsTickedAndMade() {
     QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Все фото"));
     QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.png"}));
     QVERIFY(form.StatusBar1->isHidden());
-    Shoot(&form, QStringLiteral("other-formats-on"));
+    Shoot(*x_, &form, QStringLiteral("other-formats-on"));
 
-    QVERIFY2(RunAnsweringTheEndBox(form, QMessageBox::No, {}, deadline),
-             "no end box took the click");
+    const QString ran = RunAnsweringTheEndBox(form, QMessageBox::No, {}, deadline);
+    QVERIFY2(ran.isEmpty(), qPrintable(ran));
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Файлы успешно обработаны!"));
     QVERIFY(sandbox.desktop.opened.isEmpty());

@@ -15,6 +15,7 @@ class AuxWindowsTest : public QObject {
 private slots:
     void initTestCase() { SetUpTestApplication(); }
     void aboutBox();
+    void aboutBoxLinkWithoutBrowser();
     void aboutBoxLinkIsWhole();
     void labelWidenedWhenNoCutFits();
     void quickHelp();
@@ -47,6 +48,32 @@ void AuxWindowsTest::aboutBox() {
     QCOMPARE(sandbox.desktop.opened,
              QList<QUrl>{QUrl(QStringLiteral("https://brovanta.example.org/"))});
     QCOMPARE(about.Label5->text(), QStringLiteral("Домашняя страница программы"));
+}
+
+// With no program to open pages the link says so, naming the address, and the box
+// stays open.
+void AuxWindowsTest::aboutBoxLinkWithoutBrowser() {
+    Sandbox sandbox;
+    sandbox.desktop.opens = false;
+    Program& program = sandbox.Start();
+    ThelpForm& about = *program.helpForm;
+    bool boxKeptOpen = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowActive(&about)) return;
+        QTest::mouseClick(about.Label5, Qt::LeftButton);
+        boxKeptOpen = about.isVisible();
+        about.accept();
+    });
+    QTest::mouseClick(program.Form1->SpeedButton1, Qt::LeftButton);
+    QVERIFY(boxKeptOpen);
+    QCOMPARE(sandbox.desktop.opened,
+             QList<QUrl>{QUrl(QStringLiteral("https://brovanta.example.org/"))});
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    const BoxContent& box = sandbox.desktop.boxes[0];
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(box.text, QStringLiteral("Не удалось открыть страницу https://brovanta.example.org/: "
+                                      "нет программы для её просмотра (браузер, xdg-utils)"));
 }
 
 // The link keeps its place and is drawn whole in a cut of the window's font.

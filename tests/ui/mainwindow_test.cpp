@@ -1,5 +1,6 @@
 // The main window: controls, enabling after folder, filter and drive changes, and the
 // moments at which the working profile is read and written.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -80,6 +81,16 @@ QStringList FolderListTexts(const TForm1& form) {
     return texts;
 }
 
+// What a screen reader's Toggle does (AT-SPI's action on a button that stays down): the
+// state changes, and nothing is clicked.
+void ToggleAsScreenReader(QAbstractButton* button) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(face && face->actionInterface());
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY(face->actionInterface()->actionNames().contains(toggle));
+    face->actionInterface()->doAction(toggle);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -108,6 +119,7 @@ private slots:
     void albumStatusLine();
     void albumCountAnswersTheLatest();
     void otherFormatsExtra();
+    void screenReaderTogglesTheButtons();
     void otherFormatsFromTheProfile();
 };
 
@@ -772,6 +784,57 @@ void MainWindowTest::otherFormatsFromTheProfile() {
     QCOMPARE(form.FilterComboBox1->currentData().toString(), OtherFormatsMask());
     QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.PNG"}));
     QVERIFY(form.StatusBar1->isHidden());
+    QVERIFY(sandbox.desktop.boxes.isEmpty());
+}
+
+// The buttons that stay down do for a screen reader's Toggle what they do for a click.
+void MainWindowTest::screenReaderTogglesTheButtons() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("photos");
+    WriteJpeg(folder + "/big.jpg", 1600, 1200);
+    const QString descriptions = sandbox.Path("captions.of");
+    QVERIFY(WriteBytes(descriptions, "big.jpg\r\nSunset\r\n"));
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    TViewForm& preview = *program.ViewForm;
+    form.show();
+    form.OpenFolder(folder);
+
+    // "Окно просмотра" down shows the preview and its scale box.
+    ToggleAsScreenReader(form.miniview);
+    QVERIFY(form.miniview->isChecked());
+    QVERIFY(preview.isVisible());
+    QVERIFY(form.ZoomBox->isEnabled());
+    QTRY_COMPARE(preview.frameGeometry().size(), QSize(400, 348));
+    // "Умещать в окне" off keeps the window's size at another scale; on, it fits at once.
+    ToggleAsScreenReader(form.WindowZoom);
+    QVERIFY(!form.WindowZoom->isChecked());
+    form.ZoomBox->setCurrentIndex(1);
+    QCOMPARE(preview.frameGeometry().size(), QSize(400, 348));
+    ToggleAsScreenReader(form.WindowZoom);
+    QVERIFY(form.WindowZoom->isChecked());
+    QCOMPARE(preview.frameGeometry().size(), QSize(800, 648));
+    // Up again, it hides them.
+    ToggleAsScreenReader(form.miniview);
+    QVERIFY(!form.miniview->isChecked());
+    QVERIFY(!preview.isVisible());
+    QVERIFY(!form.ZoomBox->isEnabled());
+
+    // "Делать подписи" on asks for the description file, once; with none chosen it is
+    // off again, with one it stays on and names it; off, it forgets it.
+    ToggleAsScreenReader(form.podpis);
+    QCOMPARE(sandbox.desktop.dialogs.size(), 1);
+    QVERIFY(!form.podpis->isChecked());
+    sandbox.desktop.dialogAnswer = descriptions;
+    ToggleAsScreenReader(form.podpis);
+    QCOMPARE(sandbox.desktop.dialogs.size(), 2);
+    QCOMPARE(sandbox.desktop.lastDialog().kind, QStringLiteral("open"));
+    QVERIFY(form.podpis->isChecked());
+    QCOMPARE(form.podpisname->text(), QStringLiteral("captions.of"));
+    ToggleAsScreenReader(form.podpis);
+    QVERIFY(!form.podpis->isChecked());
+    QVERIFY(form.podpisname->text().isEmpty());
+    QCOMPARE(sandbox.desktop.dialogs.size(), 2);
     QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 

@@ -92,6 +92,7 @@ private slots:
     void visiblePartShowsWhatTheWholePictureWould_data();
     void visiblePartShowsWhatTheWholePictureWould();
     void realMessageBox();
+    void pageThatCannotBeOpenedIsNamed();
     void albumsFromTheButton_data();
     void albumsFromTheButton();
     void failedRunNamesItsAlbum();
@@ -186,6 +187,33 @@ void RunTest::runFromTheButton() {
 
 // A photo that is no JPEG ends the run: the failure is shown, the progress window
 // stays open at the count so far, and it can be closed afterwards.
+// With no program to open pages (no browser, no xdg-utils) "Да" to "Просмотреть
+// результат ?" says so and names the page.
+void RunTest::pageThatCannotBeOpenedIsNamed() {
+    Sandbox sandbox;
+    const QString folder = sandbox.MakeFolder("Фото");
+    WriteJpeg(folder + "/a.jpg", 64, 48);
+    sandbox.desktop.opens = false;
+    sandbox.desktop.answers = {QMessageBox::Yes};
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    form.OpenFolder(folder);
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    const QString page = folder + "/index.html";
+    QCOMPARE(sandbox.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QCOMPARE(sandbox.desktop.boxes.size(), 2);
+    QVERIFY(Same(sandbox.desktop.boxes[0], kAskView));
+    const BoxContent cannot{QMessageBox::Critical, kTitle,
+                            QStringLiteral("Не удалось открыть страницу %1: нет программы для её "
+                                           "просмотра (браузер, xdg-utils)")
+                                .arg(page),
+                            QMessageBox::Ok};
+    QVERIFY2(Same(sandbox.desktop.boxes[1], cannot), qPrintable(sandbox.desktop.boxes[1].text));
+    QVERIFY(!form.Busy());
+    QVERIFY(form.GoButton->isEnabled());
+}
+
 void RunTest::failureLeavesTheProgressOpen() {
     Sandbox sandbox;
     const QString folder = sandbox.MakeFolder("photos");

@@ -32,7 +32,10 @@ public:
                          bool mustExist) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& defaultSuffix) override;
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override {
+        opened.append(url);
+        return opens;
+    }
     QStringList driveRoots() override { return drives; }
     QString workingProfilePath() override { return profilePath; }
 
@@ -53,7 +56,9 @@ public:
     QString dialogAnswer;
     std::function<void()> duringDialog;
 
+    // Every page or folder asked to be opened; with `opens` false no program opens it.
     QList<QUrl> opened;
+    bool opens = true;
     QStringList drives{QStringLiteral("/")};
     QString profilePath;
 

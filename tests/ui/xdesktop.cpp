@@ -88,6 +88,12 @@ QSize XDesktop::OuterSize(Window window) {
     return size;
 }
 
+QPoint XDesktop::ScreenOrigin(Window window) {
+    auto reply = Take(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+}
+
 bool XDesktop::SyncWithWindowManager(int ms) {
     const Window probe = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0,

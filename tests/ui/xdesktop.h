@@ -33,6 +33,8 @@ public:
     Window ActiveWindow();
     // The window's size with the window manager's frame around it.
     QSize OuterSize(Window window);
+    // Where the window's top left corner is on the screen, as the server has it now.
+    QPoint ScreenOrigin(Window window);
     // Returns once the window manager has handled every request the server received
     // before this call (it answers a frame-extents request in order); false on timeout.
     bool SyncWithWindowManager(int ms);
