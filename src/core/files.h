@@ -92,8 +92,9 @@ QStringList ListPhotos(const QDir& folder, const QString& mask);
 // of several patterns ("*.jpg *.png") takes a name that any of them takes.
 QRegularExpression PhotoPattern(const QString& mask);
 
-// Reads a whole regular file; throws Failure with a message naming the path.
-QByteArray ReadWholeFile(const QString& path);
+// Reads a whole regular file; throws Failure with a message naming the path, also when
+// it is larger than `maxBytes` (when given), before any of it is held.
+QByteArray ReadWholeFile(const QString& path, qint64 maxBytes = -1);
 
 // Reads the whole regular file open as `fd` (closed afterwards); throws Failure naming
 // `path` when `fd` is -1 (errno telling why) or the file can't be read, and when it is

@@ -11,6 +11,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "photocost.h"
 #include "pictureimage.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
@@ -42,7 +43,7 @@ QImage DecodeAt(const QByteArray& bytes, const QString& name, int scale) {
 }  // namespace
 
 void LoadPreviewPicture(const QDir& folder, const QString& name, int scale, PhotoHolder& holder) {
-    QByteArray bytes = ReadWholeFile(folder.filePath(name));
+    QByteArray bytes = ReadWholeFile(folder.filePath(name), qint64(kMaxPhotoFileBytes));
     QImage image = DecodeAt(bytes, name, scale);
     holder = PhotoHolder{name, std::move(bytes), scale, std::move(image)};
 }

@@ -23,6 +23,7 @@
 #include "files.h"
 #include "folderlisting.h"
 #include "otherformats.h"
+#include "photocost.h"
 #include "pictureimage.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
@@ -85,7 +86,8 @@ DecodedPhoto DecodeForPreview(const QByteArray& jpeg, const QString& path) {
 // cannot be loaded leaves the preview showing what it showed before.
 QString LoadPreview(const QString& path, QLabel* target) {
     try {
-        const DecodedPhoto decoded = DecodeForPreview(ReadWholeFile(path), path);
+        const DecodedPhoto decoded =
+            DecodeForPreview(ReadWholeFile(path, qint64(kMaxPhotoFileBytes)), path);
         if (decoded.picture) {
             const QImage image = ToImage(*decoded.picture);
             if (!image.isNull()) target->setPixmap(QPixmap::fromImage(image));

@@ -50,6 +50,7 @@ private slots:
     void closeBoxRaisesTheButton();
     void followsTheUsersSelection();
     void noPhotoIsCalm();
+    void badPhotoKeepsThePicture_data();
     void badPhotoKeepsThePicture();
     void statusLineReadsTheName_data();
     void statusLineReadsTheName();
@@ -198,12 +199,27 @@ void PreviewTest::noPhotoIsCalm() {
     QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
+void PreviewTest::badPhotoKeepsThePicture_data() {
+    QTest::addColumn<qint64>("sparseSize");  // 0: a file of garbage
+    QTest::addColumn<QString>("saying");
+    QTest::newRow("garbage") << qint64(0) << QString();
+    // Refused by its size before any of it is read: never held whole in memory.
+    QTest::newRow("larger than any photo") << (qint64(50) << 30) << QStringLiteral("b.jpg");
+}
+
 // A photo that cannot be loaded is reported; the preview keeps picture and texts.
 void PreviewTest::badPhotoKeepsThePicture() {
+    QFETCH(qint64, sparseSize);
+    QFETCH(QString, saying);
     Sandbox sandbox;
     const QString folder = sandbox.MakeFolder("photos");
     WriteJpeg(folder + "/a.jpg", 64, 48);
-    WriteGarbage(folder + "/b.jpg");
+    if (sparseSize == 0) {
+        WriteGarbage(folder + "/b.jpg");
+    } else {
+        QFile huge(folder + "/b.jpg");
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(sparseSize));
+    }
     Program& program = sandbox.Start();
     TForm1& form = *program.Form1;
     form.show();
@@ -218,6 +234,8 @@ void PreviewTest::badPhotoKeepsThePicture() {
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
     QVERIFY(!sandbox.desktop.boxes[0].text.isEmpty());
+    QVERIFY2(sandbox.desktop.boxes[0].text.contains(saying),
+             qPrintable(sandbox.desktop.boxes[0].text));
     QCOMPARE(preview.PictureImage().size(), QSize(16, 12));
     QCOMPARE(preview.NameText(), QStringLiteral("Имя файла: a.jpg"));
     QCOMPARE(preview.frameGeometry().size(), before);
