@@ -265,8 +265,8 @@ QByteArray ReadOpenFile(int fd, const QString& path, qint64 maxBytes) {
 QByteArray ReadWholeFile(const QString& path, qint64 maxBytes) {
     // Non-blocking, so that a fifo put in a photo's place never waits for a writer; the
     // flag means nothing to a regular file.
-    return ReadOpenFile(::open(DiskName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK),
-                        path, maxBytes);
+    return ReadOpenFile(::open(DiskName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), path,
+                        maxBytes);
 }
 
 FileReplacement::FileReplacement(const QString& path, ReplaceOptions options)
