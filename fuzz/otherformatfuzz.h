@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "fuzzsupport.h"
 #include "otherformats.h"
+#include "scale.h"
 
 namespace brovanta::fuzz {
 

@@ -4,6 +4,7 @@
 
 #include "formatfixtures.h"
 #include "otherformats.h"
+#include "scale.h"
 
 namespace brovanta {
 namespace {

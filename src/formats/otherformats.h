@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "jpegcodec.h"
 #include "picture.h"
 
 namespace brovanta {
@@ -75,10 +74,5 @@ Picture DecodeOtherFormatAtScale(const QByteArray& bytes, PhotoFormat format, in
 // True for a format whose library scales as it decodes (WebP): a photo in it is decoded
 // once for each size it is wanted at, rather than once whole.
 bool ScalesWhileDecoding(PhotoFormat format);
-
-// The picture at 1/2^scale of each side, rounded up, by averaging the area each new pixel
-// covers (a last row or column that is cut short averages what there is). Scale 0 is the
-// picture itself.
-Picture ScaleByAreaAverage(const Picture& picture, int scale);
 
 }  // namespace brovanta

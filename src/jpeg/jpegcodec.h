@@ -23,8 +23,6 @@ struct JpegDecode {
     std::vector<std::uint8_t> exif;  // the payload of the photo's EXIF APP1 marker, if any
 };
 
-// Photos whose decode would need more memory than this are refused.
-inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
 // Photos with more scans than this are refused: each scan is another pass over the
 // whole picture, so thousands of them would stall a run.
 inline constexpr int kMaxScans = 300;

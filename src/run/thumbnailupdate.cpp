@@ -10,6 +10,7 @@
 #include "otherformats.h"
 #include "photocost.h"
 #include "runmessages.h"
+#include "scale.h"
 
 namespace brovanta {
 namespace {

@@ -25,6 +25,7 @@
 #include "otherformats.h"
 #include "photocost.h"
 #include "pictureimage.h"
+#include "scale.h"
 #include "thumbnail.h"
 #include "windowhelpers.h"
 

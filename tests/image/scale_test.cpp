@@ -3,9 +3,14 @@
 // averaging only what it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "otherformats.h"
+#include "scale.h"
 
 using namespace brovanta;
 

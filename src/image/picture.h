@@ -28,6 +28,9 @@ struct UnsetBytesAllocator : std::allocator<T> {
 
 using PictureBytes = std::vector<std::uint8_t, UnsetBytesAllocator<std::uint8_t>>;
 
+// Photos whose decode would need more memory than this are refused, by every decoder.
+inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{1} << 30;
+
 // A decoded picture: 8-bit RGB, rows top to bottom, no padding.
 struct Picture {
     int width = 0;
