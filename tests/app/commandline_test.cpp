@@ -13,6 +13,7 @@
 #include "commandline.h"
 #include "filenames.h"
 #include "qstringprint.h"
+#include "testversion.h"
 
 namespace brovanta {
 
@@ -280,12 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Version, CommandLineParse,
-    ::testing::Values(ParseCase{"Long", {"--version"}, kWithWindows, Exit{0, "Brovanta 2.1.0\n"}},
-                      ParseCase{"Short", {"-v"}, kWithoutWindows, Exit{0, "Brovanta 2.1.0\n"}},
-                      ParseCase{"BeforeTheRunsOptionsAreChecked",
-                                {"--scale", "9", "--version"},
-                                kWithWindows,
-                                Exit{0, "Brovanta 2.1.0\n"}}),
+    ::testing::Values(
+        ParseCase{
+            "Long", {"--version"}, kWithWindows, Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}},
+        ParseCase{
+            "Short", {"-v"}, kWithoutWindows, Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}},
+        ParseCase{"BeforeTheRunsOptionsAreChecked",
+                  {"--scale", "9", "--version"},
+                  kWithWindows,
+                  Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"VersionBeforeThem",
                   {"-reverse", "--version"},
                   kWithWindows,
-                  Exit{0, "Brovanta 2.1.0\n"}}),
+                  Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,6 +20,7 @@
 #include "folderlisting.h"
 #include "options.h"
 #include "otherformats.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -193,7 +194,7 @@ void MainWindowTest::startState() {
     QCOMPARE(form.podpisname->text(), QString());
     form.show();
     Activate(&form);
-    QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version 2.1.0"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version " BROVANTA_TEST_VERSION));
     QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
@@ -450,7 +451,8 @@ void MainWindowTest::driveChange() {
     if (!readable) {
         QCOMPARE(sandbox.desktop.boxes.size(), 1);
         QCOMPARE(sandbox.desktop.boxes[0].text, QStringLiteral("Ошибка при доступе к устройству!"));
-        QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(sandbox.desktop.boxes[0].caption,
+                 QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
         QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::NoIcon);
         QCOMPARE(sandbox.desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(form.CurrentFolder(), start);
@@ -533,7 +535,8 @@ void MainWindowTest::unwritableProfileReportedOnce() {
     }
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(sandbox.desktop.boxes[0].caption,
+             QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QVERIFY(sandbox.desktop.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
 
     QTest::mouseClick(form.OptionsButton, Qt::LeftButton);  // would block if shown

@@ -6,6 +6,7 @@
 #include "Convert_menu1.h"
 #include "guirunview.h"
 #include "pictureimage.h"
+#include "testversion.h"
 #include "thumbnail.h"
 #include "uisandbox.h"
 #include "unit2.h"
@@ -14,7 +15,7 @@ using namespace brovanta;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Brovanta  ver 2.1.0");
+const QString kTitle = QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION);
 const BoxContent kConfirm{QMessageBox::Warning, QStringLiteral("Внимание"),
                           QStringLiteral("Директория с таким именем уже существует!\n\r"
                                          "Произвести в неё запись файлов ?"),
