@@ -412,6 +412,11 @@ QString LeftOutNote(const QStringList& names, const QString& mask) {
         .arg(QString::number(count), named);
 }
 
+QStringList WindowProgramArguments(const QStringList& programAndQtOptions, bool openFolder) {
+    if (!openFolder) return programAndQtOptions;
+    return programAndQtOptions + QStringList{QStringLiteral("--"), QStringLiteral(".")};
+}
+
 int Run(const Request& request, WindowProgram windows) {
     if (request.action == Request::Action::Generate) return Generate(request);
     if (request.folder) {
