@@ -54,6 +54,10 @@
         <source>не вошли в галерею фото в папке миниатюр: %1</source>
         <translation>left out, photos inside a thumbnail folder: %1</translation>
     </message>
+    <message>
+        <source>не вошли в галерею файлы других форматов: %1 (%2); их берёт дополнение «Фото в других форматах»</source>
+        <translation>left out for their format: %1 (%2); the extra “Photos in other formats” takes them</translation>
+    </message>
 </context>
 <context>
     <name>brovanta::RunMessages</name>

@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "galleryrun.h"
 #include "language.h"
 #include "otherformats.h"
+#include "photochoice.h"
 #include "productinfo.h"
 #include "profile.h"
 #include "userfolders.h"
@@ -202,17 +202,6 @@ private:
     int count_ = 0;
 };
 
-// The files of the run's folder that would be photos with the extra for other formats
-// on, held as listed. A folder that can't be listed is the run's to name: here it has
-// none. (With albums, the run's own walk finds those of every folder.)
-QStringList FilesLeftOut(const RunInputs& in) {
-    try {
-        return ListPhotos(in.folder, OtherFormatsMask());
-    } catch (const Failure&) {
-        return {};
-    }
-}
-
 // The line that says what a run goes without when the user has no home folder (and no
 // XDG folder for it): the working profile, when no --profile stands for it, and the
 // records of the thumbnails. Empty when it goes without neither.
@@ -273,23 +262,17 @@ int Generate(const Request& request) {
                                "takes every format"));
         in.photoMask = in.settings.OtherFormats ? OtherFormatsMask()
                                                 : request.mask.value_or(QStringLiteral("*.jpg"));
-        in.photoList = ListPhotos(folder, in.photoMask);
+        PhotoChoice choice = ChoosePhotos(folder, in.photoMask, in.settings.OtherFormats);
+        in.photoList = std::move(choice.photos);
+        in.leftOut = std::move(choice.leftOut);
         in.thumbnailScale = request.scale;
         if (request.captions) {
             in.captions.enabled = true;
             in.captions.descriptionFile = AbsoluteCleanPath(*request.captions);
         }
         view.emplace(request.yes, request.open, in.settings.ResultDir);
-        if (!in.settings.OtherFormats) {
-            if (!in.settings.Albums) {
-                view->SayWhenDone(LeftOutNote(FilesLeftOut(in), in.photoMask));
-            } else {
-                in.leftOutMask = OtherFormatsMask();
-                view->SayOfFilesLeftOut([mask = in.photoMask](const QStringList& files) {
-                    return LeftOutNote(files, mask);
-                });
-            }
-        }
+        view->SayOfFilesLeftOut(
+            [mask = in.photoMask](const QStringList& files) { return LeftOutNote(files, mask); });
         CaptionTable table;
         RunSnapshot snapshot;
         // A declined thumbnail folder writes nothing: that is no success either.
@@ -414,26 +397,10 @@ std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
 }
 
 QString LeftOutNote(const QStringList& names, const QString& mask) {
-    const QRegularExpression taken = PhotoPattern(mask);
-    // The formats by their extensions as people write them, in the order of the mask of
-    // every format.
-    QStringList order;
-    for (const QString& pattern : OtherFormatsMask().split(u' ', Qt::SkipEmptyParts))
-        order << pattern.section(u'.', -1).toUpper();
-    std::vector<bool> met(order.size(), false);
-    int count = 0;
-    for (const QString& name : names) {
-        const QString shown = DisplayName(name);
-        if (taken.match(shown).hasMatch()) continue;
-        ++count;
-        const qsizetype at = order.indexOf(shown.section(u'.', -1).toUpper());
-        if (at >= 0) met[at] = true;
-    }
+    const QStringList leftOut = SplitByMask(names, mask).leftOut;
+    const qsizetype count = leftOut.size();
     if (count == 0) return {};
-    QStringList formats;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (met[i]) formats << order[i];
-    const QString named = formats.join(QStringLiteral(", "));
+    const QString named = FormatsOf(leftOut);
     if (count == 1)
         return QStringLiteral(
                    "brovanta: 1 file left out for its format (%1); --all-formats "
@@ -443,6 +410,11 @@ QString LeftOutNote(const QStringList& names, const QString& mask) {
                "brovanta: %1 files left out for their format (%2); --all-formats "
                "takes them")
         .arg(QString::number(count), named);
+}
+
+QStringList WindowProgramArguments(const QStringList& programAndQtOptions, bool openFolder) {
+    if (!openFolder) return programAndQtOptions;
+    return programAndQtOptions + QStringList{QStringLiteral("--"), QStringLiteral(".")};
 }
 
 int Run(const Request& request, WindowProgram windows) {

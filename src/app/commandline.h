@@ -59,6 +59,13 @@ struct Exit {
 std::variant<Request, Exit> ParseArguments(const QStringList& arguments,
                                            const CommandLineFacts& facts);
 
+// The window program's own command line, which the command line starts for a request of
+// the windows: the program's name and Qt's options (`programAndQtOptions`, held), then, when
+// the folder is to be opened, "-- ." (Run has entered it by then; "--" keeps "." a folder,
+// whatever option comes before it). ParseArguments reads it back as the same request, in
+// the current directory: the launcher builds it and the window program reads it with this.
+QStringList WindowProgramArguments(const QStringList& programAndQtOptions, bool openFolder);
+
 // The line a run with the extra for other formats off ends with when it left out
 // `names` (held, as listed) for their format: they are photos with the extra on, and
 // `mask` doesn't take them. Empty when it left out none.

@@ -1,5 +1,8 @@
 #include "windowlauncher.h"
 
+#include <QByteArray>
+#include <QStringList>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "commandline.h"
 #include "displaycheck.h"
+#include "filenames.h"
 
 namespace brovanta {
 
@@ -38,10 +42,14 @@ std::vector<std::string> WindowProgramPlaces() {
 int StartWindowProgram(int argc, char** argv, bool openFolder) {
     // Qt would stop the program with an abort, and a hint at reinstalling it.
     if (SayWhenNoDisplay(argc, argv)) return kExitUsage;
-    std::vector<char*> arguments(argv, argv + argc);
-    // The window program reads its arguments anew: "--" keeps a folder "." a folder.
-    char separator[] = "--", here[] = ".";
-    if (openFolder) arguments.insert(arguments.end(), {separator, here});
+    // The window program reads its arguments anew, as their bytes.
+    QStringList held;
+    for (int i = 0; i < argc; ++i) held << NameFromDisk(argv[i]);
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : WindowProgramArguments(held, openFolder))
+        bytes.push_back(DiskName(argument));
+    std::vector<char*> arguments;
+    for (QByteArray& argument : bytes) arguments.push_back(argument.data());
     arguments.push_back(nullptr);
     const std::vector<std::string> places = WindowProgramPlaces();
     for (const std::string& place : places)

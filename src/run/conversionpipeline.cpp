@@ -36,6 +36,211 @@ int nextPhotoToConvert(const std::vector<PhotoCost>& costs, const std::vector<ch
     return best;
 }
 
+namespace {
+
+// Workers may run ahead of the consumer, so that one large photo does not leave a core
+// idle; how far is bounded by a count and by the bytes of the converted pictures waiting
+// for their turn. Within that reach the costliest photo goes first: a long photo started
+// last would leave the other core idle at the end.
+//
+// Two threads' worth of state, kept apart:
+// - The consumer (the calling thread) alone asks costs, and writes them at and beyond
+//   `costsPublished_`, where no worker looks; it publishes them under the lock.
+// - Everything else a worker reads or writes is guarded by `mutex_`. A worker converts
+//   with the lock released, and hands its photo (or its throw) back under it.
+class ConversionRun {
+public:
+    ConversionRun(int count, int threads, const std::function<std::optional<PhotoCost>(int)>& cost,
+                  const std::function<ConvertedPhoto(int)>& convert,
+                  const std::function<void(int, ConvertedPhoto&)>& consume)
+        : count_(count),
+          threads_(threads),
+          // Long enough that the other workers go on while one converts a large
+          // progressive photo (bench/README.md).
+          window_(threads * 16),
+          cost_(cost),
+          convert_(convert),
+          consume_(consume),
+          costs_(count),
+          costsNothing_(count, 0),
+          taken_(count, 0) {}
+
+    // Consumes every photo in list order on this thread; a throw from a cost, a
+    // conversion or the consumer stops the workers and passes on.
+    void run() {
+        askCosts(window_);
+        costsPublished_ = costsKnown_;  // no worker runs yet
+        takenCount_ = freeKnown_;
+        workLeft_ = costsKnown_ - freeKnown_;
+        const int workers = std::min(threads_, std::max(count_, 1));
+        pool_.reserve(workers);
+        for (int t = 0; t < workers; ++t) pool_.emplace_back([this] { work(); });
+        try {
+            for (int i = 0; i < count_; ++i) consumeNext(i);
+        } catch (...) {
+            stopWorkers();
+            throw;
+        }
+        stopWorkers();
+    }
+
+private:
+    // Quarter-size pictures of a whole look-ahead fit in this; larger ones stop sooner,
+    // so that the pictures waiting never cost more memory than the decoders themselves.
+    static constexpr qint64 kWaitingBytesLimit = qint64(64) << 20;
+
+    // Consumer only. Asks the costs up to `upTo` that are not known yet, in order, and
+    // stops at the first that has no value yet: it is asked again once the consumer
+    // moves on. A photo that costs nothing (its thumbnails are kept) is converted by the
+    // consumer in its turn: handing it to a worker and back costs more than converting
+    // it, and a re-run of a large tree is mostly such photos. It is marked taken where
+    // no worker looks until it is published.
+    void askCosts(int upTo) {
+        for (upTo = std::min(upTo, count_); costsKnown_ < upTo; ++costsKnown_) {
+            const std::optional<PhotoCost> known = cost_(costsKnown_);
+            if (!known) break;
+            costs_[costsKnown_] = *known;
+            if (known->time == 0 && known->memory == 0) {
+                costsNothing_[costsKnown_] = 1;
+                taken_[costsKnown_] = 1;
+                ++freeKnown_;
+            }
+        }
+    }
+
+    // Consumer only: photo `i`'s turn. Costs are asked as the reach moves on, never
+    // further ahead than a worker may look, so that what a cost needs ready (an album's
+    // folders) is made just in time.
+    void consumeNext(int i) {
+        const int knownBefore = costsKnown_, freeBefore = freeKnown_;
+        askCosts(i + 1 + window_);
+        if (costsKnown_ <= i) throw std::logic_error("no cost for the photo consumed next");
+        ConvertedPhoto photo;
+        bool wake = false;
+        {
+            std::unique_lock lock(mutex_);
+            costsPublished_ = costsKnown_;
+            takenCount_ += freeKnown_ - freeBefore;
+            workLeft_ += (costsKnown_ - knownBefore) - (freeKnown_ - freeBefore);
+            if (!costsNothing_[i]) {
+                ready_.wait(lock, [&] { return results_.count(i) != 0; });
+                photo = std::move(results_.at(i));
+                results_.erase(i);
+                waitingBytes_ -= PhotoBytes(photo);
+                // A throw on a worker comes in its photo's turn, as if from the consumer.
+                if (const auto thrown = thrownBy_.find(i); thrown != thrownBy_.end())
+                    std::rethrow_exception(thrown->second);
+            }
+            nextToConsume_ = i + 1;
+            // A worker may find a photo now, or, with every photo taken, its end.
+            wake = workLeft_ > 0 || takenCount_ >= count_;
+        }
+        if (wake) room_.notify_all();
+        if (costsNothing_[i]) photo = convert_(i);
+        consume_(i, photo);
+    }
+
+    // Under the lock: the photo a free worker may take now, or -1.
+    int photoWithinReach() const {
+        const WorkerReach reach{
+            .firstWaiting = nextToConsume_,
+            .photos = std::min(window_, costsPublished_ - nextToConsume_),
+            .nearHead = threads_,
+            .roomForMore = (waitingBytes_ < kWaitingBytesLimit),
+            .memoryLeft = kConvertingBytesLimit - std::min(convertingBytes_, kConvertingBytesLimit),
+            .othersConverting = (converting_ != 0)};
+        return nextPhotoToConvert(costs_, taken_, reach);
+    }
+
+    // A worker: takes photos under the lock, converts them without it, hands them back
+    // under it, until every photo is taken or the run stops.
+    void work() {
+        for (;;) {
+            int index = -1;
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] {
+                    if (stop_ || takenCount_ >= count_) return true;
+                    index = photoWithinReach();
+                    return index >= 0;
+                });
+                if (stop_) return;
+                if (takenCount_ >= count_) break;
+                taken_[index] = 1;
+                ++takenCount_;
+                --workLeft_;
+                ++converting_;
+                convertingBytes_ += costs_[index].memory;
+            }
+            ConvertedPhoto photo;
+            std::exception_ptr thrown;
+            try {
+                photo = convert_(index);
+            } catch (...) {  // a throw past a worker would end the program
+                thrown = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                --converting_;
+                convertingBytes_ -= costs_[index].memory;
+                waitingBytes_ += PhotoBytes(photo);
+                if (thrown) thrownBy_.emplace(index, thrown);
+                results_.emplace(index, std::move(photo));
+            }
+            ready_.notify_all();
+            room_.notify_all();  // the memory it held is free for another photo
+        }
+        // Every photo is taken: what the pool keeps for photos to come goes back to the
+        // system now, beside the other workers' last photos rather than after them.
+        jpegBlockPool().releaseKept();
+    }
+
+    void stopWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        pool_.clear();  // joins
+    }
+
+    const int count_;
+    const int threads_;
+    const int window_;  // how many photos from the one consumed next workers may look at
+    const std::function<std::optional<PhotoCost>(int)>& cost_;
+    const std::function<ConvertedPhoto(int)>& convert_;
+    const std::function<void(int, ConvertedPhoto&)>& consume_;
+
+    // The consumer's: written only by it, and read by workers below costsPublished_ only.
+    std::vector<PhotoCost> costs_;
+    std::vector<char> costsNothing_;
+    int costsKnown_ = 0;
+    int freeKnown_ = 0;  // of the costs known, how many cost nothing
+
+    // Guarded by mutex_ (taken_ below costsPublished_; the consumer marks those that cost
+    // nothing beyond it).
+    std::mutex mutex_;
+    std::condition_variable ready_;  // a result arrived
+    std::condition_variable room_;   // the consumer took one, memory was freed, or the run stops
+    std::vector<char> taken_;
+    int costsPublished_ = 0;  // what workers may read
+    int takenCount_ = 0;
+    // Published photos that a worker may take and none has yet: the workers are woken
+    // only while there are some.
+    int workLeft_ = 0;
+    int nextToConsume_ = 0;
+    int converting_ = 0;
+    std::uint64_t convertingBytes_ = 0;
+    qint64 waitingBytes_ = 0;
+    std::map<int, ConvertedPhoto> results_;
+    std::map<int, std::exception_ptr> thrownBy_;  // passed on in the photo's turn
+    bool stop_ = false;
+
+    std::vector<std::jthread> pool_;  // last: joined before the state above goes
+};
+
+}  // namespace
+
 void RunConversions(int n, int threads, const std::function<std::optional<PhotoCost>(int)>& cost,
                     const std::function<ConvertedPhoto(int)>& convert,
                     const std::function<void(int, ConvertedPhoto&)>& consume) {
@@ -50,154 +255,7 @@ void RunConversions(int n, int threads, const std::function<std::optional<PhotoC
         }
         return;
     }
-
-    // Workers may run ahead of the consumer, so that one large photo does not leave a
-    // core idle; how far is bounded by a count and by the bytes of the converted
-    // pictures waiting for their turn. Within that reach the costliest photo goes first:
-    // a long photo started last would leave the other core idle at the end.
-    // Long enough that the other workers go on while one converts a large progressive
-    // photo (bench/README.md).
-    const int window = threads * 16;
-    // Costs are asked on this thread as the reach moves on, never further ahead than a
-    // worker may look: what a cost needs ready (an album's folders) is made just in time.
-    std::vector<PhotoCost> costs(n);
-    std::vector<char> taken(n, 0);
-    // A photo that costs nothing (its thumbnails are kept) is converted by the consumer
-    // in its turn: handing it to a worker and back costs more than converting it, and a
-    // re-run of a large tree is mostly such photos.
-    std::vector<char> costsNothing(n, 0);
-    int costsKnown = 0;
-    int freeKnown = 0;  // of the costs known, how many cost nothing
-    auto askCosts = [&](int upTo) {
-        for (upTo = std::min(upTo, n); costsKnown < upTo; ++costsKnown) {
-            const std::optional<PhotoCost> known = cost(costsKnown);
-            if (!known) break;  // asked again once the consumer moves on
-            costs[costsKnown] = *known;
-            if (costs[costsKnown].time == 0 && costs[costsKnown].memory == 0) {
-                costsNothing[costsKnown] = 1;
-                taken[costsKnown] = 1;  // where no worker looks until it is published
-                ++freeKnown;
-            }
-        }
-    };
-    askCosts(window);
-    int costsPublished = costsKnown;  // what workers may read, under the lock
-    // Quarter-size pictures of a whole look-ahead fit in this; larger ones stop sooner,
-    // so that the pictures waiting never cost more memory than the decoders themselves.
-    constexpr qint64 kWaitingBytesLimit = qint64(64) << 20;
-    qint64 waitingBytes = 0;
-    std::mutex mutex;
-    std::condition_variable ready;  // a result arrived
-    std::condition_variable room;   // the consumer took one, or the run stops
-    std::map<int, ConvertedPhoto> results;
-    std::map<int, std::exception_ptr> thrownBy;  // passed on in the photo's turn
-    std::uint64_t convertingBytes = 0;
-    int converting = 0;
-    int takenCount = freeKnown;
-    // Published photos that a worker may take and none has yet: the workers are woken
-    // only while there are some.
-    int workLeft = costsKnown - freeKnown;
-    int nextToConsume = 0;
-    bool stop = false;
-
-    auto worker = [&] {
-        for (;;) {
-            int index = -1;
-            {
-                std::unique_lock lock(mutex);
-                room.wait(lock, [&] {
-                    if (stop || takenCount >= n) return true;
-                    const WorkerReach reach{
-                        .firstWaiting = nextToConsume,
-                        .photos = std::min(window, costsPublished - nextToConsume),
-                        .nearHead = threads,
-                        .roomForMore = (waitingBytes < kWaitingBytesLimit),
-                        .memoryLeft = kConvertingBytesLimit -
-                                      std::min(convertingBytes, kConvertingBytesLimit),
-                        .othersConverting = (converting != 0)};
-                    index = nextPhotoToConvert(costs, taken, reach);
-                    return index >= 0;
-                });
-                if (stop) return;
-                if (takenCount >= n) break;
-                taken[index] = 1;
-                ++takenCount;
-                --workLeft;
-                ++converting;
-                convertingBytes += costs[index].memory;
-            }
-            ConvertedPhoto photo;
-            std::exception_ptr thrown;
-            try {
-                photo = convert(index);
-            } catch (...) {  // a throw past a worker would end the program
-                thrown = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex);
-                --converting;
-                convertingBytes -= costs[index].memory;
-                waitingBytes += PhotoBytes(photo);
-                if (thrown) thrownBy.emplace(index, thrown);
-                results.emplace(index, std::move(photo));
-            }
-            ready.notify_all();
-            room.notify_all();  // the memory it held is free for another photo
-        }
-        // Every photo is taken: what the pool keeps for photos to come goes back to the
-        // system now, beside the other workers' last photos rather than after them.
-        jpegBlockPool().releaseKept();
-    };
-
-    std::vector<std::jthread> pool;
-    const int workers = std::min(threads, std::max(n, 1));
-    pool.reserve(workers);
-    for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
-
-    auto finish = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        room.notify_all();
-        pool.clear();  // joins
-    };
-
-    try {
-        for (int i = 0; i < n; ++i) {
-            ConvertedPhoto photo;
-            // Workers read only the costs published under the lock: those asked now are
-            // written where none of them looks yet.
-            const int knownBefore = costsKnown, freeBefore = freeKnown;
-            askCosts(i + 1 + window);
-            if (costsKnown <= i) throw std::logic_error("no cost for the photo consumed next");
-            bool wake = false;
-            {
-                std::unique_lock lock(mutex);
-                costsPublished = costsKnown;
-                takenCount += freeKnown - freeBefore;
-                workLeft += (costsKnown - knownBefore) - (freeKnown - freeBefore);
-                if (!costsNothing[i]) {
-                    ready.wait(lock, [&] { return results.count(i) != 0; });
-                    photo = std::move(results.at(i));
-                    results.erase(i);
-                    waitingBytes -= PhotoBytes(photo);
-                    if (const auto thrown = thrownBy.find(i); thrown != thrownBy.end())
-                        std::rethrow_exception(thrown->second);
-                }
-                nextToConsume = i + 1;
-                // A worker may find a photo now, or, with every photo taken, its end.
-                wake = workLeft > 0 || takenCount >= n;
-            }
-            if (wake) room.notify_all();
-            if (costsNothing[i]) photo = convert(i);
-            consume(i, photo);
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    ConversionRun(n, threads, cost, convert, consume).run();
 }
 
 }  // namespace brovanta

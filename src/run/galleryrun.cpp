@@ -550,18 +550,22 @@ RunEnd GenerateGallery(const RunInputs& in, CaptionTable& captions, GalleryRunVi
     // written or asked.
     AlbumTree tree;
     std::optional<FolderHandle> top;
+    // With the extra for other formats on nothing is left out for its format.
+    const bool noteLeftOut = !settings.OtherFormats;
     // A tree holds a folder open for each album: as many as the system lets it.
     std::optional<OpenFileLimitRaised> fileLimit;
     if (settings.Albums) {
         fileLimit.emplace();
         top = FolderHandle::Open(in.folder.path());
         tree = WalkAlbumTree(*top, {.photoMask = in.photoMask,
-                                    .leftOutMask = in.leftOutMask,
+                                    .leftOutMask = noteLeftOut ? OtherFormatsMask() : QString(),
                                     .resultDir = settings.ResultDir,
                                     .sortMode = settings.SortMode,
                                     .topPhotos = in.photoList,
                                     .abandoned = nullptr});
-        if (!in.leftOutMask.isEmpty()) view.NoteFilesLeftOut(tree.filesLeftOut);
+        if (noteLeftOut) view.NoteFilesLeftOut(tree.filesLeftOut);
+    } else if (noteLeftOut) {
+        view.NoteFilesLeftOut(in.leftOut);
     }
     GalleryFolders topFolders;
     const int threadCount = ThreadCount(threads);

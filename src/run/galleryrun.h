@@ -21,9 +21,10 @@ struct RunInputs {
     CaptionsChoice captions;
     // Which files are photos in the albums below, when the settings ask for albums.
     QString photoMask = QStringLiteral("*.jpg");
-    // Files of the albums below that this takes and photoMask doesn't are told to the
-    // view (NoteFilesLeftOut); empty: nothing is told.
-    QString leftOutMask;
+    // The files of the run's folder left out for their format (PhotoChoice::leftOut). With
+    // the extra for other formats off the run tells the view of them (NoteFilesLeftOut),
+    // or over a tree of albums of those its walk finds in every album, these included.
+    QStringList leftOut;
 };
 
 // How a run that met no failure ended; a failure is thrown.

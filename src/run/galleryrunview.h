@@ -44,9 +44,9 @@ public:
     // photos, which are in no album: paths relative to the run's folder as people read
     // them, named before the run's end message as links not followed are.
     virtual void NotePhotosInThumbnailFolders(const QStringList& folders) { (void)folders; }
-    // The files a run over a tree of albums left out for their format (paths relative to
-    // the run's folder, held), told once the tree is walked when the run's inputs ask for
-    // them (RunInputs::leftOutMask).
+    // The files a run left out for their format (paths relative to the run's folder, held):
+    // the run's folder's (RunInputs::leftOut), or over a tree of albums those of every
+    // album, told once the tree is walked; with the extra for other formats off only.
     virtual void NoteFilesLeftOut(const QStringList& files) { (void)files; }
     virtual void EndProgress() = 0;
     virtual void ShowInfo(const QString& caption, const QString& text) = 0;

@@ -4,11 +4,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <vector>
 
 #include "Help.h"
 #include "failure.h"
@@ -20,6 +18,7 @@
 #include "helpnew.h"
 #include "options.h"
 #include "otherformats.h"
+#include "photochoice.h"
 #include "podpisform.h"
 #include "productinfo.h"
 #include "profile.h"
@@ -49,22 +48,6 @@ QLabel* StatusPanel(const char* name, QWidget* bar) {
     return panel;
 }
 
-// The formats of `names` by their extensions as people write them, in the order of the
-// mask of every format: "PNG, HEIC".
-QString FormatsOf(const QStringList& names) {
-    QStringList order;
-    for (const QString& pattern : OtherFormatsMask().split(u' ', Qt::SkipEmptyParts))
-        order << pattern.section(u'.', -1).toUpper();
-    std::vector<bool> met(order.size(), false);
-    for (const QString& name : names) {
-        const qsizetype at = order.indexOf(DisplayName(name).section(u'.', -1).toUpper());
-        if (at >= 0) met[at] = true;
-    }
-    QStringList formats;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (met[i]) formats << order[i];
-    return formats.join(QStringLiteral(", "));
-}
 }  // namespace
 
 TForm1::TForm1(Program& program, QWidget* parent)
@@ -284,18 +267,9 @@ void TForm1::RefillFileList() {
         leftOut_.clear();
         QStringList names;
         try {
-            if (listedOtherFormats_) {
-                names = ListPhotos(QDir(folder_), mask);
-            } else {
-                // One listing gives the list and the photos in other formats it leaves out.
-                const QRegularExpression listed = PhotoPattern(mask);
-                for (const QString& name : ListPhotos(QDir(folder_), OtherFormatsMask())) {
-                    if (listed.match(DisplayName(name)).hasMatch())
-                        names.append(name);
-                    else if (FormatOfName(name) != PhotoFormat::Jpeg)
-                        leftOut_.append(name);
-                }
-            }
+            PhotoChoice choice = ChoosePhotos(QDir(folder_), mask, listedOtherFormats_);
+            names = std::move(choice.photos);
+            leftOut_ = std::move(choice.leftOut);
         } catch (const Failure&) {
             // A folder that cannot be read lists nothing; opening one is refused with a message.
         }
@@ -491,7 +465,7 @@ void TForm1::GoButtonClick() {
                      ThumbnailScale(),
                      {podpis->isChecked(), program_.DescriptionFileName},
                      PhotoMask(),
-                     {}};
+                     leftOut_};
     const QString ownName = folder_.section(u'/', -1);
     GuiRunView view(program_.desktop, *program_.ProgressForm, this,
                     ownName.isEmpty() ? NameForMessage(folder_) : DisplayName(ownName));

@@ -14,6 +14,7 @@
 #include "filenames.h"
 #include "folderlisting.h"
 #include "imagearea.h"
+#include "photochoice.h"
 #include "runmarshal.h"
 #include "unit2.h"
 
@@ -85,6 +86,10 @@ void GuiRunView::NotePhotosInThumbnailFolders(const QStringList& folders) {
     photosInThumbnailFolders_ += folders;
 }
 
+void GuiRunView::NoteFilesLeftOut(const QStringList& files) {
+    filesLeftOut_ += files;
+}
+
 QString GuiRunView::WithLinksNotFollowed(const QString& text) {
     QString lines;
     for (const QString& link : std::exchange(linksNotFollowed_, {}))
@@ -94,6 +99,14 @@ QString GuiRunView::WithLinksNotFollowed(const QString& text) {
         lines += QCoreApplication::translate("brovanta::GuiRunView",
                                              "не вошли в галерею фото в папке миниатюр: %1")
                      .arg(folder) +
+                 u'\n';
+    if (const QStringList leftOut = std::exchange(filesLeftOut_, {}); !leftOut.isEmpty())
+        lines += QCoreApplication::translate(
+                     "brovanta::GuiRunView",
+                     "не вошли в галерею файлы других форматов: %1 (%2); их берёт дополнение "
+                     "«Фото в других форматах»")
+                     .arg(leftOut.size())
+                     .arg(FormatsOf(leftOut)) +
                  u'\n';
     return lines + text;
 }

@@ -36,6 +36,9 @@ public:
     void NoteLinksNotFollowed(const QStringList& links) override;
     // So are the folders of photos left out in thumbnail folders.
     void NotePhotosInThumbnailFolders(const QStringList& folders) override;
+    // And the files left out for their format, by their count and formats, as the command
+    // line ends with them.
+    void NoteFilesLeftOut(const QStringList& files) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;
@@ -49,7 +52,8 @@ public:
 private:
     QWidget* BoxParent() const;
     // `text` after a line for each link not followed and each folder of photos left out
-    // in a thumbnail folder, which are then told.
+    // in a thumbnail folder, and one for the files left out for their format, which are
+    // then told.
     QString WithLinksNotFollowed(const QString& text);
 
     DesktopServices& desktop_;
@@ -58,6 +62,7 @@ private:
     QString topAlbum_;
     QStringList linksNotFollowed_;
     QStringList photosInThumbnailFolders_;
+    QStringList filesLeftOut_;
 };
 
 // Runs GenerateGallery on a worker thread while the GUI thread keeps its event loop

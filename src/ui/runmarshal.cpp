@@ -85,6 +85,10 @@ void MarshallingView::NotePhotosInThumbnailFolders(const QStringList& folders) {
     OnGui([&] { gui_.NotePhotosInThumbnailFolders(folders); });
 }
 
+void MarshallingView::NoteFilesLeftOut(const QStringList& files) {
+    OnGui([&] { gui_.NoteFilesLeftOut(files); });
+}
+
 void MarshallingView::EndProgress() {
     OnGui([&] { gui_.EndProgress(); });
 }

@@ -39,6 +39,7 @@ public:
     void ShowAlbum(const QString& album) override;
     void NoteLinksNotFollowed(const QStringList& links) override;
     void NotePhotosInThumbnailFolders(const QStringList& folders) override;
+    void NoteFilesLeftOut(const QStringList& files) override;
     void EndProgress() override;
     void ShowInfo(const QString& caption, const QString& text) override;
     void ShowNotice(const QString& text) override;

@@ -13,6 +13,7 @@
 #include "commandline.h"
 #include "filenames.h"
 #include "qstringprint.h"
+#include "testversion.h"
 
 namespace brovanta {
 
@@ -162,6 +163,50 @@ INSTANTIATE_TEST_SUITE_P(
                   Window({"-reverse", "-platform", "offscreen"}, ".")}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
+// The command line starts the window program with a command line of its own, which the
+// window program reads with the same parser: whatever the user's command line, it asks for
+// the same windows (Qt's options with their values as given) in the folder the command line
+// has entered, opened when the user's named one.
+struct WindowRequestCase {
+    const char* name;
+    std::vector<const char*> arguments;  // the user's
+    bool opensFolder;
+};
+
+class WindowProgramRequest : public ::testing::TestWithParam<WindowRequestCase> {};
+
+TEST_P(WindowProgramRequest, ReadsBackAsTheSameWindows) {
+    const WindowRequestCase& c = GetParam();
+    const Outcome first = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Request>(first));
+    const Request& asked = std::get<Request>(first);
+    ASSERT_EQ(asked.action, Request::Action::Window);
+    ASSERT_EQ(asked.folder.has_value(), c.opensFolder);
+
+    const QStringList own = WindowProgramArguments(QStringList{asked.program} + asked.windowOptions,
+                                                   asked.folder.has_value());
+    Request expected = asked;
+    if (c.opensFolder) expected.folder = QStringLiteral(".");
+    EXPECT_EQ(ParseArguments(own, kWithWindows), Outcome(expected)) << own.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WindowProgramRequest,
+    ::testing::Values(
+        WindowRequestCase{"Nothing", {}, false}, WindowRequestCase{"FolderAlone", {"photos"}, true},
+        WindowRequestCase{"QtsOptionsAlone", {"-platform", "offscreen", "-reverse"}, false},
+        WindowRequestCase{"QtsOptionsAndAFolder", {"-reverse", "--display", ":1", "photos"}, true},
+        WindowRequestCase{"StyleAfterEquals", {"-style=fusion", "photos"}, true},
+        // A value that looks like an option or a folder stays the option's.
+        WindowRequestCase{"ValueLikeTheEndOfOptions", {"-platform", "--", "a"}, true},
+        WindowRequestCase{"ValueLikeARunOption", {"-style", "--generate", "photos"}, true},
+        WindowRequestCase{"ValueLikeTheCurrentFolder", {"-geometry", "."}, false},
+        WindowRequestCase{"FolderLikeAnOption", {"-reverse", "--", "-x"}, true},
+        WindowRequestCase{"FolderNamedInWindows1251",
+                          {"-qwindowgeometry", "100x100", "\xcf\xf0\xe8\xe2\xe5\xf2"},
+                          true}),
+    [](const ::testing::TestParamInfo<WindowRequestCase>& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     BadUsage, CommandLineParse,
     ::testing::Values(
@@ -280,12 +325,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Version, CommandLineParse,
-    ::testing::Values(ParseCase{"Long", {"--version"}, kWithWindows, Exit{0, "Brovanta 2.1.0\n"}},
-                      ParseCase{"Short", {"-v"}, kWithoutWindows, Exit{0, "Brovanta 2.1.0\n"}},
-                      ParseCase{"BeforeTheRunsOptionsAreChecked",
-                                {"--scale", "9", "--version"},
-                                kWithWindows,
-                                Exit{0, "Brovanta 2.1.0\n"}}),
+    ::testing::Values(
+        ParseCase{
+            "Long", {"--version"}, kWithWindows, Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}},
+        ParseCase{
+            "Short", {"-v"}, kWithoutWindows, Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}},
+        ParseCase{"BeforeTheRunsOptionsAreChecked",
+                  {"--scale", "9", "--version"},
+                  kWithWindows,
+                  Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"VersionBeforeThem",
                   {"-reverse", "--version"},
                   kWithWindows,
-                  Exit{0, "Brovanta 2.1.0\n"}}),
+                  Exit{0, "Brovanta " BROVANTA_TEST_VERSION "\n"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

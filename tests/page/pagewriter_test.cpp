@@ -20,6 +20,7 @@
 #include "profile.h"
 #include "qstringprint.h"
 #include "testfiles.h"
+#include "testversion.h"
 #include "utf8text.h"
 
 using namespace brovanta;
@@ -89,7 +90,8 @@ Lines ImageLines(const Lines& page) {
     return images;
 }
 
-const std::string kHeadComment = "<!-- Made with Brovanta 2.1.0: https://brovanta.example.org/ -->";
+const std::string kHeadComment =
+    "<!-- Made with Brovanta " BROVANTA_TEST_VERSION ": https://brovanta.example.org/ -->";
 const std::string kTailComment =
     "<!-- Gallery made with Brovanta, free software by The Brovanta developers: "
     "https://brovanta.example.org/ -->";
@@ -105,7 +107,7 @@ TEST(GalleryPage, WholePageWithDefaultSettings) {
         "<HTML>",
         "<HEAD>",
         "<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
-        "<META NAME=\"GENERATOR\" CONTENT=\"Brovanta 2.1.0\">",
+        "<META NAME=\"GENERATOR\" CONTENT=\"Brovanta " BROVANTA_TEST_VERSION "\">",
         "<META NAME=\"Keywords\" CONTENT=\"Brovanta, The Brovanta developers, "
         "https://brovanta.example.org/, https://brovanta.example.org/gallery/\">",
         "<TITLE></TITLE>",

@@ -14,6 +14,7 @@
 #include "jpegfixtures.h"
 #include "recordingview.h"
 #include "testfiles.h"
+#include "testversion.h"
 #include "utf8text.h"
 
 using namespace brovanta;
@@ -24,11 +25,11 @@ namespace {
 const QByteArray kOldArchiveName("\xCF\xF0\xE8\xE2\xE5\xF2");  // "Привет" in Windows-1251
 
 const Lines kHead = {
-    "<!-- Made with Brovanta 2.1.0: https://brovanta.example.org/ -->",
+    "<!-- Made with Brovanta " BROVANTA_TEST_VERSION ": https://brovanta.example.org/ -->",
     "<HTML>",
     "<HEAD>",
     "<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
-    "<META NAME=\"GENERATOR\" CONTENT=\"Brovanta 2.1.0\">",
+    "<META NAME=\"GENERATOR\" CONTENT=\"Brovanta " BROVANTA_TEST_VERSION "\">",
     "<META NAME=\"Keywords\" CONTENT=\"Brovanta, The Brovanta developers, "
     "https://brovanta.example.org/, https://brovanta.example.org/gallery/\">",
     "<TITLE></TITLE>",

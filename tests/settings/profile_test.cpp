@@ -21,6 +21,7 @@
 #include "qstringprint.h"
 #include "rownames.h"
 #include "testfiles.h"
+#include "testversion.h"
 #include "text1251.h"
 
 using namespace brovanta;
@@ -73,7 +74,7 @@ GallerySettings Poisoned() {
 const QByteArray kIdentification =
     "[Brovanta ini file]\r\n"
     "Copyright=Brovanta gallery maker settings\r\n"
-    "Version=2.1.0\r\n";
+    "Version=" BROVANTA_TEST_VERSION "\r\n";
 
 const QByteArray kDefaultParameters =
     "[Parameters]\r\n"
@@ -327,8 +328,8 @@ TEST_F(ProfileTest, UnknownLinesAndSectionsSurvive) {
     QByteArray afterLoad = original;
     // Version is replaced in place, Copyright goes after the section's last entry.
     afterLoad.replace("alpha = 1\n", "alpha = 1\r\n")
-        .replace("version=1.0\r\n",
-                 "Version=2.1.0\r\nCopyright=Brovanta gallery maker settings\r\n");
+        .replace("version=1.0\r\n", "Version=" BROVANTA_TEST_VERSION
+                                    "\r\nCopyright=Brovanta gallery maker settings\r\n");
     EXPECT_EQ(ReadBytes(path()), afterLoad);
 
     SaveProfile(path(), settings, QPoint(1, 2));

@@ -6,6 +6,7 @@
 #include "Convert_menu1.h"
 #include "Help.h"
 #include "helpnew.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -42,7 +43,7 @@ void AuxWindowsTest::aboutBox() {
         QTest::mouseClick(about.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     });
     QTest::mouseClick(program.Form1->SpeedButton1, Qt::LeftButton);
-    QCOMPARE(versionLine, QStringLiteral("Версия 2.1.0"));
+    QCOMPARE(versionLine, QStringLiteral("Версия " BROVANTA_TEST_VERSION));
     QVERIFY(linkKeptBoxOpen);
     QVERIFY(!about.isVisible());
     QCOMPARE(sandbox.desktop.opened,
@@ -71,7 +72,7 @@ void AuxWindowsTest::aboutBoxLinkWithoutBrowser() {
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     const BoxContent& box = sandbox.desktop.boxes[0];
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(box.caption, QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QCOMPARE(box.text, QStringLiteral("Не удалось открыть страницу https://brovanta.example.org/: "
                                       "нет программы для её просмотра (браузер, xdg-utils)"));
 }

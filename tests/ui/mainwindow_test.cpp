@@ -20,6 +20,7 @@
 #include "folderlisting.h"
 #include "options.h"
 #include "otherformats.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -176,7 +177,9 @@ void MainWindowTest::startState() {
     WriteJpeg(sandbox.Path(".hidden.jpg"), 32, 24);
     WriteJpeg(sandbox.Path("c.jpeg"), 32, 24);
     TForm1& form = *sandbox.Start().Form1;
-    QCOMPARE(form.size(), QSize(439, 374));
+    // The status line names the .jpeg the list leaves out, as the command line does.
+    QCOMPARE(form.size(), QSize(439, 393));
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 1"));
     QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "b.JPG"}));
     QCOMPARE(form.SelectedIndex(), -1);
     QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Jpg Files"));
@@ -191,7 +194,7 @@ void MainWindowTest::startState() {
     QCOMPARE(form.podpisname->text(), QString());
     form.show();
     Activate(&form);
-    QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version 2.1.0"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Brovanta   version " BROVANTA_TEST_VERSION));
     QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 
@@ -448,7 +451,8 @@ void MainWindowTest::driveChange() {
     if (!readable) {
         QCOMPARE(sandbox.desktop.boxes.size(), 1);
         QCOMPARE(sandbox.desktop.boxes[0].text, QStringLiteral("Ошибка при доступе к устройству!"));
-        QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(sandbox.desktop.boxes[0].caption,
+                 QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
         QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::NoIcon);
         QCOMPARE(sandbox.desktop.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(form.CurrentFolder(), start);
@@ -531,7 +535,8 @@ void MainWindowTest::unwritableProfileReportedOnce() {
     }
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(sandbox.desktop.boxes[0].caption,
+             QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QVERIFY(sandbox.desktop.boxes[0].text.startsWith(QStringLiteral("Unable to write to ")));
 
     QTest::mouseClick(form.OptionsButton, Qt::LeftButton);  // would block if shown
@@ -698,14 +703,16 @@ void MainWindowTest::otherFormatsExtra() {
     QVERIFY(form.AlbumStatus->isHidden());
     QCOMPARE(form.size(), QSize(439, 393));
     QCOMPARE(form.FormatStatus->geometry(), QRect(0, 1, 439, 18));
-    // A .jpeg the other entry shows is not left out for its format.
-    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
-    QVERIFY2(form.FormatStatus->toolTip().startsWith(QStringLiteral("PNG, HEIC: ")),
+    // A .jpeg is left out as the command line leaves it out: the extra would take it.
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 3"));
+    QVERIFY2(form.FormatStatus->toolTip().startsWith(QStringLiteral("JPEG, PNG, HEIC: ")),
              qPrintable(form.FormatStatus->toolTip()));
     QVERIFY(form.FormatStatus->toolTip().contains(QStringLiteral("Настройки → Дополнения")));
     form.FilterComboBox1->setCurrentIndex(1);
     QCOMPARE(form.PhotoList(), QStringList{"b.jpeg"});
-    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 3"));
+    QVERIFY2(form.FormatStatus->toolTip().startsWith(QStringLiteral("JPG, PNG, HEIC: ")),
+             qPrintable(form.FormatStatus->toolTip()));
     form.FilterComboBox1->setCurrentIndex(0);
 
     TOptionsForm& options = *program.OptionsForm;
@@ -752,7 +759,7 @@ void MainWindowTest::otherFormatsExtra() {
     QCOMPARE(FilterEntries(form), jpegEntries);
     QCOMPARE(form.FilterComboBox1->currentIndex(), 0);
     QCOMPARE(form.PhotoList(), QStringList{"a.jpg"});
-    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 2"));
+    QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 3"));
     QVERIFY(sandbox.desktop.boxes.isEmpty());
 }
 

@@ -20,6 +20,7 @@
 #include "options.h"
 #include "optionsbindings.h"
 #include "profile.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -789,7 +790,7 @@ void OptionsTest::unwritableProfiles() {
     Click(button.toLatin1().constData());
     QCOMPARE(desktop().boxes.size(), 1);
     QCOMPARE(desktop().boxes[0].text, QStringLiteral("Unable to write to ") + path);
-    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(settings_, before);
     QCOMPARE(Find<NumberField>("Count_Rows")->text(), QStringLiteral("9"));

@@ -4,6 +4,7 @@
 
 #include "Convert_menu1.h"
 #include "View_window.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -232,7 +233,8 @@ void PreviewTest::badPhotoKeepsThePicture() {
                       list->visualItemRect(list->item(1)).center());
     QCOMPARE(sandbox.desktop.boxes.size(), 1);
     QCOMPARE(sandbox.desktop.boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(sandbox.desktop.boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(sandbox.desktop.boxes[0].caption,
+             QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QVERIFY(!sandbox.desktop.boxes[0].text.isEmpty());
     QVERIFY2(sandbox.desktop.boxes[0].text.contains(saying),
              qPrintable(sandbox.desktop.boxes[0].text));

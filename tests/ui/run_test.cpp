@@ -6,6 +6,7 @@
 #include "Convert_menu1.h"
 #include "guirunview.h"
 #include "pictureimage.h"
+#include "testversion.h"
 #include "thumbnail.h"
 #include "uisandbox.h"
 #include "unit2.h"
@@ -14,7 +15,7 @@ using namespace brovanta;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Brovanta  ver 2.1.0");
+const QString kTitle = QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION);
 const BoxContent kConfirm{QMessageBox::Warning, QStringLiteral("Внимание"),
                           QStringLiteral("Директория с таким именем уже существует!\n\r"
                                          "Произвести в неё запись файлов ?"),
@@ -38,10 +39,14 @@ BoxContent ConfirmAlbums(int albums) {
             QMessageBox::Yes | QMessageBox::No};
 }
 
-// The box with the links not followed named first.
-BoxContent WithLinks(BoxContent box, const QStringList& links) {
+// The box with the links not followed named first, then the files left out for their
+// format, when there are any ("1 (JPEG)").
+BoxContent WithLinks(BoxContent box, const QStringList& links, const QString& leftOut = {}) {
     QString lines;
     for (const QString& link : links) lines += QStringLiteral("не пройдено: ") + link + u'\n';
+    if (!leftOut.isEmpty())
+        lines += QStringLiteral("не вошли в галерею файлы других форматов: ") + leftOut +
+                 QStringLiteral("; их берёт дополнение «Фото в других форматах»\n");
     box.text.prepend(lines);
     return box;
 }
@@ -101,6 +106,8 @@ private slots:
     void albumLineNamesTheAlbum();
     void otherFormatsFromTheButton();
     void otherFormatsOffWritesWhatJpegsAloneDo();
+    void filesLeftOutNamedAtTheEnd_data();
+    void filesLeftOutNamedAtTheEnd();
 };
 
 void RunTest::runFromTheButton_data() {
@@ -372,7 +379,10 @@ void RunTest::albumsFromTheButton() {
 
     QList<BoxContent> expected;
     if (existing > 0) expected << ConfirmAlbums(existing);
-    if (written) expected << WithLinks(noHtml ? kNoHtmlDone : kAskView, {tree.link()});
+    // a/3.jpeg is left out of a run of *.jpg, as the command line leaves it out.
+    if (written)
+        expected << WithLinks(noHtml ? kNoHtmlDone : kAskView, {tree.link()},
+                              QStringLiteral("1 (JPEG)"));
     QCOMPARE(sandbox.desktop.boxes.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(Same(sandbox.desktop.boxes[i], expected[i]),
@@ -539,6 +549,54 @@ void RunTest::otherFormatsOffWritesWhatJpegsAloneDo() {
     run();
     QCOMPARE(form.PhotoList(), (QStringList{"a.jpg", "d.jpg"}));
     QCOMPARE(FilesBelow(folder, {"b.png", "c.heic"}), alone);
+}
+
+void RunTest::filesLeftOutNamedAtTheEnd_data() {
+    QTest::addColumn<bool>("albums");
+    QTest::addColumn<bool>("otherFormats");
+    QTest::addColumn<QString>("line");  // the end box's line of files left out; empty: none
+    QTest::newRow("one folder") << false << false << QStringLiteral("1 (PNG)");
+    QTest::newRow("albums below") << true << false << QStringLiteral("4 (JPEG, PNG, GIF, HEIC)");
+    QTest::newRow("extra on, albums") << true << true << QString();
+}
+
+// With the extra for other formats off the run's end box counts the files it left out for
+// their format, as the command line's last line does: the folder's own, or with albums
+// those of every album below too (a hidden folder is not walked). The status line counts
+// the folder's own before the run.
+void RunTest::filesLeftOutNamedAtTheEnd() {
+    QFETCH(bool, albums);
+    QFETCH(bool, otherFormats);
+    QFETCH(QString, line);
+    Sandbox sandbox;
+    const QString top = sandbox.MakeFolder("tree");
+    sandbox.MakeFolder("tree/sub/only-gif");
+    sandbox.MakeFolder("tree/.hidden");
+    WriteJpeg(top + "/1.jpg", 32, 32);
+    WritePng(top + "/2.png", 32, 32);
+    WriteJpeg(top + "/sub/3.jpg", 32, 32);
+    WriteJpeg(top + "/sub/3b.jpeg", 32, 32);
+    WriteHeic(top + "/sub/4.heic", 32, 32);
+    WritePng(top + "/sub/only-gif/5.gif.png", 32, 32);
+    QVERIFY(QFile::rename(top + "/sub/only-gif/5.gif.png", top + "/sub/only-gif/5.gif"));
+    WritePng(top + "/.hidden/6.png", 32, 32);
+    Program& program = sandbox.Start();
+    TForm1& form = *program.Form1;
+    form.show();
+    program.settings.Albums = albums;
+    program.settings.OtherFormats = otherFormats;
+    form.OpenFolder(top);
+    // The Jpg entry with the extra on is the user's choice: nothing is left out.
+    form.FilterComboBox1->setCurrentIndex(0);
+    QCOMPARE(form.PhotoList(), QStringList{"1.jpg"});
+    QCOMPARE(form.FormatStatus->isHidden(), otherFormats);
+    if (!otherFormats)
+        QCOMPARE(form.FormatStatus->text(), QStringLiteral("Не показаны файлы других форматов: 1"));
+    sandbox.desktop.answers = {QMessageBox::No};
+    QTest::mouseClick(form.GoButton, Qt::LeftButton);
+    QCOMPARE(sandbox.desktop.boxes.size(), 1);
+    QVERIFY2(Same(sandbox.desktop.boxes[0], WithLinks(kAskView, {}, line)),
+             qPrintable(sandbox.desktop.boxes[0].text));
 }
 
 QTEST_MAIN(RunTest)

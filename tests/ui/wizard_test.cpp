@@ -19,6 +19,7 @@
 #include "jpegfixtures.h"
 #include "podpisform.h"
 #include "testfiles.h"
+#include "testversion.h"
 #include "uisandbox.h"
 
 using namespace brovanta;
@@ -385,7 +386,7 @@ void WizardTest::unreadablePhotoShowsItsError() {
     Press("SpeedButton2");
     QCOMPARE(desktop().boxes.size(), 1);
     QCOMPARE(desktop().boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver 2.1.0"));
+    QCOMPARE(desktop().boxes[0].caption, QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     QVERIFY(!desktop().boxes[0].text.isEmpty());
     QCOMPARE(counter(), QStringLiteral("2/4"));
     QCOMPARE(preview().toImage(), first);
@@ -548,7 +549,8 @@ void WizardTest::currentDirectoryGone() {
         QCOMPARE(desktop().boxes.size(), before + 1);
         QCOMPARE(desktop().boxes.last().text, kRestoreWarning);
         QCOMPARE(desktop().boxes.last().icon, QMessageBox::Warning);
-        QCOMPARE(desktop().boxes.last().caption, QStringLiteral("Brovanta  ver 2.1.0"));
+        QCOMPARE(desktop().boxes.last().caption,
+                 QStringLiteral("Brovanta  ver " BROVANTA_TEST_VERSION));
     }
     QVERIFY(!podpis.isChecked());
 }

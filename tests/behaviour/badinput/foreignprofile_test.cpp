@@ -9,6 +9,7 @@
 #include "gallerysettings.h"
 #include "inifile.h"
 #include "profile.h"
+#include "testversion.h"
 
 using namespace brovanta;
 using namespace brovanta::badinput;
@@ -56,7 +57,7 @@ TEST(ForeignProfile, UnknownKeysAndSectionsSurviveLoadAndSave) {
     for (const QString& line : after)
         if (j < foreign.size() && (line == foreign[j] || foreign[j] == u"Version=9.0")) ++j;
     EXPECT_EQ(j, foreign.size()) << qPrintable(after.join(u'\n'));
-    EXPECT_TRUE(after.contains(QStringLiteral("Version=2.1.0")));
+    EXPECT_TRUE(after.contains(QStringLiteral("Version=" BROVANTA_TEST_VERSION)));
     EXPECT_EQ(after.count(QStringLiteral("[Parameters]")), 1);
     EXPECT_EQ(after.indexOf(QStringLiteral("[Window]")), 1) << "the leading comment moved";
 

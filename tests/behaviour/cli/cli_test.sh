@@ -86,7 +86,7 @@ check "with XDG folders and no home a run says nothing of it (0)" \
         "$brovanta" --generate photos --yes)" = 0
 check "... and takes the working profile there" test -s "$nohome/photos/relative/a.jpg"
 check "... not naming a home" bash -c "! grep -q 'home folder' '$work/err'"
-check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta 2.1.0"
+check "--version names the program and its version" test "$("$brovanta" --version)" = "Brovanta ${BROVANTA_VERSION:?set by CTest from project()}"
 check "unknown option is bad usage (2)" test "$(status_of "$brovanta" --frobnicate)" = 2
 check "bad scale is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --scale 7)" = 2
 check "bad mask is bad usage (2)" test "$(status_of "$brovanta" --generate "$photos" --mask '*')" = 2
