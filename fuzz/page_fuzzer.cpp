@@ -8,9 +8,9 @@
 #include "captiontable.h"
 #include "failure.h"
 #include "fuzzsupport.h"
+#include "gallerypage.h"
 #include "gallerysettings.h"
 #include "otherformats.h"
-#include "pagewriter.h"
 #include "text1251.h"
 
 using namespace brovanta;

@@ -14,8 +14,8 @@
 #include "filenames.h"
 #include "files.h"
 #include "galleryfolders.h"
+#include "gallerypage.h"
 #include "galleryrunview.h"
-#include "jpegsize.h"
 #include "otherformats.h"
 #include "popupscript.h"
 #include "runmessages.h"
@@ -456,15 +456,9 @@ private:
         // The cover is the first photo a visitor sees: the page lists photos and
         // sub-albums last to first.
         if (!album.names.isEmpty()) {
-            covers_[a] = {place.path, album.names.last(), {}};
-            if (settings_.LazyLoading && !settings_.ResizeEnabled) {
-                try {
-                    covers_[a].size = JpegFrameSize(
-                        album.folders.thumbs.readFile(ThumbnailName(album.names.last())));
-                } catch (const Failure&) {
-                    // A cover that can't be read gets no size; the browser finds it.
-                }
-            }
+            covers_[a] = {place.path, album.names.last(),
+                          ThumbnailSizeForPage(album.folders.thumbs,
+                                               ThumbnailName(album.names.last()), settings_)};
         } else if (!place.children.empty()) {
             covers_[a] = covers_[place.children.back()];
         }
