@@ -25,10 +25,10 @@ struct PageImage {
 struct PhotoCell {
     QString link;  // what the cell opens: the photo, or its JPEG copy for one browsers don't show
     QString name;  // the photo's name as people read it
-    std::optional<qint64>
-        fileSize;  // of what the link opens; when the page shows it and it's there
-    std::optional<QString>
-        caption;  // the caption that names the photo, when the page shows captions
+    // The size of what the link opens, when the page shows sizes and the file is there.
+    std::optional<qint64> fileSize;
+    // The caption that names the photo, when the page shows captions and one does.
+    std::optional<QString> caption;
     PageImage image;
 };
 
