@@ -1,16 +1,16 @@
 // A gallery page for photos with any names: each photo gets exactly one picture and one
 // link, every href and src leads back to the photo's own file, and no name can end an
 // attribute, the script's string or the tag it stands in.
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include "captiontable.h"
+#include "classicpage.h"
 #include "failure.h"
+#include "folderhandle.h"
 #include "fuzzsupport.h"
+#include "gallerypage.h"
 #include "gallerysettings.h"
 #include "otherformats.h"
-#include "pagewriter.h"
 #include "text1251.h"
 
 using namespace brovanta;
@@ -150,15 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.StoreEntry(static_cast<int>(names.size()), name, caption);
     }
 
-    const QDir folder(brovanta::fuzz::ScratchFolder());
+    // The run's model of the page, gathered from a folder without the photos, and the
+    // classic page made of it.
+    QByteArray bytes;
     try {
-        WriteGalleryPage(folder, s, names, CaptionsChoice{}, table);
+        const FolderHandle folder = FolderHandle::Open(brovanta::fuzz::ScratchFolder());
+        bytes = ClassicPage(GatherPage(folder, nullptr, s, names, table, /*hiDpi=*/false));
     } catch (const Failure& failure) {
-        brovanta::fuzz::Fail("the page is written", failure.message());
+        brovanta::fuzz::Fail("the page is made", failure.message());
     }
-    QFile file(folder.filePath(s.ResultName));
-    Check(file.open(QIODevice::ReadOnly), "the page can be read");
-    const QString page = FromWindows1251(file.readAll());
+    const QString page = FromWindows1251(bytes);
 
     const qsizetype n = names.size();
     Check(page.count(u"<img", Qt::CaseInsensitive) == n, "one picture a photo");

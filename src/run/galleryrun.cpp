@@ -14,8 +14,9 @@
 #include "filenames.h"
 #include "files.h"
 #include "galleryfolders.h"
+#include "gallerypage.h"
 #include "galleryrunview.h"
-#include "jpegsize.h"
+#include "openalbum.h"
 #include "otherformats.h"
 #include "popupscript.h"
 #include "runmessages.h"
@@ -201,25 +202,6 @@ bool CheckAlbumBeforeWriting(const FolderHandle& folder, const Album& album,
     return true;
 }
 
-// An album while the run makes it: its folders held open, its photos in the page's order
-// and the update of their thumbnails.
-struct OpenAlbum {
-    GalleryFolders folders;
-    QStringList names;
-    std::vector<PhotoRecord> records;
-    // A name that the page could not show as its own text ends the run at that photo:
-    // it is never left out without a word.
-    QHash<QString, QString> withoutOwnText;
-    std::unique_ptr<ThumbnailUpdate> update;  // until its last photo is done
-};
-
-// Where an album's cover is, once the album is done: for its parent's page.
-struct Cover {
-    QString album;  // held, relative to the run's folder
-    QString photo;
-    std::optional<QSize> size;
-};
-
 // One run over a tree of albums (a single folder is a tree of one). The photos of all
 // albums are converted as one list, top album first, so that no core waits where one
 // album ends and the next starts; the pages are written as their albums are done, the
@@ -237,8 +219,12 @@ public:
           tree_(tree),
           captions_(captions),
           view_(view),
-          startedNs_(startedNs),
           hiDpi_(settings_.HiDpiThumbnails && in.thumbnailScale > 0),
+          facts_{.settings = settings_,
+                 .thumbnailScale = in.thumbnailScale,
+                 .hiDpi = hiDpi_,
+                 .view = view,
+                 .startedNs = startedNs},
           manyAlbums_(tree.albums.size() > 1),
           open_(tree.albums.size()),
           covers_(tree.albums.size()),
@@ -399,48 +385,8 @@ private:
     }
 
     void start(int a, GalleryFolders folders) {
-        auto album = std::make_unique<OpenAlbum>();
-        album->folders = std::move(folders);
-        album->names = tree_.albums[a].photos;
-        // Each photo is looked at once, for its time in the page's order and for whether
-        // its thumbnail is still up to date.
-        QHash<QString, std::optional<FileIdentity>> lookedAt;
-        lookedAt.reserve(album->names.size());
-        album->records.reserve(album->names.size());
-        for (const QString& name : album->names) {
-            const auto photo = album->folders.photos.identify(name, /*followLink=*/true);
-            lookedAt.insert(name, photo);
-            album->records.push_back({name, photo ? photo->modifiedNs / 1000000 : 0});
-        }
-        OrderPhotos(settings_.SortMode, album->names, album->records);
-        std::vector<std::optional<FileIdentity>> photosNow;
-        photosNow.reserve(album->names.size());
-        for (const QString& name : album->names) photosNow.push_back(lookedAt.value(name));
-        album->withoutOwnText = NamesWithoutOwnText(album->names);
-        ThumbnailPlan plan{.photos = &album->folders.photos,
-                           .recordsFolder = AlbumCanonicalPath(a, album->folders.photos),
-                           .thumbs = &album->folders.thumbs,
-                           .finer = album->folders.finer ? &*album->folders.finer : nullptr,
-                           .thumbFolder = settings_.ResultDir,
-                           .finerFolder = {},
-                           .webCopies = nullptr,
-                           .webCopyFolder = {},
-                           .scale = in_.thumbnailScale,
-                           .quality = settings_.JpegQuality,
-                           .convertAll = settings_.ConvertAll,
-                           .showPictures = view_.ShowsPictures(),
-                           .pictureShown = view_.PicturePartShown(),
-                           .startedNs = startedNs_};
-        if (hiDpi_)
-            plan.finerFolder = settings_.ResultDir + u'/' + QString::fromUtf16(kFinerFolderName);
-        if (std::any_of(album->names.begin(), album->names.end(), LinksThroughWebCopy)) {
-            OpenWebCopyFolder(album->folders, settings_.ResultDir);
-            plan.webCopies = &*album->folders.webCopies;
-            plan.webCopyFolder =
-                settings_.ResultDir + u'/' + QString::fromUtf16(kWebCopyFolderName);
-        }
-        album->update = std::make_unique<ThumbnailUpdate>(plan, album->names, photosNow);
-        open_[a] = std::move(album);
+        const QString recordsFolder = AlbumCanonicalPath(a, folders.photos);
+        open_[a] = StartAlbum(facts_, tree_.albums[a].photos, std::move(folders), recordsFolder);
     }
 
     // The album is done: its popup.js and page are written, its cover noted for the page
@@ -453,22 +399,12 @@ private:
         if (!open_[a]) start(a, openFolders(a));
         if (!open_[a]->folders.photos.isOpen()) open_[a]->folders = openFolders(a);
         OpenAlbum& album = *open_[a];
-        // The cover is the first photo a visitor sees: the page lists photos and
-        // sub-albums last to first.
-        if (!album.names.isEmpty()) {
-            covers_[a] = {place.path, album.names.last(), {}};
-            if (settings_.LazyLoading && !settings_.ResizeEnabled) {
-                try {
-                    covers_[a].size = JpegFrameSize(
-                        album.folders.thumbs.readFile(ThumbnailName(album.names.last())));
-                } catch (const Failure&) {
-                    // A cover that can't be read gets no size; the browser finds it.
-                }
-            }
-        } else if (!place.children.empty()) {
-            covers_[a] = covers_[place.children.back()];
+        if (auto cover = CoverOf(settings_, place, album, covers_)) covers_[a] = std::move(*cover);
+        if (!settings_.NoHtml) {
+            const AlbumLinks links = manyAlbums_ ? LinksOf(tree_, a, covers_) : AlbumLinks{};
+            WriteAlbumPage(facts_, album, place.path, manyAlbums_ ? &links : nullptr, in_.captions,
+                           captions_);
         }
-        if (!settings_.NoHtml) writePage(a, album);
         paged_[a] = 1;
         if (a == 0) return;
         closeFolders(a);
@@ -477,49 +413,13 @@ private:
         open_[a].reset();
     }
 
-    void writePage(int a, OpenAlbum& album) {
-        const Album& place = tree_.albums[a];
-        if (settings_.UseScript) WritePopupScript(album.folders.thumbs, settings_, place.path);
-        if (!manyAlbums_) {
-            WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
-                             in_.captions, captions_, hiDpi_);
-            return;
-        }
-        AlbumLinks links;
-        links.path = place.path;
-        links.linkUp = a != 0;
-        if (a != 0) links.parentName = tree_.albums[place.parent].name;
-        for (int child : place.children) {
-            const Cover& cover = covers_[child];
-            const QString below =
-                place.path.isEmpty() ? cover.album : cover.album.mid(place.path.size() + 1);
-            links.subAlbums.push_back({tree_.albums[child].name, below, cover.photo,
-                                       tree_.albums[child].photosBelow, cover.size});
-        }
-        if (a == 0) {
-            WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
-                             in_.captions, captions_, hiDpi_, &links);
-            return;
-        }
-        // A sub-album is captioned by a description file of the same name in its own
-        // folder, when it has one.
-        CaptionsChoice captions;
-        const QString file = in_.captions.descriptionFile.section(u'/', -1);
-        if (in_.captions.enabled && !file.isEmpty() &&
-            album.folders.photos.kindOf(file) == EntryKind::File)
-            captions = {true, album.folders.photos.filePath(file)};
-        CaptionTable table;
-        WriteGalleryPage(album.folders.photos, &album.folders.thumbs, settings_, album.names,
-                         captions, table, hiDpi_, &links);
-    }
-
     const RunInputs& in_;
     const GallerySettings& settings_;
     const AlbumTree& tree_;
     CaptionTable& captions_;
     GalleryRunView& view_;
-    qint64 startedNs_;
     bool hiDpi_;
+    AlbumRunFacts facts_;  // what each album's plan and page are made with
     bool manyAlbums_;
     std::vector<int> first_;  // each album's first photo in the run's list; then the count
     std::vector<std::unique_ptr<OpenAlbum>> open_;

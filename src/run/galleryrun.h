@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "gallerypage.h"
 #include "gallerysettings.h"
 #include "ordering.h"
-#include "pagewriter.h"
 
 namespace brovanta {
 

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "captiontable.h"
+#include "classicpage.h"
 #include "failure.h"
 #include "failureof.h"
+#include "gallerypage.h"
+#include "galleryrun.h"
 #include "jpegfixtures.h"
-#include "pagewriter.h"
 #include "profile.h"
 #include "qstringprint.h"
+#include "quietview.h"
 #include "testfiles.h"
 #include "testversion.h"
 #include "utf8text.h"
@@ -898,3 +901,65 @@ INSTANTIATE_TEST_SUITE_P(
                                "</TR>",
                            }}),
     [](const auto& info) { return info.param.title; });
+
+// ---- A whole run: the pages it writes are the classic pages of the models it gathers ----
+
+// The model is written out here from what the folder holds: a fault in what the run
+// gathers (a size, a thumbnail's own size, a cover, the order, a link) shows as a page
+// that differs from the one its model makes.
+TEST(GalleryPage, AWholeRunWritesThePagesOfItsModels) {
+    ScratchFolder tmp;
+    const QDir top(tmp.path());
+    ASSERT_TRUE(top.mkdir(Q("sub")));
+    const auto photo = [&](const QString& name, int width, int height) {
+        ASSERT_TRUE(WriteBytes(top.filePath(name),
+                               fixtures::MakePhoto({.width = width, .height = height})));
+    };
+    photo(Q("a b.jpg"), 64, 48);
+    photo(Q("b.jpg"), 80, 60);
+    photo(Q("sub/c.jpg"), 40, 32);
+    RunInputs in;
+    in.folder = top;
+    in.photoList = {Q("a b.jpg"), Q("b.jpg")};
+    in.settings.Albums = in.settings.LazyLoading = in.settings.HiDpiThumbnails = true;
+    in.settings.ShowFileSize = in.settings.ShowFileName = in.settings.UseCaptions = true;
+    in.settings.SortMode = 0;  // by name
+    CaptionTable table;
+    table.StoreEntry(1, Q("b.jpg"), Q("Bay"));
+    QuietView view;
+    RunSnapshot snapshot;
+    ASSERT_EQ(GenerateGallery(in, table, view, snapshot, 2), RunEnd::Finished);
+
+    const auto size = [&](const QString& name) { return QFileInfo(top.filePath(name)).size(); };
+    const auto image = [](const QString& folder, const QString& name, int width, int height) {
+        return PageImage{
+            .folder = folder, .name = name, .finer = true, .size = QSize(width, height)};
+    };
+    PageModel page;
+    page.settings = in.settings;
+    page.albums = {{.link = Q("sub/index.html"),
+                    .name = Q("sub"),
+                    .photos = 1,
+                    .cover = image(Q("sub/lowsrc"), Q("c.jpg"), 10, 8)}};
+    page.photos = {{.link = Q("b.jpg"),
+                    .name = Q("b.jpg"),
+                    .fileSize = size(Q("b.jpg")),
+                    .caption = Q("Bay"),
+                    .image = image(Q("lowsrc"), Q("b.jpg"), 20, 15)},
+                   {.link = Q("a b.jpg"),
+                    .name = Q("a b.jpg"),
+                    .fileSize = size(Q("a b.jpg")),
+                    .caption = {},
+                    .image = image(Q("lowsrc"), Q("a b.jpg"), 16, 12)}};
+    EXPECT_EQ(ReadBytes(top.filePath(Q("index.html"))), ClassicPage(page));
+
+    PageModel sub;
+    sub.settings = in.settings;
+    sub.up = UpLink{Q("../index.html"), QDir(tmp.path()).dirName()};
+    sub.photos = {{.link = Q("c.jpg"),
+                   .name = Q("c.jpg"),
+                   .fileSize = size(Q("sub/c.jpg")),
+                   .caption = {},
+                   .image = image(Q("lowsrc"), Q("c.jpg"), 10, 8)}};
+    EXPECT_EQ(ReadBytes(top.filePath(Q("sub/index.html"))), ClassicPage(sub));
+}

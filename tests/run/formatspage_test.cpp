@@ -14,8 +14,8 @@
 
 #include "captiontable.h"
 #include "failureof.h"
+#include "gallerypage.h"
 #include "jpegfixtures.h"
-#include "pagewriter.h"
 #include "qstringprint.h"
 #include "utf8text.h"
 
