@@ -1,6 +1,6 @@
 // The libraries that shape a photo's thumbnail, by their run-time versions and the files
 // they were loaded from, for the records of what a thumbnail was made with. Each format's
-// decoder file names its own library (PhotoFormatRow::libraries); lcms2 is named here.
+// decoder file names its own library (FormatCodec::libraries); lcms2 is named here.
 #include <dlfcn.h>
 #include <lcms2.h>
 #include <sys/stat.h>
@@ -42,7 +42,7 @@ QString FormatLibrariesIdentity(PhotoFormat format) {
     const std::size_t at = std::size_t(format);
     if (at >= std::size(kFormats)) return {};
     std::call_once(once[at], [&] {
-        if (const auto libraries = kFormats[at].libraries) known[at] = libraries();
+        if (kFormats[at].codec) known[at] = kFormats[at].codec->libraries();
     });
     return known[at];
 }

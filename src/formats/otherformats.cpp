@@ -77,31 +77,31 @@ bool BrowsersShow(PhotoFormat format) {
 std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes,
                                                        PhotoFormat format) {
     const PhotoFormatRow* row = RowOf(format);
-    if (!row || !row->readHeader) return std::nullopt;
-    return row->readHeader(bytes);
+    if (!row || !row->codec) return std::nullopt;
+    return row->codec->readHeader(bytes);
 }
 
 namespace {
 
-const PhotoFormatRow& DecodedRow(PhotoFormat format) {
+const FormatCodec& CodecOf(PhotoFormat format) {
     const PhotoFormatRow* row = RowOf(format);
-    if (!row || !row->decode)
+    if (!row || !row->codec)
         throw Failure(RunMessages::tr("фотографии в этом формате не читаются"));
-    return *row;
+    return *row->codec;
 }
 
 }  // namespace
 
 Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int64_t maxPixels) {
-    return FinishDecoded(DecodedRow(format).decode(bytes, maxPixels, 0));
+    return FinishDecoded(CodecOf(format).decode(bytes, maxPixels, 0));
 }
 
 Picture DecodeOtherFormatAtScale(const QByteArray& bytes, PhotoFormat format, int scale,
                                  std::int64_t maxPixels) {
-    const PhotoFormatRow& row = DecodedRow(format);
-    if (!row.scalesWhileDecoding || scale <= 0)
+    const FormatCodec& codec = CodecOf(format);
+    if (!ScalesWhileDecoding(format) || scale <= 0)
         return ScaleByAreaAverage(DecodeOtherFormat(bytes, format, maxPixels), scale);
-    DecodedImage image = row.decode(bytes, maxPixels, scale);
+    DecodedImage image = codec.decode(bytes, maxPixels, scale);
     const int left = scale - image.scale;  // an animation's frame comes whole
     return ScaleByAreaAverage(FinishDecoded(std::move(image)), left);
 }

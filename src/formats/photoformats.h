@@ -66,11 +66,19 @@ QString HeifLibraries();
 
 }  // namespace formats
 
+// The functions of a format that the formats library decodes, each in its decoder file.
+// References, so that a row can't leave one out.
+struct FormatCodec {
+    std::optional<OtherFormatHeader> (&readHeader)(const QByteArray& bytes);
+    formats::DecodedImage (&decode)(const QByteArray& bytes, std::int64_t maxPixels, int scale);
+    QString (&libraries)();  // what names its libraries, for the thumbnails' records
+};
+
 // One photo format.
 struct PhotoFormatRow {
     PhotoFormat format;
-    // Its extensions in lower case, without the dot, the usual one first; a photo's name
-    // is compared with them in any letter case.
+    // Its extensions in lower case, without the dot, the usual one first ("" for none); a
+    // photo's name is compared with them in any letter case.
     std::array<std::string_view, 2> extensions;
     // Its name for people ("HEIC/HEIF": its names apart by a slash, the usual one first).
     std::string_view name;
@@ -79,13 +87,9 @@ struct PhotoFormatRow {
     bool scalesWhileDecoding;
     // How long decoding a pixel of it takes, against a plain JPEG's.
     int decodeWeight;
-    bool (*isA)(const QByteArray& bytes);  // its bytes say a photo is in it
-    // Null for JPEG, which the jpeg library reads and decodes on a path of its own.
-    std::optional<OtherFormatHeader> (*readHeader)(const QByteArray& bytes) = nullptr;
-    formats::DecodedImage (*decode)(const QByteArray& bytes, std::int64_t maxPixels,
-                                    int scale) = nullptr;
-    // What names its libraries, for the records of what a thumbnail was made with.
-    QString (*libraries)() = nullptr;
+    bool (&isA)(const QByteArray& bytes);  // its first bytes say a photo is in it
+    // None for JPEG, which the jpeg library reads and decodes on a path of its own.
+    std::optional<FormatCodec> codec = std::nullopt;
 
     constexpr bool isOther() const { return format != PhotoFormat::Jpeg; }
 };
@@ -97,18 +101,18 @@ inline constexpr PhotoFormatRow kFormats[] = {
     // format             extensions        name         browsers web copy scales weight
     {PhotoFormat::Jpeg, {"jpg", "jpeg"},  "JPEG",      true,    false,   false,  1, formats::IsJpeg},
     {PhotoFormat::Png,  {"png", ""},          "PNG",       true,    false,   false,  1, formats::IsPng,
-     formats::ReadPngHeader,  formats::DecodePng,  formats::PngLibraries},
+     FormatCodec{formats::ReadPngHeader, formats::DecodePng, formats::PngLibraries}},
     {PhotoFormat::Webp, {"webp", ""},         "WebP",      true,    false,   true,   1, formats::IsWebp,
-     formats::ReadWebpHeader, formats::DecodeWebp, formats::WebpLibraries},
+     FormatCodec{formats::ReadWebpHeader, formats::DecodeWebp, formats::WebpLibraries}},
     {PhotoFormat::Gif,  {"gif", ""},          "GIF",       true,    false,   false,  1, formats::IsGif,
-     formats::ReadGifHeader,  formats::DecodeGif,  formats::GifLibraries},
+     FormatCodec{formats::ReadGifHeader, formats::DecodeGif, formats::GifLibraries}},
     {PhotoFormat::Tiff, {"tif", "tiff"},  "TIFF",      false,   true,    false,  1, formats::IsTiff,
-     formats::ReadTiffHeader, formats::DecodeTiff, formats::TiffLibraries},
+     FormatCodec{formats::ReadTiffHeader, formats::DecodeTiff, formats::TiffLibraries}},
     // Decoding HEIF and AVIF takes several times as long a pixel as a plain JPEG.
     {PhotoFormat::Heif, {"heic", "heif"}, "HEIC/HEIF", false,   true,    false,  4, formats::IsHeif,
-     formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries},
+     FormatCodec{formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries}},
     {PhotoFormat::Avif, {"avif", ""},         "AVIF",      true,    false,   false,  4, formats::IsAvif,
-     formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries},
+     FormatCodec{formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries}},
 };
 // clang-format on
 
@@ -129,7 +133,7 @@ constexpr bool IsLowerExtension(std::string_view extension) {
 
 constexpr bool ExtensionsAreOneFormatsEach() {
     for (const PhotoFormatRow& row : kFormats) {
-        if (row.extensions[0].empty() || row.name.empty() || !row.isA) return false;
+        if (row.extensions[0].empty() || row.name.empty()) return false;
         for (std::string_view extension : row.extensions)
             if (!IsLowerExtension(extension)) return false;
     }
@@ -144,8 +148,7 @@ constexpr bool ExtensionsAreOneFormatsEach() {
 
 constexpr bool OtherFormatsDecodeThemselves() {
     for (const PhotoFormatRow& row : kFormats) {
-        const bool own = row.readHeader && row.decode && row.libraries;
-        if (row.isOther() != own || row.decodeWeight < 1) return false;
+        if (row.isOther() != row.codec.has_value() || row.decodeWeight < 1) return false;
     }
     return true;
 }
@@ -158,8 +161,7 @@ constexpr bool WhatBrowsersCantShowHasACopy() {
 
 static_assert(RowsFollowTheEnum(), "one row for each format, in the order of PhotoFormat");
 static_assert(ExtensionsAreOneFormatsEach(), "each extension in lower case, of one format");
-static_assert(OtherFormatsDecodeThemselves(),
-              "every format but JPEG has its header reader, decoder and libraries");
+static_assert(OtherFormatsDecodeThemselves(), "every format but JPEG, and no other, has its codec");
 static_assert(WhatBrowsersCantShowHasACopy(), "a photo browsers can't show is linked by a copy");
 
 }  // namespace formatrows
@@ -195,7 +197,7 @@ QString OtherFormatsMask();
 // is short.
 QStringList OtherFormatNames(bool firstNamesOnly = false);
 
-// The format's libraries (PhotoFormatRow::libraries), each looked at once; empty for
+// The format's libraries (FormatCodec::libraries), each looked at once; empty for
 // JPEG, whose libjpeg is named apart. For HEIF and AVIF this opens libheif, so it is
 // asked only of a photo in them. Thread-safe.
 QString FormatLibrariesIdentity(PhotoFormat format);

@@ -92,8 +92,7 @@ DecodedImage DecodeFirstFrame(const QByteArray& bytes) {
 }  // namespace
 
 bool IsWebp(const QByteArray& bytes) {
-    return bytes.startsWith("RIFF") &&
-           bytes.sliced(0, std::min<qsizetype>(bytes.size(), 12)).endsWith("WEBP");
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP";
 }
 
 std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes) {
