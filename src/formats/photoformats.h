@@ -98,20 +98,20 @@ struct PhotoFormatRow {
 // order every list of them for people keeps.
 // clang-format off
 inline constexpr PhotoFormatRow kFormats[] = {
-    // format             extensions        name         browsers web copy scales weight
-    {PhotoFormat::Jpeg, {"jpg", "jpeg"},  "JPEG",      true,    false,   false,  1, formats::IsJpeg},
-    {PhotoFormat::Png,  {"png", ""},          "PNG",       true,    false,   false,  1, formats::IsPng,
-     FormatCodec{formats::ReadPngHeader, formats::DecodePng, formats::PngLibraries}},
-    {PhotoFormat::Webp, {"webp", ""},         "WebP",      true,    false,   true,   1, formats::IsWebp,
+    // format          extensions        name         browsers copy   scales weight bytes
+    {PhotoFormat::Jpeg, {"jpg",  "jpeg"}, "JPEG",      true,    false, false,  1,     formats::IsJpeg},
+    {PhotoFormat::Png,  {"png",  ""},     "PNG",       true,    false, false,  1,     formats::IsPng,
+     FormatCodec{formats::ReadPngHeader,  formats::DecodePng,  formats::PngLibraries}},
+    {PhotoFormat::Webp, {"webp", ""},     "WebP",      true,    false, true,   1,     formats::IsWebp,
      FormatCodec{formats::ReadWebpHeader, formats::DecodeWebp, formats::WebpLibraries}},
-    {PhotoFormat::Gif,  {"gif", ""},          "GIF",       true,    false,   false,  1, formats::IsGif,
-     FormatCodec{formats::ReadGifHeader, formats::DecodeGif, formats::GifLibraries}},
-    {PhotoFormat::Tiff, {"tif", "tiff"},  "TIFF",      false,   true,    false,  1, formats::IsTiff,
+    {PhotoFormat::Gif,  {"gif",  ""},     "GIF",       true,    false, false,  1,     formats::IsGif,
+     FormatCodec{formats::ReadGifHeader,  formats::DecodeGif,  formats::GifLibraries}},
+    {PhotoFormat::Tiff, {"tif",  "tiff"}, "TIFF",      false,   true,  false,  1,     formats::IsTiff,
      FormatCodec{formats::ReadTiffHeader, formats::DecodeTiff, formats::TiffLibraries}},
     // Decoding HEIF and AVIF takes several times as long a pixel as a plain JPEG.
-    {PhotoFormat::Heif, {"heic", "heif"}, "HEIC/HEIF", false,   true,    false,  4, formats::IsHeif,
+    {PhotoFormat::Heif, {"heic", "heif"}, "HEIC/HEIF", false,   true,  false,  4,     formats::IsHeif,
      FormatCodec{formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries}},
-    {PhotoFormat::Avif, {"avif", ""},         "AVIF",      true,    false,   false,  4, formats::IsAvif,
+    {PhotoFormat::Avif, {"avif", ""},     "AVIF",      true,    false, false,  4,     formats::IsAvif,
      FormatCodec{formats::ReadHeifHeader, formats::DecodeHeif, formats::HeifLibraries}},
 };
 // clang-format on
