@@ -63,6 +63,7 @@ PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int s
     // The format is the one the conversion decodes it as: the one its bytes say.
     const QByteArray first = file.read(kHeaderBytes);
     const PhotoFormatRow* row = RowOf(FormatOfPhoto(name, first));
+    if (row && !row->isOther()) return photoCost(photos, name, scale);  // a JPEG after all
     const std::optional<OtherFormatHeader> header =
         row ? ReadOtherFormatHeader(first, row->format) : std::nullopt;
     if (!header) return CostUnknown(cost.memory);

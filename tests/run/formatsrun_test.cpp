@@ -338,6 +338,37 @@ TEST(MixedFolderMislabelled, IsMadeAsWhatItHoldsUnderItsOwnName) {
     EXPECT_EQ(ChangedSince(first, folder.stamps()), std::set<std::string>{});
 }
 
+// A mislabelled photo costs what converting what it holds costs: a HEIC that is a JPEG
+// a JPEG's cost, a TIFF that is a HEIC a HEIC's, never the cost of one that can't be told.
+TEST(MixedFolderMislabelled, CostsWhatItHolds) {
+    MixedFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.path(Q("x.heic")), PhotoBytes(Q("a.jpg"), 0)));
+    ASSERT_TRUE(WriteBytes(folder.path(Q("y.tif")), PhotoBytes(Q("f.heic"), 0)));
+    const FolderHandle photos = FolderHandle::Open(folder.path(Q(".")));
+    const auto same = [](const PhotoCost& a, const PhotoCost& b) {
+        return a.time == b.time && a.memory == b.memory && a.time > 0;
+    };
+    for (int scale = 0; scale <= 3; ++scale) {
+        EXPECT_TRUE(
+            same(otherFormatCost(photos, Q("x.heic"), scale), photoCost(photos, Q("a.jpg"), scale)))
+            << scale;
+        EXPECT_TRUE(same(otherFormatCost(photos, Q("y.tif"), scale),
+                         otherFormatCost(photos, Q("f.heic"), scale)))
+            << scale;
+    }
+}
+
+// A photo's time is its pixels at its format's weight: a HEIC or AVIF of the same size as
+// a PNG takes longer, and is started earlier.
+TEST(MixedFolderCost, WeighsEachFormatsPixels) {
+    MixedFolder folder;
+    const FolderHandle photos = FolderHandle::Open(folder.path(Q(".")));
+    const double pixels = double(kWidth) * kHeight;
+    EXPECT_EQ(otherFormatCost(photos, Q("b.png"), 2).time, pixels);
+    EXPECT_EQ(otherFormatCost(photos, Q("f.heic"), 2).time, 4 * pixels);
+    EXPECT_EQ(otherFormatCost(photos, Q("g.avif"), 2).time, 4 * pixels);
+}
+
 // The records of a photo in another format name the libraries that decoded it: a
 // thumbnail recorded as made by other ones (as after an update of libpng) is made again,
 // and a JPEG's record, whose libjpeg the whole file names, names none.
