@@ -23,6 +23,7 @@ constexpr std::int64_t kMaxPixels = std::int64_t{1} << 20;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray photo(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::optional<OtherFormatHeader> header = ReadHeifHeader(photo);
+    Check(!(IsHeif(photo) && IsAvif(photo)), "a file is HEIF or AVIF, never both");
     if (header) Check(!header->size.isEmpty(), "a header has a size");
 
     DecodedImage image;

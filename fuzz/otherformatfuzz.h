@@ -21,6 +21,9 @@ constexpr std::int64_t kFuzzMaxPixels = std::int64_t{1} << 22;
 inline int FuzzOtherFormat(const std::uint8_t* data, std::size_t size, PhotoFormat format) {
     const QByteArray photo(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::optional<OtherFormatHeader> header = ReadOtherFormatHeader(photo, format);
+    // Every row's test of bytes reads any bytes, within them.
+    const PhotoFormat found = FormatOfBytes(photo);
+    Check(found == PhotoFormat::Unknown || RowOf(found)->isA(photo), "the format found takes it");
     Picture picture;
     try {
         picture = DecodeOtherFormat(photo, format, kFuzzMaxPixels);

@@ -574,10 +574,6 @@
         <translation>Photos in other formats</translation>
     </message>
     <message>
-        <source>PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG</source>
-        <translation>PNG, WebP, GIF, TIFF, HEIC and AVIF; thumbnails and browser copies in JPEG</translation>
-    </message>
-    <message>
         <source>Иначе миниатюра, которая не изменилась с прошлого раза, не создаётся заново</source>
         <translation>Otherwise a thumbnail that has not changed since the last run is not made again</translation>
     </message>
@@ -656,6 +652,10 @@
     <message>
         <source>Закрывать всплывающее окно клавишей Esc</source>
         <translation>Close the pop-up window with the Esc key</translation>
+    </message>
+    <message>
+        <source>%1 и %2; миниатюры и копии для браузера — в JPEG</source>
+        <translation>%1 and %2; thumbnails and browser copies in JPEG</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,27 @@ const WindowOption* FindWindowOption(QStringView argument) {
     return nullptr;
 }
 
+// "a, b and c".
+QString Listed(const QStringList& items, const QString& lastJoin) {
+    if (items.size() < 2) return items.join(QString());
+    return items.first(items.size() - 1).join(QStringLiteral(", ")) + lastJoin + items.last();
+}
+
+// What --all-formats takes, from the table of formats.
+QString AllFormatsHelp() {
+    const PhotoFormatRow& jpeg = *RowOf(PhotoFormat::Jpeg);
+    QStringList extensions;
+    for (std::string_view extension : jpeg.extensions)
+        if (!extension.empty())
+            extensions << u'.' + QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+    return QStringLiteral(
+               "Take photos in %1 too, besides %2 (%3); takes no --mask. The profile's "
+               "OtherFormats extra does the same, and then --mask is not used.")
+        .arg(Listed(OtherFormatNames(), QStringLiteral(" and ")),
+             QString::fromLatin1(jpeg.name.data(), qsizetype(jpeg.name.size())),
+             Listed(extensions, QStringLiteral(" and ")));
+}
+
 // The options of the command-line run, with their help texts.
 struct Options {
     QCommandLineParser parser;
@@ -104,11 +125,7 @@ struct Options {
         QStringLiteral("albums"),
         QStringLiteral("Make every subfolder with photos (at any depth) an album of its own, "
                        "linked from the page above it.")};
-    const QCommandLineOption allFormats{
-        QStringLiteral("all-formats"),
-        QStringLiteral("Take photos in PNG, WebP, GIF, TIFF, HEIC/HEIF and AVIF too, besides "
-                       "JPEG (.jpg and .jpeg); takes no --mask. The profile's OtherFormats "
-                       "extra does the same, and then --mask is not used.")};
+    const QCommandLineOption allFormats{QStringLiteral("all-formats"), AllFormatsHelp()};
 
     Options() {
         parser.setApplicationDescription(QStringLiteral(

@@ -4,6 +4,7 @@
 // made it, and one finishing step brings every one of them to the run's 8-bit sRGB.
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,20 +46,13 @@ void CheckSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
 std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decodedBytesPerPixel,
                             std::uint64_t extra = 0);
 
-// Each format's header and decoder. The decoders refuse a picture larger than
-// `maxPixels` before they decode it, and throw Failure with a message naming no file.
-std::optional<OtherFormatHeader> ReadPngHeader(const QByteArray& bytes);
-DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels);
-std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes);
-// A still WebP picture at 1/2^scale by libwebp's own scaler, which averages the area
-// each new pixel covers as it decodes; an animation's first frame at full size.
-DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels, int scale = 0);
-std::optional<OtherFormatHeader> ReadGifHeader(const QByteArray& bytes);
-DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels);
-std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes);
-DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels);
-// HEIC, HEIF and AVIF alike: libheif applies the HEIF transforms itself.
-std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes);
-DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels);
+// The file a library was loaded from, with its size, time and inode: an update that keeps
+// every version text still changes it. For each format's `libraries`.
+QString LoadedFile(const void* symbol);
+// lcms2, which brings every format's colours to sRGB: a part of each format's libraries.
+QString LcmsIdentity();
+
+// Each format's magic-byte test, header reader and decoder are declared with its row
+// (photoformats.h).
 
 }  // namespace brovanta::formats

@@ -55,6 +55,10 @@ private:
 
 }  // namespace
 
+bool IsGif(const QByteArray& bytes) {
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
 std::optional<OtherFormatHeader> ReadGifHeader(const QByteArray& bytes) {
     Gif gif(bytes);
     if (!gif.get()) return std::nullopt;
@@ -65,7 +69,7 @@ std::optional<OtherFormatHeader> ReadGifHeader(const QByteArray& bytes) {
     return header;
 }
 
-DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels) {
+DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels, int /*scale*/) {
     Gif gif(bytes);
     GifFileType* g = gif.get();
     if (!g) gif.fail();
@@ -138,6 +142,16 @@ DecodedImage DecodeGif(const QByteArray& bytes, std::int64_t maxPixels) {
         }
     }
     return image;
+}
+
+QString GifLibraries() {
+    // giflib tells no version at run time: the one built against, and its file.
+    return QStringLiteral("giflib %1.%2.%3 %4 | ")
+               .arg(GIFLIB_MAJOR)
+               .arg(GIFLIB_MINOR)
+               .arg(GIFLIB_RELEASE)
+               .arg(LoadedFile(reinterpret_cast<const void*>(&DGifOpen))) +
+           LcmsIdentity();
 }
 
 }  // namespace brovanta::formats

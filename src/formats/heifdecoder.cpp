@@ -699,6 +699,35 @@ QByteArray ColourProfile(const heif_image_handle* handle) {
 
 }  // namespace
 
+namespace {
+
+// The brands of the file's leading 'ftyp' box (its major brand and the compatible ones)
+// that are among `wanted`.
+bool HasBrand(const QByteArray& bytes, std::initializer_list<const char*> wanted) {
+    if (bytes.size() < 16 || bytes.sliced(4, 4) != "ftyp") return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype boxSize = qsizetype(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
+                                        std::uint32_t(p[2]) << 8 | p[3]);
+    const qsizetype end = std::min(boxSize, bytes.size());
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // past the minor version
+        const QByteArrayView brand = QByteArrayView(bytes).sliced(at, 4);
+        for (const char* one : wanted)
+            if (brand == QByteArrayView(one, 4)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsAvif(const QByteArray& bytes) {
+    return HasBrand(bytes, {"avif", "avis"});
+}
+
+bool IsHeif(const QByteArray& bytes) {
+    return !IsAvif(bytes) && HasBrand(bytes, {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                              "hevm", "hevs", "mif1", "msf1", "mif2"});
+}
+
 std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
     QString error;
     const std::optional<Opened> opened = Open(bytes, kMaxSide, &error);
@@ -731,7 +760,7 @@ std::optional<OtherFormatHeader> ReadHeifHeader(const QByteArray& bytes) {
     return header;
 }
 
-DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
+DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels, int /*scale*/) {
     QString openError;
     std::optional<Opened> opened = Open(bytes, maxPixels, &openError);
     if (!opened) throw HeifFailure(openError);
@@ -803,6 +832,16 @@ DecodedImage DecodeHeif(const QByteArray& bytes, std::int64_t maxPixels) {
     }
     out.iccProfile = ColourProfile(handle);
     return out;
+}
+
+QString HeifLibraries() {
+    QString why;
+    const Libheif* heif = OpenLibheif(&why);
+    if (!heif) return QStringLiteral("no libheif: ") + why + QStringLiteral(" | ") + LcmsIdentity();
+    return QStringLiteral("libheif %1 %2 | ")
+               .arg(QString::fromLatin1(heif->heif_get_version()))
+               .arg(LoadedFile(reinterpret_cast<const void*>(heif->heif_get_version))) +
+           LcmsIdentity();
 }
 
 }  // namespace brovanta::formats

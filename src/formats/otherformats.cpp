@@ -35,6 +35,10 @@ std::uint64_t DecodingBytes(std::int64_t width, std::int64_t height, int decoded
     return pixels * std::uint64_t(std::max(decodedBytesPerPixel + 3, 6)) + extra;
 }
 
+bool IsJpeg(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView("\xff\xd8\xff"));
+}
+
 }  // namespace formats
 
 PhotoFormat FormatOfName(const QString& name) {
@@ -43,87 +47,69 @@ PhotoFormat FormatOfName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || name.indexOf(u'/', dot) >= 0) return PhotoFormat::Unknown;
     const QStringView suffix = QStringView(name).sliced(dot + 1);
-    const auto is = [&](QLatin1StringView known) {
-        return suffix.compare(known, Qt::CaseInsensitive) == 0;
-    };
-    if (is(QLatin1StringView("jpg")) || is(QLatin1StringView("jpeg"))) return PhotoFormat::Jpeg;
-    if (is(QLatin1StringView("png"))) return PhotoFormat::Png;
-    if (is(QLatin1StringView("webp"))) return PhotoFormat::Webp;
-    if (is(QLatin1StringView("gif"))) return PhotoFormat::Gif;
-    if (is(QLatin1StringView("tif")) || is(QLatin1StringView("tiff"))) return PhotoFormat::Tiff;
-    if (is(QLatin1StringView("heic")) || is(QLatin1StringView("heif"))) return PhotoFormat::Heif;
-    if (is(QLatin1StringView("avif"))) return PhotoFormat::Avif;
+    for (const PhotoFormatRow& row : kFormats)
+        for (std::string_view extension : row.extensions)
+            if (!extension.empty() &&
+                suffix.compare(QLatin1StringView(extension.data(), qsizetype(extension.size())),
+                               Qt::CaseInsensitive) == 0)
+                return row.format;
     return PhotoFormat::Unknown;
 }
 
+PhotoFormat FormatOfBytes(const QByteArray& bytes) {
+    for (const PhotoFormatRow& row : kFormats)
+        if (row.isA(bytes)) return row.format;
+    return PhotoFormat::Unknown;
+}
+
+PhotoFormat FormatOfPhoto(const QString& name, const QByteArray& bytes) {
+    const PhotoFormat named = FormatOfName(name);
+    const PhotoFormatRow* row = RowOf(named);
+    if (row && row->isA(bytes)) return named;
+    const PhotoFormat found = FormatOfBytes(bytes);
+    return found == PhotoFormat::Unknown ? named : found;
+}
+
 bool BrowsersShow(PhotoFormat format) {
-    switch (format) {
-        case PhotoFormat::Jpeg:
-        case PhotoFormat::Png:
-        case PhotoFormat::Webp:
-        case PhotoFormat::Gif:
-        case PhotoFormat::Avif:
-            return true;
-        case PhotoFormat::Tiff:
-        case PhotoFormat::Heif:
-        case PhotoFormat::Unknown:
-            break;
-    }
-    return false;
+    const PhotoFormatRow* row = RowOf(format);
+    return row && row->browsersShow;
 }
 
 std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes,
                                                        PhotoFormat format) {
-    switch (format) {
-        case PhotoFormat::Png:
-            return ReadPngHeader(bytes);
-        case PhotoFormat::Webp:
-            return ReadWebpHeader(bytes);
-        case PhotoFormat::Gif:
-            return ReadGifHeader(bytes);
-        case PhotoFormat::Tiff:
-            return ReadTiffHeader(bytes);
-        case PhotoFormat::Heif:
-        case PhotoFormat::Avif:
-            return ReadHeifHeader(bytes);
-        case PhotoFormat::Jpeg:
-        case PhotoFormat::Unknown:
-            break;
-    }
-    return std::nullopt;
+    const PhotoFormatRow* row = RowOf(format);
+    if (!row || !row->codec) return std::nullopt;
+    return row->codec->readHeader(bytes);
 }
 
+namespace {
+
+const FormatCodec& CodecOf(PhotoFormat format) {
+    const PhotoFormatRow* row = RowOf(format);
+    if (!row || !row->codec)
+        throw Failure(RunMessages::tr("фотографии в этом формате не читаются"));
+    return *row->codec;
+}
+
+}  // namespace
+
 Picture DecodeOtherFormat(const QByteArray& bytes, PhotoFormat format, std::int64_t maxPixels) {
-    switch (format) {
-        case PhotoFormat::Png:
-            return FinishDecoded(DecodePng(bytes, maxPixels));
-        case PhotoFormat::Webp:
-            return FinishDecoded(DecodeWebp(bytes, maxPixels));
-        case PhotoFormat::Gif:
-            return FinishDecoded(DecodeGif(bytes, maxPixels));
-        case PhotoFormat::Tiff:
-            return FinishDecoded(DecodeTiff(bytes, maxPixels));
-        case PhotoFormat::Heif:
-        case PhotoFormat::Avif:
-            return FinishDecoded(DecodeHeif(bytes, maxPixels));
-        case PhotoFormat::Jpeg:
-        case PhotoFormat::Unknown:
-            break;
-    }
-    throw Failure(RunMessages::tr("фотографии в этом формате не читаются"));
+    return FinishDecoded(CodecOf(format).decode(bytes, maxPixels, 0));
 }
 
 Picture DecodeOtherFormatAtScale(const QByteArray& bytes, PhotoFormat format, int scale,
                                  std::int64_t maxPixels) {
-    if (format != PhotoFormat::Webp || scale <= 0)
+    const FormatCodec& codec = CodecOf(format);
+    if (!ScalesWhileDecoding(format) || scale <= 0)
         return ScaleByAreaAverage(DecodeOtherFormat(bytes, format, maxPixels), scale);
-    DecodedImage image = DecodeWebp(bytes, maxPixels, scale);
+    DecodedImage image = codec.decode(bytes, maxPixels, scale);
     const int left = scale - image.scale;  // an animation's frame comes whole
     return ScaleByAreaAverage(FinishDecoded(std::move(image)), left);
 }
 
 bool ScalesWhileDecoding(PhotoFormat format) {
-    return format == PhotoFormat::Webp;
+    const PhotoFormatRow* row = RowOf(format);
+    return row && row->scalesWhileDecoding;
 }
 
 }  // namespace brovanta

@@ -6,23 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "photoformats.h"
 #include "picture.h"
 
 namespace brovanta {
-
-// The photo formats a run takes besides JPEG, with the extra for other formats on.
-enum class PhotoFormat { Jpeg, Png, Webp, Gif, Tiff, Heif, Avif, Unknown };
-
-// The format a photo's name says, by its extension in any letter case: .jpg .jpeg, .png,
-// .webp, .gif, .tif .tiff, .heic .heif, .avif; Unknown for any other.
-PhotoFormat FormatOfName(const QString& name);
-
-// True for the formats every browser shows as they are (JPEG, PNG, WebP, GIF, AVIF): the
-// page links to the photo itself. HEIC/HEIF and TIFF are linked through a JPEG copy.
-bool BrowsersShow(PhotoFormat format);
-
-// Every photo a run takes with the extra for other formats on, as a file mask.
-QString OtherFormatsMask();
 
 // The name of a photo's thumbnail in the thumbnail folder: a JPEG photo's own name, any
 // other photo's name with ".jpg" after it (IMG_0001.HEIC.jpg), so that a.png and a.jpg
@@ -35,24 +22,10 @@ QString ThumbnailName(const QString& photo);
 bool LinksThroughWebCopy(const QString& photo);
 inline constexpr char16_t kWebCopyFolderName[] = u"web";
 
-// What names the libraries that shape a thumbnail of a photo in `format` (not Jpeg): their
-// versions as the process loaded them and the files they came from; empty for Jpeg, whose
-// libjpeg is named apart. For HEIF and AVIF this opens libheif, so it is asked only of a
-// photo in them. Thread-safe, and looked at once for each format.
-QString FormatLibrariesIdentity(PhotoFormat format);
-
 // The most pixels a photo in another format may have, in a run and in the windows: its
 // decoding holds up to 8 bytes a pixel (16-bit RGBA), within the memory any one photo
 // may take.
 inline constexpr std::int64_t kMaxOtherFormatPixels = std::int64_t(kMaxDecodeBytes / 8);
-
-// What a photo's header says, read without decoding its pixels.
-struct OtherFormatHeader {
-    QSize size;  // as stored, before the photo is turned upright
-    // The bytes its decoding holds at its peak beyond the file itself (the decoded picture
-    // at the library's own pixel format, the library's buffers, the RGB result).
-    std::uint64_t decodingBytes = 0;
-};
 
 // The header of a photo in `format` (not Jpeg); none when the bytes are not one.
 std::optional<OtherFormatHeader> ReadOtherFormatHeader(const QByteArray& bytes, PhotoFormat format);

@@ -103,6 +103,10 @@ QString Message(const PngState& s) {
 
 }  // namespace
 
+bool IsPng(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n"));
+}
+
 std::optional<OtherFormatHeader> ReadPngHeader(const QByteArray& bytes) {
     PngState s;
     if (!Open(s, bytes)) return std::nullopt;
@@ -116,7 +120,7 @@ std::optional<OtherFormatHeader> ReadPngHeader(const QByteArray& bytes) {
     return header;
 }
 
-DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels) {
+DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels, int /*scale*/) {
     PngState s;
     if (!Open(s, bytes)) {
         if (s.message[0]) ThrowDamaged("PNG", Message(s));
@@ -162,6 +166,13 @@ DecodedImage DecodePng(const QByteArray& bytes, std::int64_t maxPixels) {
                             std::size_t(payload.size()));
     }
     return image;
+}
+
+QString PngLibraries() {
+    return QStringLiteral("libpng %1 %2 | ")
+               .arg(QString::fromLatin1(png_get_libpng_ver(nullptr)))
+               .arg(LoadedFile(reinterpret_cast<const void*>(&png_get_libpng_ver))) +
+           LcmsIdentity();
 }
 
 }  // namespace brovanta::formats

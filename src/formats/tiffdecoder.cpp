@@ -157,6 +157,14 @@ std::optional<std::uint64_t> DecodeBuffer(TIFF* tiff, const Fields& f) {
 
 }  // namespace
 
+bool IsTiff(const QByteArray& bytes) {
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    return bytes.startsWith(QByteArrayView("II*\0", 4)) ||
+           bytes.startsWith(QByteArrayView("MM\0*", 4)) ||
+           bytes.startsWith(QByteArrayView("II+\0", 4)) ||
+           bytes.startsWith(QByteArrayView("MM\0+", 4));
+}
+
 std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
     Tiff tiff(bytes, kHeaderAlloc);
     if (!tiff.get()) return std::nullopt;
@@ -173,7 +181,7 @@ std::optional<OtherFormatHeader> ReadTiffHeader(const QByteArray& bytes) {
     return header;
 }
 
-DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels) {
+DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels, int /*scale*/) {
     // A strip or tile holds at most the whole picture, at up to 8 samples of 16 bits.
     Tiff tiff(bytes, std::max(kHeaderAlloc, maxPixels * 16 + kHeaderAlloc));
     TIFF* t = tiff.get();
@@ -244,6 +252,13 @@ DecodedImage DecodeTiff(const QByteArray& bytes, std::int64_t maxPixels) {
     if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
         image.iccProfile = QByteArray(static_cast<const char*>(profile), qsizetype(profileSize));
     return image;
+}
+
+QString TiffLibraries() {
+    return QStringLiteral("libtiff %1 %2 | ")
+               .arg(QString::fromLatin1(TIFFGetVersion()).simplified())
+               .arg(LoadedFile(reinterpret_cast<const void*>(&TIFFGetVersion))) +
+           LcmsIdentity();
 }
 
 }  // namespace brovanta::formats

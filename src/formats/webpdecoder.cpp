@@ -91,6 +91,10 @@ DecodedImage DecodeFirstFrame(const QByteArray& bytes) {
 
 }  // namespace
 
+bool IsWebp(const QByteArray& bytes) {
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP";
+}
+
 std::optional<OtherFormatHeader> ReadWebpHeader(const QByteArray& bytes) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -149,6 +153,15 @@ DecodedImage DecodeWebp(const QByteArray& bytes, std::int64_t maxPixels, int sca
     }
     ReadMetadata(bytes, image);
     return image;
+}
+
+QString WebpLibraries() {
+    return QStringLiteral("libwebp %1 %2 demux %3 %4 | ")
+               .arg(WebPGetDecoderVersion())
+               .arg(LoadedFile(reinterpret_cast<const void*>(&WebPGetDecoderVersion)))
+               .arg(WebPGetDemuxVersion())
+               .arg(LoadedFile(reinterpret_cast<const void*>(&WebPGetDemuxVersion))) +
+           LcmsIdentity();
 }
 
 }  // namespace brovanta::formats

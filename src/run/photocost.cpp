@@ -39,8 +39,6 @@ PhotoCost CostOfOpenFile(int fd, int scale, bool pictureWanted) {
     return cost;
 }
 
-// Decoding HEIF and AVIF takes several times as long a pixel as a plain JPEG.
-constexpr int kHeifWeight = 4;
 // Most formats say their size in their first bytes; TIFF and HEIF may say it anywhere.
 constexpr qint64 kHeaderBytes = 256 * 1024;
 
@@ -60,15 +58,17 @@ PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int s
     }
     PhotoCost cost{.time = 0, .memory = std::uint64_t(file.size())};
     if (cost.memory > kMaxPhotoFileBytes) return CostUnknown(cost.memory);
-    const PhotoFormat format = FormatOfName(name);
     // Only the first bytes are read here, on the run's thread: a header further in (a TIFF
     // directory after its strips, a HEIF 'meta' after its data) leaves the cost unknown.
+    // The format is the one the conversion decodes it as: the one its bytes say.
+    const QByteArray first = file.read(kHeaderBytes);
+    const PhotoFormatRow* row = RowOf(FormatOfPhoto(name, first));
+    if (row && !row->isOther()) return photoCost(photos, name, scale);  // a JPEG after all
     const std::optional<OtherFormatHeader> header =
-        ReadOtherFormatHeader(file.read(kHeaderBytes), format);
+        row ? ReadOtherFormatHeader(first, row->format) : std::nullopt;
     if (!header) return CostUnknown(cost.memory);
     const QSize size = header->size;
-    const bool heif = format == PhotoFormat::Heif || format == PhotoFormat::Avif;
-    cost.time = double(size.width()) * size.height() * (heif ? kHeifWeight : 1);
+    cost.time = double(size.width()) * size.height() * row->decodeWeight;
     cost.memory +=
         header->decodingBytes + 3 * Reduced(size.width(), scale) * Reduced(size.height(), scale);
     return cost;

@@ -43,7 +43,8 @@ PhotoCost CostUnknown(std::uint64_t fileBytes);
 PhotoCost photoCost(const FolderHandle& photos, const QString& name, int scale,
                     bool pictureWanted = true);
 // The same for a photo in another format than JPEG, decoded whole and then scaled to
-// 1/2^scale; CostUnknown when its header is not within its first bytes.
+// 1/2^scale, in the format its first bytes say and at that format's decode weight (a
+// JPEG's cost when they hold a JPEG); CostUnknown when its header is not within them.
 PhotoCost otherFormatCost(const FolderHandle& photos, const QString& name, int scale);
 // The same for a path.
 PhotoCost photoCost(const QString& path, int scale);

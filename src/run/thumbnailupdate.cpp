@@ -124,10 +124,9 @@ ThumbnailResult ThumbnailUpdate::encode(Picture picture, int quality,
     return made;
 }
 
-void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out,
+void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, PhotoFormat format, ConvertedPhoto& out,
                                           bool convertMain, bool convertFiner,
                                           bool convertCopy) const {
-    const PhotoFormat format = FormatOfName(names_[i]);
     if (ScalesWhileDecoding(format) && !convertCopy) {
         // Each thumbnail decoded at its own size: never the whole picture, and each the
         // same as a run making it alone would make.
@@ -150,7 +149,7 @@ void ThumbnailUpdate::makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto
     if (convertCopy) out.webCopy = encode(std::move(picture), kWebCopyQuality, nullptr);
 }
 
-ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
+ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale, int quality,
                                       std::optional<Picture>* shown) const {
     // A thumbnail whose picture no one sees whole is made row by row, keeping only the
     // part shown: the picture is never held whole, which at full size is most of what
@@ -158,7 +157,7 @@ ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
     const bool showsPicture = shown && plan_.showPictures;
     if (!shown || !showsWholePictures()) {
         if (std::optional<StreamedThumbnail> streamed = StreamThumbnail(
-                data, scale, plan_.quality, showsPicture ? plan_.pictureShown : QSize())) {
+                data, scale, quality, showsPicture ? plan_.pictureShown : QSize())) {
             ThumbnailResult made;
             made.jpeg = std::move(streamed->jpeg);
             made.decodeError = std::move(streamed->decodeError);
@@ -171,7 +170,7 @@ ThumbnailResult ThumbnailUpdate::make(QByteArray data, int scale,
     ThumbnailResult made;
     made.decodeError = std::move(decoded.decodeError);
     if (decoded.picture) {
-        made.jpeg = EncodeThumbnail(*decoded.picture, plan_.quality, decoded.multiScan);
+        made.jpeg = EncodeThumbnail(*decoded.picture, quality, decoded.multiScan);
         if (shown) {
             *shown = std::move(decoded.picture);
             keepOnlyWhatIsShown(*shown);
@@ -227,13 +226,19 @@ ConvertedPhoto ThumbnailUpdate::convertPhoto(int i) const {
         return Failed(OutOfMemory(name));
     }
     // Read once, decoded once for each thumbnail made, so each is what a run making it
-    // alone would make. The finer one first, while the photo is still wanted.
+    // alone would make. The finer one first, while the photo is still wanted. A photo is
+    // decoded as what its bytes are, whatever its name says.
     try {
-        if (FormatOfName(name) != PhotoFormat::Jpeg) {
-            makeFromOtherFormat(std::move(data), i, out, convertMain, convertFiner, convertCopy);
+        const PhotoFormat format = FormatOfPhoto(name, data);
+        if (format != PhotoFormat::Jpeg) {
+            makeFromOtherFormat(std::move(data), format, out, convertMain, convertFiner,
+                                convertCopy);
         } else {
-            if (convertFiner) out.finer = make(data, plan_.scale - 1, nullptr);
-            if (convertMain) out.main = make(std::move(data), plan_.scale, &out.picture);
+            // A JPEG named as a format the page links through a copy still gets its copy.
+            if (convertCopy) out.webCopy = make(data, kWebCopyScale, kWebCopyQuality, nullptr);
+            if (convertFiner) out.finer = make(data, plan_.scale - 1, plan_.quality, nullptr);
+            if (convertMain)
+                out.main = make(std::move(data), plan_.scale, plan_.quality, &out.picture);
         }
     } catch (const Failure& failure) {
         return Failed(Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message()));

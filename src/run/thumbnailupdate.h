@@ -9,6 +9,7 @@
 
 #include "failure.h"
 #include "photocost.h"
+#include "photoformats.h"
 #include "thumbnail.h"
 #include "thumbnailrecords.h"
 
@@ -91,13 +92,15 @@ private:
     // convert's work, which may throw std::bad_alloc.
     ConvertedPhoto convertPhoto(int i) const;
     void keepOnlyWhatIsShown(std::optional<Picture>& picture) const;
-    // Decodes `data` at `scale`, lets go of it and encodes the thumbnail; the picture goes
-    // to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail throw.
-    ThumbnailResult make(QByteArray data, int scale, std::optional<Picture>* shown) const;
-    // The same for a photo in another format than JPEG: decoded once, at full size, for
-    // every thumbnail and copy it still needs.
-    void makeFromOtherFormat(QByteArray data, int i, ConvertedPhoto& out, bool convertMain,
-                             bool convertFiner, bool convertCopy) const;
+    // Decodes `data` at `scale`, lets go of it and encodes the thumbnail at `quality`; the
+    // picture goes to `shown` when asked for. Throws what DecodePhoto and EncodeThumbnail
+    // throw.
+    ThumbnailResult make(QByteArray data, int scale, int quality,
+                         std::optional<Picture>* shown) const;
+    // The same for a photo in another format than JPEG (`format`, as its bytes say):
+    // decoded once, at full size, for every thumbnail and copy it still needs.
+    void makeFromOtherFormat(QByteArray data, PhotoFormat format, ConvertedPhoto& out,
+                             bool convertMain, bool convertFiner, bool convertCopy) const;
     ThumbnailResult encode(Picture picture, int quality, std::optional<Picture>* shown) const;
     // The key of the libraries that decode photo i's format (0 for JPEG).
     quint64 librariesKey(int i) const;

@@ -48,7 +48,7 @@ struct GallerySettings {
     bool PopupEscape{};      // Esc closes the pop-up viewer too
     bool ConvertAll{};       // convert every photo, even where the thumbnail is up to date
     bool Albums{};           // every subfolder with photos becomes a gallery of its own
-    bool OtherFormats{};     // PNG, WebP, GIF, TIFF, HEIC/HEIF and AVIF photos too
+    bool OtherFormats{};     // photos in every format of kFormats (photoformats.h) too
 
     bool operator==(const GallerySettings&) const = default;
 };

@@ -22,6 +22,7 @@
 #include "failure.h"
 #include "numberfield.h"
 #include "optionsbindings.h"
+#include "photoformats.h"
 #include "windowhelpers.h"
 
 namespace brovanta {
@@ -348,9 +349,12 @@ void TOptionsForm::BuildAdditionsTab(QWidget* page) {
     Albums = addWithNote(
         "Albums", tr("Альбомы из подпапок"),
         tr("галерея в каждой подпапке с фотографиями, со ссылкой на неё со страницы выше"));
+    // The formats from their table, each by its usual name alone: the line is short.
+    const QStringList formats = OtherFormatNames(/*firstNamesOnly=*/true);
     OtherFormats = addWithNote(
         "OtherFormats", tr("Фото в других форматах"),
-        tr("PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии для браузера — в JPEG"));
+        tr("%1 и %2; миниатюры и копии для браузера — в JPEG")
+            .arg(formats.first(formats.size() - 1).join(QStringLiteral(", ")), formats.last()));
     col->addStretch();
 }
 

@@ -30,9 +30,9 @@ QImage ToImage(const Picture& picture) {
     return image;
 }
 
-bool InOtherFormat(const QString& name) {
-    const PhotoFormat format = FormatOfName(name);
-    return format != PhotoFormat::Jpeg && format != PhotoFormat::Unknown;
+bool InOtherFormat(const QString& name, const QByteArray& bytes) {
+    const PhotoFormatRow* row = RowOf(FormatOfPhoto(name, bytes));
+    return row && row->isOther();
 }
 
 namespace {
@@ -40,7 +40,8 @@ namespace {
 // At 1/2^scale, the way the run makes the photo's thumbnail; messages name the photo.
 Picture DecodeOtherPhotoAtScale(const QByteArray& bytes, const QString& name, int scale) {
     try {
-        return DecodeOtherFormatAtScale(bytes, FormatOfName(name), scale, kMaxOtherFormatPixels);
+        return DecodeOtherFormatAtScale(bytes, FormatOfPhoto(name, bytes), scale,
+                                        kMaxOtherFormatPixels);
     } catch (const Failure& failure) {
         throw Failure(NameForMessage(name) + QStringLiteral(": ") + failure.message());
     } catch (const std::bad_alloc&) {
@@ -55,7 +56,7 @@ Picture DecodeOtherPhoto(const QByteArray& bytes, const QString& name) {
 }
 
 DecodedPhoto DecodeShownPhoto(const QByteArray& bytes, const QString& name, int scale) {
-    if (!InOtherFormat(name)) return DecodePhoto(bytes, scale);
+    if (!InOtherFormat(name, bytes)) return DecodePhoto(bytes, scale);
     DecodedPhoto decoded;
     decoded.picture = DecodeOtherPhotoAtScale(bytes, name, scale);
     return decoded;

@@ -14,9 +14,9 @@ namespace brovanta {
 // on any thread.
 QImage ToImage(const Picture& picture);
 
-// Whether the windows decode the photo `name` (held) as one in another format than JPEG,
-// by its extension.
-bool InOtherFormat(const QString& name);
+// Whether the windows decode the photo `name` (held), its bytes `bytes`, as one in another
+// format than JPEG: by what its bytes are, as a run does (FormatOfPhoto).
+bool InOtherFormat(const QString& name, const QByteArray& bytes);
 
 // The photo `name` (held), a photo in another format than JPEG whose bytes are `bytes`,
 // decoded whole as a run decodes it: upright, 8-bit sRGB, within the run's limit of

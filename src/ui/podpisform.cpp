@@ -65,7 +65,7 @@ DecodedPhoto OtherFormatForPreview(const QByteArray& bytes, const QString& path)
 // one eighth, a small one at its full size. The picture is stretched anyway, and a
 // full decode of a large photo would only cost time and memory.
 DecodedPhoto DecodeForPreview(const QByteArray& jpeg, const QString& path) {
-    if (InOtherFormat(path)) return OtherFormatForPreview(jpeg, path);
+    if (InOtherFormat(path, jpeg)) return OtherFormatForPreview(jpeg, path);
     DecodedPhoto coarse;
     try {
         coarse = DecodePhoto(jpeg, 3);

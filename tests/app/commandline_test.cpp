@@ -461,6 +461,18 @@ TEST(CommandLineHelp, NamesTheProgramAsCalledAndEveryOptionThenTheExitStatuses) 
         << help.toStdString();
 }
 
+// The formats --all-formats takes come from their table, named as people know them.
+TEST(CommandLineHelp, NamesEveryFormatAllFormatsTakes) {
+    EXPECT_TRUE(HelpFor({"--help"})
+                    .simplified()
+                    .contains(u"--all-formats Take photos in PNG, WebP, GIF, TIFF, HEIC/HEIF and "
+                              u"AVIF too, besides "
+                              u"JPEG (.jpg and .jpeg); takes no --mask. The profile's OtherFormats "
+                              u"extra does the "
+                              u"same, and then --mask is not used."))
+        << HelpFor({"--help"}).toStdString();
+}
+
 TEST(CommandLineHelp, EverySpellingOfHelpGivesIt) {
     const QString help = HelpFor({"--help"});
     ASSERT_FALSE(help.isEmpty());

@@ -310,6 +310,65 @@ INSTANTIATE_TEST_SUITE_P(Changes, MixedFolderRerun,
                                            ChangeRow{"Avif", "g.avif"}),
                          [](const auto& info) { return info.param.name; });
 
+// A photo named for one format and holding another is made as what it holds, under the
+// name its own name gives: a HEIC that is a JPEG gets the JPEG's thumbnail (and the web
+// copy the page links it through), a .jpg that is a PNG the PNG's thumbnail, each the
+// bytes an honest photo of them gets; a re-run keeps them all.
+TEST(MixedFolderMislabelled, IsMadeAsWhatItHoldsUnderItsOwnName) {
+    MixedFolder honest;
+    ASSERT_EQ(honest.run(), QString());
+    const auto expected = honest.outputs();
+
+    MixedFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.path(Q("f.heic")), PhotoBytes(Q("a.jpg"), 0)));
+    ASSERT_TRUE(WriteBytes(folder.path(Q("a.jpg")), PhotoBytes(Q("b.png"), 0)));
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_TRUE(folder.view.failures.isEmpty()) << folder.view.failures.join(u'\n').toStdString();
+    const auto made = folder.outputs();
+    ASSERT_TRUE(made.count(Q("f.heic.jpg")) && made.count(Q("web/f.heic.jpg")) &&
+                made.count(Q("a.jpg")));
+    EXPECT_TRUE(made.at(Q("f.heic.jpg")) == expected.at(Q("a.jpg")));
+    EXPECT_EQ(JpegFrameSize(made.at(Q("web/f.heic.jpg"))), QSize(kJpegWidth, kJpegHeight));
+    EXPECT_TRUE(made.at(Q("a.jpg")) == expected.at(Q("b.png.jpg")));
+    const QByteArray page = ReadBytes(folder.path(Q("index.html")));
+    EXPECT_TRUE(page.contains("lowsrc/web/f.heic.jpg")) << page.toStdString();
+
+    const auto first = folder.stamps();
+    ASSERT_EQ(folder.run(), QString());
+    EXPECT_EQ(ChangedSince(first, folder.stamps()), std::set<std::string>{});
+}
+
+// A mislabelled photo costs what converting what it holds costs: a HEIC that is a JPEG
+// a JPEG's cost, a TIFF that is a HEIC a HEIC's, never the cost of one that can't be told.
+TEST(MixedFolderMislabelled, CostsWhatItHolds) {
+    MixedFolder folder;
+    ASSERT_TRUE(WriteBytes(folder.path(Q("x.heic")), PhotoBytes(Q("a.jpg"), 0)));
+    ASSERT_TRUE(WriteBytes(folder.path(Q("y.tif")), PhotoBytes(Q("f.heic"), 0)));
+    const FolderHandle photos = FolderHandle::Open(folder.path(Q(".")));
+    const auto same = [](const PhotoCost& a, const PhotoCost& b) {
+        return a.time == b.time && a.memory == b.memory && a.time > 0;
+    };
+    for (int scale = 0; scale <= 3; ++scale) {
+        EXPECT_TRUE(
+            same(otherFormatCost(photos, Q("x.heic"), scale), photoCost(photos, Q("a.jpg"), scale)))
+            << scale;
+        EXPECT_TRUE(same(otherFormatCost(photos, Q("y.tif"), scale),
+                         otherFormatCost(photos, Q("f.heic"), scale)))
+            << scale;
+    }
+}
+
+// A photo's time is its pixels at its format's weight: a HEIC or AVIF of the same size as
+// a PNG takes longer, and is started earlier.
+TEST(MixedFolderCost, WeighsEachFormatsPixels) {
+    MixedFolder folder;
+    const FolderHandle photos = FolderHandle::Open(folder.path(Q(".")));
+    const double pixels = double(kWidth) * kHeight;
+    EXPECT_EQ(otherFormatCost(photos, Q("b.png"), 2).time, pixels);
+    EXPECT_EQ(otherFormatCost(photos, Q("f.heic"), 2).time, 4 * pixels);
+    EXPECT_EQ(otherFormatCost(photos, Q("g.avif"), 2).time, 4 * pixels);
+}
+
 // The records of a photo in another format name the libraries that decoded it: a
 // thumbnail recorded as made by other ones (as after an update of libpng) is made again,
 // and a JPEG's record, whose libjpeg the whole file names, names none.
@@ -460,6 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"DamagedPng", "b.png", DamagedPng, "PNG"},
         BadRow{"TruncatedHeic", "f.heic", [] { return CutInHalf("f.heic"); }, "HEIF"},
         BadRow{"EmptyHeic", "f.heic", [] { return QByteArray(); }, "HEIF"},
+        // Bytes of no format are left to the name's decoder, which says what is wrong.
+        BadRow{"PngOfNoFormat", "b.png", [] { return QByteArray("no photo in here"); }, "PNG"},
+        BadRow{"HeicOfNoFormat", "f.heic", [] { return QByteArray(4096, 'x'); }, "HEIF"},
         BadRow{"PngBomb", "b.png", formats::test::PngBomb, "100000"},
         // Just over the run's own limit of pixels, 2^27 (kMaxOtherFormatPixels): a limit
         // set higher would try to decode it.

@@ -118,6 +118,8 @@ private slots:
     void filesAreTheSameInEveryLanguage();
     void albumTextsInEveryLanguage_data();
     void albumTextsInEveryLanguage();
+    void otherFormatsHintInEveryLanguage_data();
+    void otherFormatsHintInEveryLanguage();
     void cleanup() { SetUpTestApplication(Language::Russian); }
 
 private:
@@ -315,6 +317,33 @@ void LanguageTest::albumTextsInEveryLanguage() {
     program.Form1->OpenFolder(folder);
     QTRY_COMPARE(program.Form1->AlbumStatus->text(), texts[3]);
     QCOMPARE(shown, texts.mid(0, 3));
+}
+
+void LanguageTest::otherFormatsHintInEveryLanguage_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("ru") << Language::Russian
+                        << QStringLiteral(
+                               "PNG, WebP, GIF, TIFF, HEIC и AVIF; миниатюры и копии "
+                               "для браузера — в JPEG");
+    QTest::newRow("en") << Language::English
+                        << QStringLiteral(
+                               "PNG, WebP, GIF, TIFF, HEIC and AVIF; thumbnails and "
+                               "browser copies in JPEG");
+}
+
+// The note under "Фото в других форматах" names the formats from their table, each by its
+// usual name, joined in the window's language.
+void LanguageTest::otherFormatsHintInEveryLanguage() {
+    QFETCH(Language, language);
+    QFETCH(QString, hint);
+    SetUpTestApplication(language);
+    Sandbox sandbox;
+    Program& program = sandbox.Start();
+    QStringList notes;
+    for (const QLabel* label : program.OptionsForm->findChildren<QLabel*>())
+        if (label->text().contains(u"AVIF")) notes << label->text();
+    QCOMPARE(notes, QStringList{hint});
 }
 
 QTEST_MAIN(LanguageTest)

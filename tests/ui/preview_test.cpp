@@ -279,6 +279,8 @@ void PreviewTest::otherFormatAtEachScale_data() {
     QTest::newRow("png 1:4") << "p.png" << QSize(641, 481) << 3 << QSize(81, 61);
     QTest::newRow("heic 1:2") << "p.HEIC" << QSize(640, 480) << 1 << QSize(320, 240);
     QTest::newRow("heic 1:4") << "p.HEIC" << QSize(640, 480) << 3 << QSize(80, 60);
+    // Shown as what it holds, as the run makes it.
+    QTest::newRow("heic named .jpg 1:2") << "p.jpg" << QSize(640, 480) << 1 << QSize(320, 240);
 }
 
 // A photo in another format shows at the size of its thumbnail at each scale, its
