@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <thread>
 
 #include "albumtree.h"
 #include "captiontable.h"
@@ -21,6 +20,7 @@
 #include "popupscript.h"
 #include "runmessages.h"
 #include "thumbnailupdate.h"
+#include "usablecores.h"
 
 namespace brovanta {
 namespace {
@@ -89,7 +89,9 @@ int ThreadCount(int requested) {
     bool ok = false;
     const int fromEnv = qEnvironmentVariableIntValue("BROVANTA_THREADS", &ok);
     if (ok && fromEnv > 0) return fromEnv;
-    return std::max(1u, std::thread::hardware_concurrency());
+    // The cores this process may run on, not the machine's: under taskset or a container's
+    // limit, more workers than that only take turns.
+    return UsableCores();
 }
 
 // Files a run holds open beside its albums' folders: the photo each worker reads, and on

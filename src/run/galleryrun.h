@@ -43,7 +43,8 @@ struct RunSnapshot {
 // folder's whole tree of albums (albumtree.h), each a gallery of its own, in one run. Failures that
 // end the run are thrown as Failure for the caller to show with ShowRunFailure; so is a ResultDir
 // or ResultName that would write outside the photo folder, before anything is written. `threads` 0
-// means the BROVANTA_THREADS environment variable, or else every core.
+// means the BROVANTA_THREADS environment variable, or else one per core the process may use
+// (usablecores.h).
 RunEnd GenerateGallery(const RunInputs& inputs, CaptionTable& captions, GalleryRunView& view,
                        RunSnapshot& snapshot, int threads = 0);
 

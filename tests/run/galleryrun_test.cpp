@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <ostream>
 
@@ -587,5 +589,92 @@ INSTANTIATE_TEST_SUITE_P(
             {"a.jpg", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.jpg"},
             "\\xCF\\xF0\\xE8\\xE2\\xE5\\xF2.jpg читается в Windows-1251 как Привет.jpg"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Threads of this process now, as the kernel lists them.
+int ThreadsNow() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+// Counts the process's threads as the run begins (before its workers) and at every step.
+class ThreadCountingView : public RecordingView {
+public:
+    int atBegin = 0;
+    int mostAtSteps = 0;
+    void BeginProgress(int total) override {
+        atBegin = ThreadsNow();
+        RecordingView::BeginProgress(total);
+    }
+    void StepProgress(int done) override {
+        mostAtSteps = std::max(mostAtSteps, ThreadsNow());
+        RecordingView::StepProgress(done);
+    }
+};
+
+struct AffinityCase {
+    const char* title;
+    int cpus;     // the processors the run's thread is pinned to
+    int workers;  // threads the run starts beside its own (one core converts on its own)
+};
+
+// A run started on a thread pinned to fewer processors than the machine has starts as many
+// workers as it may use, not one per processor; BROVANTA_THREADS unset, as a user runs it.
+class RunOnPinnedCores : public ::testing::TestWithParam<AffinityCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        hadThreads = qEnvironmentVariableIsSet("BROVANTA_THREADS");
+        savedThreads = qgetenv("BROVANTA_THREADS");
+        qunsetenv("BROVANTA_THREADS");
+        ASSERT_EQ(sched_getaffinity(0, sizeof old, &old), 0);
+    }
+    void TearDown() override {
+        sched_setaffinity(0, sizeof old, &old);
+        if (hadThreads) qputenv("BROVANTA_THREADS", savedThreads);
+    }
+    QTemporaryDir tmp;
+    bool hadThreads = false;
+    QByteArray savedThreads;
+    cpu_set_t old;
+};
+
+TEST_P(RunOnPinnedCores, StartsOneWorkerPerUsableCore) {
+    const AffinityCase& c = GetParam();
+    if (CPU_COUNT(&old) < c.cpus)
+        GTEST_SKIP() << "this thread may run on " << CPU_COUNT(&old) << " processors, fewer than "
+                     << c.cpus;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, set = 0; set < c.cpus; ++cpu)
+        if (CPU_ISSET(cpu, &old)) {
+            CPU_SET(cpu, &pinned);
+            ++set;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+
+    const QDir dir(tmp.path());
+    RunInputs in;
+    in.folder = dir;
+    // More photos than the workers may look ahead (16 each): at the first step every worker
+    // is still there, waiting for photos to come, however fast it converted the others.
+    constexpr int kPhotos = 48;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        Write(dir, name, SmallJpeg(80, 60));
+        in.photoList << name;
+    }
+    CaptionTable table;
+    ThreadCountingView view;
+    RunSnapshot snapshot;
+    ASSERT_EQ(GenerateGallery(in, table, view, snapshot), RunEnd::Finished);
+    EXPECT_EQ(view.steps, kPhotos);
+    EXPECT_EQ(view.mostAtSteps - view.atBegin, c.workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunOnPinnedCores,
+                         ::testing::Values(AffinityCase{"OneCore", 1, 0},
+                                           AffinityCase{"TwoCores", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
