@@ -108,7 +108,8 @@ TEST_F(CgroupTree, NoFileOrNoPathIsNoLimit) {
 // The calling thread's affinity, set here: the count follows it, not the machine.
 TEST(Affinity, CountsTheProcessorsTheThreadMayRunOn) {
     cpu_set_t old;
-    ASSERT_EQ(sched_getaffinity(0, sizeof old, &old), 0);
+    if (sched_getaffinity(0, sizeof old, &old) != 0)
+        GTEST_SKIP() << "more processors than a fixed-size affinity set holds";
     const int allowed = AffinityCores();
     EXPECT_EQ(allowed, CPU_COUNT(&old));
     int first = 0;

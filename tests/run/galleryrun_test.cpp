@@ -627,15 +627,18 @@ protected:
         hadThreads = qEnvironmentVariableIsSet("BROVANTA_THREADS");
         savedThreads = qgetenv("BROVANTA_THREADS");
         qunsetenv("BROVANTA_THREADS");
-        ASSERT_EQ(sched_getaffinity(0, sizeof old, &old), 0);
+        if (sched_getaffinity(0, sizeof old, &old) != 0)
+            GTEST_SKIP() << "more processors than a fixed-size affinity set holds";
+        haveOld = true;
     }
     void TearDown() override {
-        sched_setaffinity(0, sizeof old, &old);
+        if (haveOld) sched_setaffinity(0, sizeof old, &old);
         if (hadThreads) qputenv("BROVANTA_THREADS", savedThreads);
     }
     QTemporaryDir tmp;
     bool hadThreads = false;
     QByteArray savedThreads;
+    bool haveOld = false;
     cpu_set_t old;
 };
 
