@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classicpage.h"
+#include "pagelines.h"
 #include "qstringprint.h"
 #include "testversion.h"
 #include "utf8text.h"
@@ -16,33 +17,6 @@ using namespace brovanta;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-// The page's lines, checking that every one ends with CR LF and nothing follows the last.
-Lines PageLines(const QByteArray& bytes) {
-    EXPECT_TRUE(bytes.endsWith("\r\n"));
-    const QList<QByteArray> pieces = bytes.split('\n');
-    Lines lines;
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-        EXPECT_TRUE(pieces[i].endsWith('\r')) << "line " << i + 1 << " ends without CR";
-        lines.push_back(pieces[i].chopped(pieces[i].endsWith('\r') ? 1 : 0).toStdString());
-    }
-    EXPECT_TRUE(pieces.last().isEmpty()) << "text after the last line end";
-    return lines;
-}
-
-Lines TableRows(const Lines& page) {
-    auto begin = std::find(page.begin(), page.end(), "<TABLE BORDER=0>");
-    auto end = std::find(page.begin(), page.end(), "</TABLE>");
-    EXPECT_TRUE(begin != page.end() && end != page.end());
-    return Lines(begin + 1, end);
-}
-
-Lines ImageLines(const Lines& page) {
-    Lines images;
-    for (const std::string& l : page)
-        if (l.rfind("<img ", 0) == 0) images.push_back(l);
-    return images;
-}
 
 PhotoCell Photo(const QString& name) {
     return {.link = name,

@@ -19,6 +19,7 @@
 #include "gallerypage.h"
 #include "galleryrun.h"
 #include "jpegfixtures.h"
+#include "pagelines.h"
 #include "profile.h"
 #include "qstringprint.h"
 #include "quietview.h"
@@ -58,40 +59,13 @@ public:
     Lines readPage(const QString& name) const {
         QFile f(dir_.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray bytes = f.readAll();
-        EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
-        // Split at LF, every piece but the one after the last LF must end with CR, and
-        // that last one must be empty: no bare LF anywhere, nothing after the last line.
-        const QList<QByteArray> pieces = bytes.split('\n');
-        Lines lines;
-        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-            EXPECT_TRUE(pieces[i].endsWith('\r')) << "line " << i + 1 << " ends without CR";
-            lines.push_back(pieces[i].chopped(pieces[i].endsWith('\r') ? 1 : 0).toStdString());
-        }
-        EXPECT_TRUE(pieces.last().isEmpty()) << "text after the last line end";
-        return lines;
+        return PageLines(f.readAll());
     }
 
 private:
     QTemporaryDir tmp_;
     QDir dir_;
 };
-
-// The lines between "<TABLE BORDER=0>" and "</TABLE>".
-Lines TableRows(const Lines& page) {
-    auto begin = std::find(page.begin(), page.end(), "<TABLE BORDER=0>");
-    auto end = std::find(page.begin(), page.end(), "</TABLE>");
-    EXPECT_TRUE(begin != page.end() && end != page.end());
-    return Lines(begin + 1, end);
-}
-
-// The image lines of the table, one per cell.
-Lines ImageLines(const Lines& page) {
-    Lines images;
-    for (const std::string& l : page)
-        if (l.rfind("<img ", 0) == 0) images.push_back(l);
-    return images;
-}
 
 const std::string kHeadComment =
     "<!-- Made with Brovanta " BROVANTA_TEST_VERSION ": https://brovanta.example.org/ -->";
