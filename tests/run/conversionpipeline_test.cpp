@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Pick{
             "costlyPhotoBeyondReachWaits", {1, 1, 1, 1, 9}, {0, 0, 0, 0, 0}, 0, true, {0, 1, 2, 3}},
         Pick{"reachMovesWithTheConsumer", {1, 1, 1, 1, 9}, {1, 0, 0, 0, 0}, 1, true, {1, 2, 3, 4}},
-        Pick{"takenPhotosAreSkipped", {1, 5, 1, 9, 1}, {0, 0, 0, 1, 0}, 0, true, {0, 1, 2}},
+        Pick{"takenPhotosArePassedOver", {1, 5, 1, 9, 1}, {0, 0, 0, 1, 0}, 0, true, {0, 1, 2}},
         Pick{"picturesFullOnlyNearTheHead", {1, 2, 1, 9, 1}, {0, 0, 0, 0, 0}, 0, false, {0, 1}},
         Pick{"picturesFullAndHeadTaken", {1, 2, 9, 9}, {1, 1, 0, 0}, 0, false, {}},
         Pick{"everyPhotoTaken", {1, 1}, {1, 1}, 0, true, {}},

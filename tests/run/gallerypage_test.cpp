@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(Lines(p.end() - 4, p.end()),
                                  (Lines{"</TABLE>", "</BODY>", kTailComment, "</HTML>"}));
                    }},
-        LayoutCase{"EmptyBody", [](GallerySettings& s) { s.BodyText.clear(); },
+        LayoutCase{"BodyWithoutAttributes", [](GallerySettings& s) { s.BodyText.clear(); },
                    [](const Lines& p) { EXPECT_EQ(p[9], "<BODY >"); }},
         LayoutCase{"NoScriptLine",
                    [](GallerySettings& s) {

@@ -347,13 +347,15 @@ public:
 
     // Each photo where the edge is met also as a PNG, a WebP and a HEIC, named as it is with its
     // extension swapped, cut short where its thumbnail's name (the name and ".jpg") would
-    // be longer than a name can be.
+    // be longer than a name can be; and as a ".tif" that holds a JPEG (Photo writes one for
+    // any name it doesn't know): decoded as what its bytes are, linked through its web copy
+    // as its name says.
     void addOtherFormats() {
         QList<QByteArray> others;
         for (const QByteArray& name : names) {
             const QByteArray stem = name.left(name.lastIndexOf('.'));
             for (const QByteArray& ext :
-                 {QByteArray(".png"), QByteArray(".webp"), QByteArray(".heic")})
+                 {QByteArray(".png"), QByteArray(".webp"), QByteArray(".heic"), QByteArray(".tif")})
                 others << stem.left(255 - 4 - ext.size()) + ext;
         }
         names << others;
