@@ -26,10 +26,14 @@ void PageFile::write(const QByteArray& bytes) const {
                           .arg(NameForMessage(folder_.filePath(name_)), file.errorString()));
 }
 
+Failure FileNotCreated(const QString& shownName) {
+    return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
+                       .arg(shownName),
+                   FailureBox::Notice);
+}
+
 void PageFile::throwNotCreated() const {
-    throw Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                      .arg(shownName_),
-                  FailureBox::Notice);
+    throw FileNotCreated(shownName_);
 }
 
 }  // namespace brovanta

@@ -3,12 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include "failure.h"
 #include "folderhandle.h"
 
 namespace brovanta {
 
 // The gallery page's file `name` in the folder held open. `shownName` names it in the
 // notice "Ошибка создания файла <shownName>" (FailureBox::Notice) when it can't be made.
+// The run's end when a file of the gallery (its page, popup.js) can't be made; `shownName`
+// as the user should read it.
+Failure FileNotCreated(const QString& shownName);
+
 class PageFile {
 public:
     PageFile(const FolderHandle& folder, QString name, QString shownName);

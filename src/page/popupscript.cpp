@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "filenames.h"
 #include "files.h"
+#include "pagefile.h"
 #include "runmessages.h"
 
 namespace brovanta {
@@ -67,12 +68,10 @@ namespace {
 
 Failure NotCreated(const GallerySettings& settings, const QString& album) {
     const QString name = QStringLiteral("popup.js");
-    return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                       .arg(album.isEmpty() ? name
-                                            : NameForMessage(album + u'/' +
-                                                             QDir::cleanPath(settings.ResultDir) +
-                                                             u'/' + name)),
-                   FailureBox::Notice);
+    return FileNotCreated(
+        album.isEmpty()
+            ? name
+            : NameForMessage(album + u'/' + QDir::cleanPath(settings.ResultDir) + u'/' + name));
 }
 
 }  // namespace

@@ -149,14 +149,17 @@ FoldersOpened OpenGalleryFolders(const QString& photoFolder, const QString& resu
                               ExistingFolder::Ask, view, folders);
 }
 
+void ThrowLockedByAnother(const FolderHandle& photos) {
+    throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
+                                  "ничего не изменено. Повторите, когда он закончится.")
+                      .arg(NameForMessage(photos.path())));
+}
+
 FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, bool finer,
                                  ExistingFolder existing, GalleryRunView& view,
                                  GalleryFolders& folders, bool sweepPhotos) {
     folders.photos = std::move(photos);
-    if (!folders.photos.lockExclusively())
-        throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
-                                      "ничего не изменено. Повторите, когда он закончится.")
-                          .arg(NameForMessage(folders.photos.path())));
+    if (!folders.photos.lockExclusively()) ThrowLockedByAnother(folders.photos);
 
     const QStringList levels = Levels(resultDir);
     const QString finerName = QString::fromUtf16(kFinerFolderName);

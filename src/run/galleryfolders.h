@@ -58,4 +58,7 @@ FoldersOpened OpenGalleryFolders(FolderHandle photos, const QString& resultDir, 
 // throws Failure.
 void OpenWebCopyFolder(GalleryFolders& folders, const QString& resultDir);
 
+// The run's end when another run holds the lock of the photo folder `photos`.
+[[noreturn]] void ThrowLockedByAnother(const FolderHandle& photos);
+
 }  // namespace brovanta

@@ -17,6 +17,7 @@
 #include "galleryrunview.h"
 #include "openalbum.h"
 #include "otherformats.h"
+#include "pagefile.h"
 #include "popupscript.h"
 #include "runmessages.h"
 #include "thumbnailupdate.h"
@@ -128,18 +129,10 @@ FolderBudget BudgetFor(qint64 fileLimit, std::size_t albums, int threads) {
     return budget;
 }
 
-[[noreturn]] void ThrowLockedByAnother(const FolderHandle& photos) {
-    throw Failure(RunMessages::tr("Галерею папки %1 сейчас записывает другой запуск; "
-                                  "ничего не изменено. Повторите, когда он закончится.")
-                      .arg(NameForMessage(photos.path())));
-}
-
 // As the page's or popup.js's writer names the file it can't make: by its name in the top
 // album, by its path from the run's folder in the albums below.
 Failure NotCreated(const QString& album, const QString& inAlbum, const QString& name) {
-    return Failure(QCoreApplication::translate("brovanta::RunMessages", "Ошибка создания файла %1")
-                       .arg(album.isEmpty() ? name : NameForMessage(album + u'/' + inAlbum)),
-                   FailureBox::Notice);
+    return FileNotCreated(album.isEmpty() ? name : NameForMessage(album + u'/' + inAlbum));
 }
 
 // What would end the run at a thumbnail's write, looked at before anything is written: a
